@@ -1,0 +1,53 @@
+/* launch.cpp: the result table, the reply choice and the request join. */
+#include "launch.h"
+
+const struct LaunchResultRow LaunchResultTable[LAUNCH_RESULT_ROWS] = {
+    {0, "Out of memory"},
+    {2, "File not found"},
+    {3, "Path not found"},
+    {5, "Attempt to dynamically link to a task"},
+    {6, "Library requires separate data segments for each task"},
+    {10, "Incorrect Windows version"},
+    {11, "Invalid .EXE file (non-Windows .EXE or error in .EXE image)"},
+    {12, "OS/2 application"},
+    {13, "DOS 4.0 application"},
+    {14, "Unknown .EXE type"},
+    {15,
+     "Attempt in protected (standard or 386 enhanced) mode\r\nto load an .EXE created for an "
+     "earlier version of Windows"},
+    {16,
+     "Attempt to load a second instance of an .EXE\r\ncontaining multiple, writeable data "
+     "segments"},
+    {17,
+     "Attempt in large-frame EMS mode to load a\r\nsecond instance of an application that links "
+     "to certain nonshareable\r\nDLLs already in use"},
+    {18, "Attempt in real mode to load an application\r\nmarked for protected mode only"},
+    {64, "Program sucessfully terminated"},
+};
+
+int LaunchReplyChoice(uint16_t result, const char **rowText) {
+    int i;
+
+    if (result >= 32 && result != LAUNCH_RESULT_QUIT) return LAUNCH_REPLY_IS_OK;
+
+    for (i = 0; i < LAUNCH_RESULT_ROWS; i++) {
+        if (LaunchResultTable[i].code == (int16_t)result) {
+            if (rowText) *rowText = LaunchResultTable[i].text;
+            return LAUNCH_REPLY_REPORT;
+        }
+    }
+    return LAUNCH_REPLY_NONE;
+}
+
+int LaunchRequestJoin(char *request, int first, int count, char **words) {
+    int length = 0;
+    int i;
+    const char *p;
+
+    for (i = first; i < count; i++) {
+        if (i > first && length < LAUNCH_REQUEST_SIZE - 1) request[length++] = ' ';
+        for (p = words[i]; *p && length < LAUNCH_REQUEST_SIZE - 1; p++) request[length++] = *p;
+    }
+    request[length] = '\0';
+    return length;
+}

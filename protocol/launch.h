@@ -1,0 +1,55 @@
+/* launch.h: the launch request and its reply, as they pass over the clipboard between the DOS
+ * clients (RELAYCMD, RELAYSTB) and RELAYHUB. Both sides build with this header. */
+#ifndef PROTOCOL_LAUNCH_H
+#define PROTOCOL_LAUNCH_H
+
+#include <stdint.h>
+
+/* The two private clipboard formats, the first two of the private range; neither is
+ * registered by name. */
+#define CF_LAUNCH_REQUEST 512
+#define CF_LAUNCH_REPLY 513
+
+/* Both sides hold the request and the reply in buffers of this size: at most 255 characters
+ * and the terminating zero. */
+#define LAUNCH_REQUEST_SIZE 256
+#define LAUNCH_REPLY_SIZE 256
+
+/* The quit request: a text that equals one of these exactly. */
+#define LAUNCH_QUIT_TEXT "/Q"
+#define LAUNCH_QUIT_TEXT_LOWER "/q"
+
+/* The launch result that stands for a served quit request. */
+#define LAUNCH_RESULT_QUIT 64
+
+/* Reply texts: "OK" for a successful start, else the prefix followed by a row's text. */
+#define LAUNCH_REPLY_OK "OK"
+#define LAUNCH_REPLY_PREFIX "RELAYHUB reports - "
+
+#define LAUNCH_RESULT_TEXT_SIZE 140
+#define LAUNCH_RESULT_ROWS 15
+
+struct LaunchResultRow {
+    int16_t code;
+    char text[LAUNCH_RESULT_TEXT_SIZE]; /* zero-terminated, zero-padded */
+};
+
+extern const struct LaunchResultRow LaunchResultTable[LAUNCH_RESULT_ROWS];
+
+/* What LaunchReplyChoice decides. */
+#define LAUNCH_REPLY_NONE 0   /* no reply is written */
+#define LAUNCH_REPLY_IS_OK 1  /* the reply is LAUNCH_REPLY_OK */
+#define LAUNCH_REPLY_REPORT 2 /* the reply is LAUNCH_REPLY_PREFIX and *rowText */
+
+/* Chooses the reply for a launch result (taken as unsigned 16-bit): an error code (0 to 31)
+ * or the quit (64) is reported with the text of its row of LaunchResultTable, or gets no
+ * reply when it has no row; any other result is a successful start. *rowText is set only for
+ * LAUNCH_REPLY_REPORT; rowText may be null. */
+int LaunchReplyChoice(uint16_t result, const char **rowText);
+
+/* Makes request (LAUNCH_REQUEST_SIZE bytes) the words first to count - 1 joined by single
+ * blanks. Appending stops at 255 characters, so the request never runs past its buffer.
+ * Returns the length of the request. */
+int LaunchRequestJoin(char *request, int first, int count, char **words);
+
+#endif
