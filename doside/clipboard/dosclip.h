@@ -1,0 +1,31 @@
+/* dosclip.h: the Windows clipboard from a DOS box, through WinOldAp's clipboard services on
+ * interrupt 2Fh (AH = 17h). One service call an operation; the layer keeps no state. */
+#ifndef DOSIDE_DOSCLIP_H
+#define DOSIDE_DOSCLIP_H
+
+#include <dos.h>
+
+/* 1 when the services are present (then *major is AL and *minor AH), 0 when they are absent
+ * (then neither is touched). */
+int DosClipIdentify(unsigned short *major, unsigned short *minor);
+
+/* These return the service's AX: non-zero for success, 0 for failure. */
+int DosClipOpen(void);
+int DosClipEmpty(void);
+int DosClipSetText(unsigned format, const char far *text);
+int DosClipClose(void);
+
+/* The size in bytes of the clipboard's data of this format; 0 when it holds none. */
+unsigned long DosClipDataSize(unsigned format);
+
+/* A new far-heap block holding the clipboard's data of this format, byte for byte and nothing
+ * added; null when there is none or it cannot be had. The caller releases the block. */
+char far *DosClipGetData(unsigned format);
+
+/* Releases a block that DosClipGetData gave; a null block is ignored. */
+void DosClipFree(void far *block);
+
+/* The value of a display capability, numbered as GetDeviceCaps numbers them. */
+int DosClipDeviceCaps(int index);
+
+#endif
