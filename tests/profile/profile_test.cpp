@@ -1,0 +1,337 @@
+#include "profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using profile::File;
+
+namespace {
+
+const char kWinIni[] =
+    "; leading comment\r\n"
+    "orphan=before any section\r\n"
+    "[Windows]\r\n"
+    "Load = notepad.exe  \r\n"
+    "run=\r\n"
+    "  Device=\t HP LaserJet,PCL,LPT1:   \r\n"
+    ";spooler=no\r\n"
+    "spooler = yes\r\n"
+    "SPOOLER = second\r\n"
+    "junk line without equals\r\n"
+    "= no key\r\n"
+    "\r\n"
+    "[ Ports ] trailing text\r\n"
+    "COM1:=9600,n,8,1\r\n"
+    "[windows]\r\n"
+    "hidden=only in the second appearance\r\n"
+    "[Empty]\r\n";
+
+struct Lookup {
+    const char *section;
+    const char *key;
+    std::optional<std::string> want;
+};
+
+TEST(ProfileLookup, Table) {
+    const Lookup cases[] = {
+        {"windows", "load", "notepad.exe"},
+        {"WINDOWS", "LOAD", "notepad.exe"},
+        {"  Windows\t", " Load ", "notepad.exe"},
+        {"windows", "run", ""},
+        {"windows", "device", "HP LaserJet,PCL,LPT1:"},
+        {"windows", ";spooler", std::nullopt},
+        {"windows", "spooler", "yes"},
+        {"windows", "junk line without equals", std::nullopt},
+        {"windows", "", std::nullopt},
+        {"windows", "orphan", std::nullopt},
+        {"", "orphan", std::nullopt},
+        {"ports", "com1:", "9600,n,8,1"},
+        {"windows", "hidden", std::nullopt},
+        {"empty", "load", std::nullopt},
+        {"missing", "load", std::nullopt},
+        {"windows", "missing", std::nullopt},
+    };
+    File f = File::parse(kWinIni);
+    for (const Lookup &c : cases)
+        EXPECT_EQ(f.get(c.section, c.key), c.want) << "[" << c.section << "] " << c.key;
+    EXPECT_EQ(f.keys("WINDOWS"), (std::vector<std::string>{"Load", "run", "Device", "spooler"}));
+    EXPECT_TRUE(f.keys("empty").empty());
+    EXPECT_TRUE(f.keys("missing").empty());
+}
+
+TEST(ProfileLookup, ValuesAreBytes) {
+    std::string text = "[a]\nk=\xE9t\xE9\0x\n"s;
+    File f = File::parse(text);
+    EXPECT_EQ(f.get("a", "k"), "\xE9t\xE9\0x"s);
+}
+
+TEST(ProfileParse, TextRoundTripsByteForByte) {
+    const std::string inputs[] = {
+        "",   "\r\n",      "\n\n",      "no line ending", "[a]\r\nx=1",         "a\r\nb\nc",
+        "\r", "x=1\r\r\n", "[a\r\n]\n", "\0[\0]\0=\0\n"s, std::string(kWinIni),
+    };
+    for (const std::string &in : inputs) EXPECT_EQ(File::parse(in).text(), in);
+}
+
+TEST(ProfileWrite, ReplacingAValueChangesOnlyItsLine) {
+    File f = File::parse(kWinIni);
+    ASSERT_TRUE(f.set("windows", "LOAD", "clock.exe"));
+    std::string want = kWinIni;
+    std::string old = "Load = notepad.exe  \r\n";
+    want.replace(want.find(old), old.size(), "Load=clock.exe\r\n");
+    EXPECT_EQ(f.text(), want);
+}
+
+struct Edit {
+    const char *name;
+    std::string in;
+    const char *section, *key, *value;
+    std::string want;
+};
+
+TEST(ProfileWrite, SetTable) {
+    const Edit cases[] = {
+        {"new key before trailing comment and blank",
+         "[a]\r\nx=1\r\n; about b\r\n\r\n[b]\r\ny=2\r\n", "a", "z", "3",
+         "[a]\r\nx=1\r\nz=3\r\n; about b\r\n\r\n[b]\r\ny=2\r\n"},
+        {"new key before trailing blanks at end of file", "[a]\r\nx=1\r\n\r\n\r\n", "a", "z", "3",
+         "[a]\r\nx=1\r\nz=3\r\n\r\n\r\n"},
+        {"new key in a section without entries", "[a]\r\n; c\r\n\r\n[b]\r\n", "A", "Z", "3",
+         "[a]\r\nZ=3\r\n; c\r\n\r\n[b]\r\n"},
+        {"LF file keeps LF", "[a]\nx=1\n", "a", "z", "3", "[a]\nx=1\nz=3\n"},
+        {"missing final newline is ended first", "[a]\nx=1", "a", "z", "3", "[a]\nx=1\nz=3\n"},
+        {"file without any line ending uses CRLF", "[a]", "a", "z", "3", "[a]\r\nz=3\r\n"},
+        {"lone CR at the end gets its LF", "[a]\r\nx=1\r", "a", "z", "3", "[a]\r\nx=1\r\nz=3\r\n"},
+        {"new section in an empty file", "", "a", "z", "3", "[a]\r\nz=3\r\n"},
+        {"new section after an unended LF file", "[b]\ny=2", "a", "z", "3",
+         "[b]\ny=2\n\n[a]\nz=3\n"},
+        {"new section after a final blank line", "[b]\r\ny=2\r\n\r\n", "a", "z", "3",
+         "[b]\r\ny=2\r\n\r\n[a]\r\nz=3\r\n"},
+        {"entries before any section do not count", "x=1\n", "a", "x", "2", "x=1\n\n[a]\nx=2\n"},
+        {"duplicate section: the first is changed", "[a]\nx=1\n[b]\n[A]\nz=1\n", "a", "z", "3",
+         "[a]\nx=1\nz=3\n[b]\n[A]\nz=1\n"},
+        {"existing key keeps its spelling and line ending", "[A]\n  Key = old \r\nk2=v\n", "a",
+         "KEY", "new value", "[A]\nKey=new value\r\nk2=v\n"},
+        {"first of duplicate keys is replaced", "[a]\nx=1\nX=2\n", "a", "x", "3",
+         "[a]\nx=3\nX=2\n"},
+        {"empty value", "[a]\nx=1\n", "a", "x", "", "[a]\nx=\n"},
+    };
+    for (const Edit &c : cases) {
+        File f = File::parse(c.in);
+        std::string error;
+        ASSERT_TRUE(f.set(c.section, c.key, c.value, &error)) << c.name << ": " << error;
+        EXPECT_EQ(f.text(), c.want) << c.name;
+        EXPECT_EQ(File::parse(f.text()).get(c.section, c.key), c.value) << c.name;
+    }
+}
+
+TEST(ProfileWrite, SetRejectsWhatWouldNotReadBack) {
+    struct Bad {
+        const char *section, *key;
+        std::string value;
+    };
+    const Bad cases[] = {
+        {"a", "k", "one\r\ntwo=x"},
+        {"a", "k", "one\ntwo"},
+        {"a", "k", "one\rtwo"},
+        {"a", "k=v", "x"},
+        {"a", "", "x"},
+        {"a", "  ", "x"},
+        {"a", ";k", "x"},
+        {"a", "[k]", "x"},
+        {"a", "k\n", "x"},
+        {"", "k", "x"},
+        {"a]b", "k", "x"},
+        {"a\r\n[b", "k", "x"},
+    };
+    const std::string in = "[a]\nk=old\n";
+    for (const Bad &c : cases) {
+        File f = File::parse(in);
+        std::string error;
+        EXPECT_FALSE(f.set(c.section, c.key, c.value, &error)) << c.key << "=" << c.value;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(f.text(), in);
+    }
+}
+
+TEST(ProfileWrite, RemoveKey) {
+    const std::string in = "[a]\r\n; keep\r\nx=1\r\ny=2\r\n X = 3\r\n[b]\r\nx=4\r\n";
+    File f = File::parse(in);
+    f.removeKey("A", "x");
+    EXPECT_EQ(f.text(), "[a]\r\n; keep\r\ny=2\r\n[b]\r\nx=4\r\n");
+    EXPECT_EQ(f.get("a", "x"), std::nullopt);
+    EXPECT_EQ(f.get("b", "x"), "4");
+
+    File g = File::parse(in);
+    g.removeKey("a", "missing");
+    g.removeKey("missing", "x");
+    EXPECT_EQ(g.text(), in);
+}
+
+TEST(ProfileWrite, RemoveSectionTakesEveryAppearance) {
+    File f = File::parse("; top\r\n[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n[ A ]\r\nz=3\r\n");
+    f.removeSection("a");
+    EXPECT_EQ(f.text(), "; top\r\n[b]\r\ny=2\r\n");
+    EXPECT_EQ(f.get("a", "z"), std::nullopt);
+    f.removeSection("missing");
+    EXPECT_EQ(f.text(), "; top\r\n[b]\r\ny=2\r\n");
+}
+
+// A private directory for the file tests, removed afterwards.
+class ProfileFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "profile_test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr) << std::strerror(errno);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::vector<std::string> entries(const fs::path &d) const {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(d)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static void put(const fs::path &p, const std::string &text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    static std::string read(const fs::path &p) {
+        std::string text, error;
+        EXPECT_TRUE(profile::readFile(p, &text, &error)) << error;
+        return text;
+    }
+    static mode_t mode(const fs::path &p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0);
+        return st.st_mode & 07777;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ProfileFiles, ReadMissingFileIsEmpty) {
+    std::string text = "stale", error;
+    EXPECT_TRUE(profile::readFile(dir / "none.ini", &text, &error));
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(ProfileFiles, ReadErrorNamesPathAndReason) {
+    std::string text, error;
+    EXPECT_FALSE(profile::readFile(dir, &text, &error));
+    EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(EISDIR)), std::string::npos) << error;
+}
+
+TEST_F(ProfileFiles, NewFileIsPrivateAndNothingElseIsLeft) {
+    std::string error;
+    ASSERT_TRUE(profile::writeFileAtomic(dir / "win.ini", "[a]\r\nx=1\r\n", &error)) << error;
+    EXPECT_EQ(read(dir / "win.ini"), "[a]\r\nx=1\r\n");
+    EXPECT_EQ(mode(dir / "win.ini"), 0600u);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"win.ini"});
+}
+
+TEST_F(ProfileFiles, KeepsPermissionBits) {
+    for (mode_t m : {0644u, 0640u, 0400u}) {
+        fs::path p = dir / "system.ini";
+        put(p, "old");
+        ASSERT_EQ(::chmod(p.c_str(), m), 0);
+        std::string error;
+        ASSERT_TRUE(profile::writeFileAtomic(p, "new", &error)) << error;
+        EXPECT_EQ(read(p), "new");
+        EXPECT_EQ(mode(p), m);
+    }
+}
+
+TEST_F(ProfileFiles, ReplacesByRenameNotInPlace) {
+    fs::path p = dir / "win.ini";
+    put(p, "old text");
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::stat(p.c_str(), &before), 0);
+    std::ifstream reader(p, std::ios::binary);  // a reader that opened the old file
+
+    std::string error;
+    ASSERT_TRUE(profile::writeFileAtomic(p, "new text", &error)) << error;
+    ASSERT_EQ(::stat(p.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    std::string seen((std::istreambuf_iterator<char>(reader)), {});
+    EXPECT_EQ(seen, "old text");  // it never sees a mix of old and new
+    EXPECT_EQ(read(p), "new text");
+}
+
+TEST_F(ProfileFiles, MissingDirectoryFailsAndCreatesNothing) {
+    fs::path p = dir / "nope" / "win.ini";
+    std::string error;
+    EXPECT_FALSE(profile::writeFileAtomic(p, "x", &error));
+    EXPECT_NE(error.find((dir / "nope").string()), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
+    EXPECT_TRUE(entries(dir).empty());
+}
+
+TEST_F(ProfileFiles, TargetThatIsADirectoryIsLeftAlone) {
+    fs::create_directory(dir / "win.ini");
+    put(dir / "win.ini" / "inside", "kept");
+    std::string error;
+    EXPECT_FALSE(profile::writeFileAtomic(dir / "win.ini", "x", &error));
+    EXPECT_NE(error.find((dir / "win.ini").string()), std::string::npos) << error;
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"win.ini"});
+    EXPECT_EQ(read(dir / "win.ini" / "inside"), "kept");
+}
+
+// Limits file sizes for the test's lifetime, so a write fails half way (this works as root too).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = saved_;
+        lim.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+TEST_F(ProfileFiles, WriteFailingHalfWayLeavesOldFileWhole) {
+    fs::path p = dir / "win.ini";
+    const std::string old = "[windows]\r\nload=clock.exe\r\n";
+    put(p, old);
+    ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
+    std::string big(64 * 1024, 'x');
+    std::string error;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(profile::writeFileAtomic(p, big, &error));
+    }
+    EXPECT_NE(error.find(p.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+    EXPECT_EQ(read(p), old);
+    EXPECT_EQ(mode(p), 0644u);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"win.ini"});
+}
+
+}  // namespace
