@@ -1,0 +1,38 @@
+/* relayhub.h: RELAYHUB's process-wide state and the operations its files share. */
+#ifndef RELAYHUB_RELAYHUB_H
+#define RELAYHUB_RELAYHUB_H
+
+#include <windows.h>
+
+#define TEXT_SIZE 128
+
+#define MAIN_CLASS "RelayWClass"
+
+/* The main window handle and the instance handle, side by side and in this order: a second
+ * start reads both at once out of the first instance's data, at the address of this record. */
+struct HubHandles {
+    HWND hWndMain;
+    HANDLE hInstance;
+};
+static_assert(sizeof(struct HubHandles) == 4, "a second start reads 4 bytes");
+
+extern struct HubHandles Hub;
+extern char szText[TEXT_SIZE]; /* the title, then each system menu text in turn */
+extern WORD wLinkFormat;       /* the clipboard format registered as "Link" */
+extern BOOL bInViewerChain;    /* from joining the clipboard viewer chain until leaving it */
+
+/* Request handler (request.cpp). */
+extern HWND hWndNextViewer;
+extern HANDLE hReplyBlock;
+LONG HandleDrawClipboard(HWND hWnd, WPARAM wParam, LPARAM lParam);
+LONG HandleChangeCbChain(HWND hWnd, WPARAM wParam, LPARAM lParam);
+LONG HandleDestroyClipboard(HWND hWnd, WPARAM wParam, LPARAM lParam);
+
+/* Main window (mainwnd.cpp). */
+BOOL RegisterMainClass(HANDLE hInstance);
+LONG FAR PASCAL RELAYHUBWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam);
+
+/* System menu (sysmenu.cpp). */
+void ExtendSystemMenu(HWND hWnd);
+
+#endif

@@ -1,0 +1,141 @@
+/* request.cpp: the clipboard viewer's work. On each clipboard change it looks for a launch
+ * request, starts it (or schedules the program's end), writes the reply beside it and passes the
+ * change on down the viewer chain. */
+#include <windows.h>
+
+#include "launch.h"
+#include "relayhub.h"
+
+HWND hWndNextViewer;
+HANDLE hReplyBlock;
+
+/* Set while the reply goes onto the clipboard. That change is announced to the viewers from
+ * inside CloseClipboard, this window first, while the request that caused it is still on the
+ * clipboard: the nested notification must only be passed on, not serve the request again. */
+static BOOL bWritingReply;
+
+static void OutOfMemory(void) {
+    MessageBox(GetFocus(), "Out of Memory", NULL, MB_OK | MB_SYSTEMMODAL | MB_ICONHAND);
+}
+
+/* Copies the request text out of the clipboard block into szRequest. FALSE when the block
+ * cannot be locked. */
+static BOOL CopyRequest(HANDLE hData, LPSTR szRequest) {
+    LPSTR lpData;
+    DWORD dwSize;
+    DWORD n;
+
+    /* DOS clients send the characters without a terminator, and any program may put data of
+     * this format on the clipboard: the block's size ends the text as a zero byte does, and
+     * the copy keeps to its 255 characters. */
+    dwSize = GlobalSize(hData);
+    lpData = GlobalLock(hData);
+    if (!lpData) return FALSE;
+    for (n = 0; n < dwSize && n < LAUNCH_REQUEST_SIZE - 1 && lpData[n]; n++)
+        szRequest[n] = lpData[n];
+    szRequest[n] = '\0';
+    GlobalUnlock(hData);
+    return TRUE;
+}
+
+/* Starts the request, or schedules the program's end for the quit request. Gives the launch
+ * result. */
+static WORD LaunchRequest(LPSTR szRequest) {
+    if (lstrcmp(szRequest, LAUNCH_QUIT_TEXT) == 0 ||
+        lstrcmp(szRequest, LAUNCH_QUIT_TEXT_LOWER) == 0) {
+        PostMessage(Hub.hWndMain, WM_DESTROY, 0, 0L);
+        return LAUNCH_RESULT_QUIT;
+    }
+    return WinExec(szRequest, SW_SHOWNORMAL);
+}
+
+/* Puts the reply for the launch result on the clipboard, which is open, and closes it. */
+static void WriteReply(WORD wResult) {
+    HANDLE hBlock;
+    LPSTR lpReply;
+    const char *lpszRow;
+
+    hBlock = GlobalAlloc(GMEM_MOVEABLE, LAUNCH_REPLY_SIZE);
+    lpReply = hBlock ? GlobalLock(hBlock) : NULL;
+    if (!lpReply) {
+        OutOfMemory();
+        if (hBlock) GlobalFree(hBlock);
+        CloseClipboard();
+        return;
+    }
+
+    switch (LaunchReplyChoice(wResult, &lpszRow)) {
+        case LAUNCH_REPLY_REPORT:
+            lstrcpy(lpReply, LAUNCH_REPLY_PREFIX);
+            lstrcat(lpReply, lpszRow);
+            break;
+        case LAUNCH_REPLY_IS_OK:
+            lstrcpy(lpReply, LAUNCH_REPLY_OK);
+            break;
+        default:
+            GlobalUnlock(hBlock);
+            GlobalFree(hBlock);
+            hReplyBlock = 0;
+            CloseClipboard();
+            return;
+    }
+    GlobalUnlock(hBlock);
+
+    bWritingReply = TRUE;
+    if (SetClipboardData(CF_LAUNCH_REPLY, hBlock)) {
+        hReplyBlock = hBlock;
+    } else {
+        /* Not taken by the clipboard: still ours to release. */
+        GlobalFree(hBlock);
+    }
+    CloseClipboard();
+    bWritingReply = FALSE;
+}
+
+static void ServeRequest(void) {
+    char szRequest[LAUNCH_REQUEST_SIZE];
+    HANDLE hData;
+    WORD wResult;
+
+    if (!OpenClipboard(Hub.hWndMain)) return;
+
+    hData = GetClipboardData(CF_LAUNCH_REQUEST);
+    if (!hData) {
+        CloseClipboard();
+        return;
+    }
+    if (!CopyRequest(hData, szRequest)) {
+        OutOfMemory();
+        CloseClipboard();
+        return;
+    }
+    /* The clipboard is not held open while the command starts. */
+    CloseClipboard();
+
+    wResult = LaunchRequest(szRequest);
+
+    /* Someone else got the clipboard in between: there is nowhere to put a reply. */
+    if (!OpenClipboard(Hub.hWndMain)) return;
+    WriteReply(wResult);
+}
+
+LONG HandleDrawClipboard(HWND hWnd, WPARAM wParam, LPARAM lParam) {
+    if (!bWritingReply) ServeRequest();
+
+    /* The rest of the chain learns of the change only once the request has been served. */
+    if (hWndNextViewer) SendMessage(hWndNextViewer, WM_DRAWCLIPBOARD, wParam, lParam);
+    return 0;
+}
+
+LONG HandleChangeCbChain(HWND hWnd, WPARAM wParam, LPARAM lParam) {
+    if ((HWND)wParam == hWndNextViewer) hWndNextViewer = (HWND)LOWORD(lParam);
+    if (hWndNextViewer) SendMessage(hWndNextViewer, WM_CHANGECBCHAIN, wParam, lParam);
+    return 0;
+}
+
+LONG HandleDestroyClipboard(HWND hWnd, WPARAM wParam, LPARAM lParam) {
+    /* Emptying the clipboard frees the blocks on it: the reply block is only forgotten here,
+     * or it would be released twice. */
+    hReplyBlock = 0;
+    return 0;
+}

@@ -1,0 +1,22 @@
+/* resource.h: ids of RELAYHUB's resources and system menu commands. Read by the resource
+ * compiler too, so it holds #defines only. The icons are named resources: "APP_ICON" and
+ * "APP_DEBUG_ICON". */
+#ifndef RELAYHUB_RESOURCE_H
+#define RELAYHUB_RESOURCE_H
+
+/* String table. */
+#define IDS_TAGLINE 1
+#define IDS_APPNAME 2
+#define IDS_INIFILE 3
+#define IDS_VERSION 4
+#define IDS_COPYRIGHT 5
+#define IDS_HIDE 301
+#define IDS_ABOUT 302
+#define IDS_OPTIONS 303
+
+/* Commands added to the system menu. */
+#define IDM_HIDE 1001
+#define IDM_ABOUT 1002
+#define IDM_OPTIONS 1003
+
+#endif
