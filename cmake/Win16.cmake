@@ -1,0 +1,13 @@
+# The two ways to add a program of this platform:
+#   add_dos_program(NAME SOURCES ... [LIBS ...])            cmake/DosProgram.cmake
+#   add_windows_program(NAME SOURCES ... DEF f.def [RC f.rc] [RC_INCLUDES ...] [LIBS ...])
+#                                                           cmake/WindowsProgram.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/DosProgram.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsProgram.cmake)
+
+# Links a program statically where the configuration allows it.
+function(relay_static_link target)
+  if(RELAY_STATIC)
+    target_link_options(${target} PRIVATE -static)
+  endif()
+endfunction()

@@ -1,0 +1,112 @@
+#include "connection.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace wire {
+
+Connection::Connection(Connection &&o) noexcept
+    : fd_(o.fd_), seq_(o.seq_), events_(std::move(o.events_)) {
+    o.fd_ = -1;
+}
+
+Connection &Connection::operator=(Connection &&o) noexcept {
+    if (this != &o) {
+        close();
+        fd_ = o.fd_;
+        seq_ = o.seq_;
+        events_ = std::move(o.events_);
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool Connection::connect(const std::string &dir, std::string *error) {
+    close();
+    std::string path = dir + "/socket";
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) {
+        if (error) *error = "session path too long: " + path;
+        return false;
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        if (error) *error = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) {
+        if (error) *error = "no session at " + dir + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool Connection::sendPacket(const std::vector<uint8_t> &pkt) {
+    if (fd_ < 0) return false;
+    for (;;) {
+        ssize_t n = ::send(fd_, pkt.data(), pkt.size(), MSG_NOSIGNAL);
+        if (n == static_cast<ssize_t>(pkt.size())) return true;
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string *why) {
+    // One receive buffer per nesting depth: an event handler may make calls of its own.
+    if (bufs_.size() <= depth_) bufs_.emplace_back(kMaxPacket);
+    std::vector<uint8_t> &buf = bufs_[depth_];
+    struct Depth {
+        size_t &d;
+        explicit Depth(size_t &x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } depth(depth_);
+    for (;;) {
+        ssize_t n = ::recv(fd_, buf.data(), buf.size(), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *why = "the session is gone";
+            close();
+            return false;
+        }
+        std::span<const uint8_t> p(buf.data(), static_cast<size_t>(n));
+        auto h = header(p);
+        if (!h) continue;
+        Op op = static_cast<Op>(h->op);
+        if ((op == Op::Reply || op == Op::Refused) && h->seq == seq) {
+            if (op == Op::Refused) {
+                auto r = decode<Refusal>(p);
+                *why = r ? r->reason : "refused";
+                return false;
+            }
+            pkt.assign(p.begin(), p.end());
+            return true;
+        }
+        if (op == Op::Sent || op == Op::ReadData) {
+            if (events_) {
+                events_(op, p);
+            } else if (op == Op::Sent) {
+                if (auto s = decode<Sent>(p)) sendPacket(encode(0, SentResult{s->sendId, 0}));
+            } else if (auto d = decode<ReadData>(p)) {
+                sendPacket(encode(0, DataResult{d->readId, 0, {}}));
+            }
+        }
+        // Anything else (a late reply of an abandoned call) is dropped.
+    }
+}
+
+}  // namespace wire

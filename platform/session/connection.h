@@ -1,0 +1,64 @@
+// A client's end of the link to the session: connect, say hello, make calls.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wire.h"
+
+namespace wire {
+
+class Connection {
+  public:
+    Connection() = default;
+    Connection(Connection &&o) noexcept;
+    Connection &operator=(Connection &&o) noexcept;
+    Connection(const Connection &) = delete;
+    ~Connection();
+
+    // Connects to the session whose directory is dir; false with a reason on failure.
+    bool connect(const std::string &dir, std::string *error);
+    bool connected() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    void close();
+
+    // Events (sent messages, data reads) that arrive while a call waits go to this handler,
+    // which must answer them before it returns. Without one they are answered with 0.
+    using EventHandler = std::function<void(Op op, std::span<const uint8_t> packet)>;
+    void setEventHandler(EventHandler h) { events_ = std::move(h); }
+
+    // Sends a request and waits for its reply, serving events meanwhile. nullopt when the
+    // session refused the request (reason in *refusal) or the link broke.
+    template <class T>
+    std::optional<typename T::Reply> call(const T &req, std::string *refusal = nullptr) {
+        uint32_t seq = ++seq_;
+        if (!sendPacket(encode(seq, req))) return fail(refusal, "the session is gone");
+        std::vector<uint8_t> pkt;
+        std::string why;
+        if (!awaitReply(seq, pkt, &why)) return fail(refusal, why);
+        auto r = decode<typename T::Reply>(pkt);
+        if (!r) return fail(refusal, "malformed reply");
+        return r;
+    }
+
+    // Sends a packet that expects no reply (answers to events).
+    bool sendPacket(const std::vector<uint8_t> &pkt);
+
+  private:
+    bool awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string *why);
+    static std::nullopt_t fail(std::string *refusal, const std::string &w) {
+        if (refusal) *refusal = w;
+        return std::nullopt;
+    }
+
+    int fd_ = -1;
+    uint32_t seq_ = 0;
+    EventHandler events_;
+    std::deque<std::vector<uint8_t>> bufs_;  // stable references as it grows
+    size_t depth_ = 0;
+};
+
+}  // namespace wire

@@ -1,0 +1,316 @@
+// Joining the session, and what the `win` command asks of it.
+#include <algorithm>
+#include <cstdlib>
+
+#include "server.h"
+
+namespace session {
+
+namespace {
+constexpr uint16_t WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
+                   WM_SYSCOMMAND = 0x0112, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202;
+
+std::string withoutAmpersand(const std::string &s) {
+    std::string out;
+    for (char ch : s)
+        if (ch != '&') out += ch;
+    return out;
+}
+
+std::optional<uint32_t> number(const std::string &s) {
+    if (s.empty()) return std::nullopt;
+    char *end = nullptr;
+    unsigned long v = std::strtoul(s.c_str(), &end, 0);
+    if (*end != 0 || v > 0xFFFF) return std::nullopt;
+    return static_cast<uint32_t>(v);
+}
+
+bool sameText(const std::string &label, const std::string &want) {
+    return upper(label) == upper(want) || upper(withoutAmpersand(label)) == upper(want);
+}
+}  // namespace
+
+void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
+    if (c.hello) return refuse(c, seq, "a second hello");
+    wire::Hello::Reply out;
+    c.kind = r.kind;
+    c.exePath = r.exePath;
+    out.mode = opts_.mode;
+    out.debug = opts_.debug;
+    if (r.kind == wire::ClientKind::Task) {
+        auto it = std::find_if(pending_.begin(), pending_.end(),
+                               [&](auto &p) { return !r.token.empty() && p.token == r.token; });
+        if (it == pending_.end()) return refuse(c, seq, "a task start token that WinExec did not give");
+        c.module = it->module;
+        c.hInstance = it->hInstance;
+        c.exePath = it->exePath;
+        out.hInstance = it->hInstance;
+        out.hPrevInstance = it->hPrev;
+        // The previous instance must still be there; it may have ended meanwhile.
+        bool prevLives = false;
+        for (auto &[id, o] : clients_)
+            if (!o->dead && o->hInstance == it->hPrev && o->kind == wire::ClientKind::Task)
+                prevLives = true;
+        if (!prevLives) out.hPrevInstance = 0;
+        out.cmdShow = it->show;
+        out.cmdLine = it->cmdLine;
+        pending_.erase(it);
+    } else if (r.kind == wire::ClientKind::Dos) {
+        c.module = r.module.empty() ? "DOS" : upper(r.module);
+    } else if (r.kind != wire::ClientKind::Control) {
+        return refuse(c, seq, "hello of unknown kind " + std::to_string(uint16_t(r.kind)));
+    }
+    if (r.kind != wire::ClientKind::Control) {
+        for (uint32_t i = 1; i < heap::kMaxTasks; ++i)
+            if (heap_.header().tasks[i].taskId.load() == 0) {
+                heap_.header().tasks[i].taskId.store(c.id);
+                c.slot = i;
+                break;
+            }
+        if (!c.slot) return refuse(c, seq, "no room for another task");
+        auto lock = std::find(failLock_.begin(), failLock_.end(), c.module);
+        if (lock != failLock_.end()) {
+            failLock_.erase(lock);
+            heap_.header().tasks[c.slot].failNextLock.store(1);
+        }
+        out.heapSlot = c.slot;
+    }
+    if (r.kind == wire::ClientKind::Dos) out.hwnd = createDosWindow(c);
+    c.hello = true;
+    out.taskId = c.id;
+    if (r.kind != wire::ClientKind::Control) log("task", taskName(c) + " joined");
+    reply(c, seq, out);
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::Log &r) {
+    log(r.kind, taskName(c) + ": " + r.text);
+    reply(c, seq, wire::Empty{});
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::Snapshot &) {
+    wire::Snapshot::Reply out;
+    out.mode = opts_.mode;
+    out.manualClock = opts_.manualClock;
+    out.debug = opts_.debug;
+    out.now = now();
+    out.dir = opts_.dir;
+    for (auto &[id, o] : clients_) {
+        if (o->dead || !o->hello || o->kind == wire::ClientKind::Control) continue;
+        std::string state = "running";
+        if (!o->frames.empty()) {
+            auto &f = o->frames.back();
+            state = f.kind == Frame::GetMsg ? (f.get.wait ? "waiting" : "peeking")
+                    : f.kind == Frame::Wait ? "sending"
+                                            : "handling a message";
+        } else if (o->kind == wire::ClientKind::Dos) {
+            state = "DOS";
+        }
+        out.tasks.push_back({o->id, o->hInstance, static_cast<uint16_t>(o->kind),
+                             static_cast<uint32_t>(o->pid), o->module, o->exePath, state});
+    }
+    for (auto &p : pending_)
+        out.tasks.push_back({0, p.hInstance, 1, static_cast<uint32_t>(p.pid), p.module, p.exePath,
+                             "starting"});
+    auto add = [&](const Window &w) {
+        wire::WindowSnap s;
+        s.hwnd = w.hwnd;
+        s.parent = w.parent;
+        s.id = w.id;
+        s.ownerTask = w.owner;
+        s.module = w.module;
+        s.className = w.className;
+        s.title = w.title;
+        s.style = w.style;
+        s.x = w.x;
+        s.y = w.y;
+        s.w = w.w;
+        s.h = w.h;
+        s.visible = w.visible;
+        s.iconic = w.iconic;
+        s.maximized = w.maximized;
+        s.enabled = w.enabled;
+        s.needsPaint = w.needsPaint;
+        s.focus = focus_ == w.hwnd;
+        s.active = active_ == w.hwnd;
+        if (w.cls && icons_.count(w.cls->hIcon)) s.classIcon = icons_[w.cls->hIcon];
+        s.notes = w.notes;
+        if (w.sysMenu)
+            for (auto &m : menus_[w.sysMenu]) s.sysMenu.push_back({m.id, m.flags, m.text});
+        out.windows.push_back(std::move(s));
+    };
+    for (auto hwnd : zorder_)
+        if (Window *w = window(hwnd)) {
+            add(*w);
+            for (auto h : descendants(hwnd))
+                if (h != hwnd) add(windows_[h]);
+        }
+    out.clipOpener = clip_.openerHwnd;
+    out.clipOwner = clip_.owner;
+    out.clipViewer = clip_.viewer;
+    for (auto &[format, h] : clip_.data) {
+        wire::ClipFormatSnap f{format, h, formatName(format), {}};
+        if (auto *e = heap_.entry(h)) {
+            const uint8_t *p = heap_.data() + e->offset;
+            f.bytes.assign(p, p + std::min<uint32_t>(e->size, 4096));
+        }
+        out.clipboard.push_back(std::move(f));
+    }
+    out.heapLimit = heap_.limit();
+    out.heapUsed = heap_.used();
+    for (uint32_t i = 1; i < heap::kMaxBlocks; ++i) {
+        auto &e = heap_.header().blocks[i];
+        if (e.inUse.load())
+            out.blocks.push_back({heap::handleOf(i), e.flags, e.locks.load(), e.size, e.ownerTask,
+                                  e.clipboard});
+    }
+    for (auto &[a, atom] : atoms_) out.atoms.push_back({a, atom.refs, atom.name});
+    reply(c, seq, out);
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::GetLog &) {
+    reply(c, seq, wire::GetLog::Reply{log_});
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::Wait &r) {
+    Waiter w{c.id, seq, r.forTitle, std::nullopt};
+    if (r.timeoutMs) w.deadline = Steady::now() + std::chrono::milliseconds(r.timeoutMs);
+    waiters_.push_back(w);
+}
+
+void Server::checkWaiters() {
+    if (waiters_.empty()) return;
+    bool isIdle = idle();
+    auto now = Steady::now();
+    std::vector<Waiter> still;
+    for (auto &w : waiters_) {
+        bool titled = w.forTitle.empty();
+        for (auto hwnd : zorder_)
+            if (Window *win = window(hwnd); win && win->title == w.forTitle) titled = true;
+        if (isIdle && titled)
+            replyTo(w.client, w.seq, wire::BoolReply{1});
+        else if (w.deadline && now >= *w.deadline)
+            replyTo(w.client, w.seq, wire::BoolReply{0});
+        else
+            still.push_back(w);
+    }
+    waiters_ = std::move(still);
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::Run &r) {
+    reply(c, seq, wire::HandleReply{winExec(r.cmdLine, r.show, "win run")});
+}
+
+Window *Server::resolveWindow(const std::string &spec, std::string *error) {
+    if (auto h = number(spec))
+        if (Window *w = window(static_cast<uint16_t>(*h))) return w;
+    for (auto hwnd : zorder_)
+        if (Window *w = window(hwnd); w && w->title == spec) return w;
+    for (auto hwnd : zorder_)
+        if (Window *w = window(hwnd); w && upper(w->title) == upper(spec)) return w;
+    *error = "no window titled '" + spec + "'";
+    return nullptr;
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
+    std::string error;
+    Window *w = resolveWindow(r.window, &error);
+    if (!w) return reply(c, seq, wire::ErrorReply{0, error});
+    if (!w->enabled)
+        return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' is disabled"});
+    if (!systemMenu(*w)) return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' has no system menu"});
+    auto num = number(r.item);
+    for (auto &m : menus_[w->sysMenu]) {
+        if (m.flags & 0x0800) continue;
+        if (sameText(m.text, r.item) || (num && m.id == *num)) {
+            if (m.flags & 0x0003)
+                return reply(c, seq, wire::ErrorReply{0, "menu item '" + m.text + "' is grayed"});
+            if (Client *t = client(w->owner)) post(*t, {w->hwnd, WM_SYSCOMMAND, m.id, 0, now()});
+            return reply(c, seq, wire::ErrorReply{1, ""});
+        }
+    }
+    reply(c, seq, wire::ErrorReply{0, "no item '" + r.item + "' in the system menu of '" + w->title + "'"});
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::Click &r) {
+    std::string error;
+    Window *w = resolveWindow(r.window, &error);
+    if (!w) return reply(c, seq, wire::ErrorReply{0, error});
+    if (!w->enabled)
+        return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' is disabled"});
+    auto num = number(r.control);
+    for (auto h : descendants(w->hwnd)) {
+        Window *k = window(h);
+        if (h == w->hwnd || !k) continue;
+        if (sameText(k->title, r.control) || (num && k->id == *num)) {
+            if (!k->enabled || !k->visible)
+                return reply(c, seq, wire::ErrorReply{0, "control '" + k->title + "' cannot be clicked"});
+            if (Client *t = client(k->owner)) {
+                post(*t, {h, WM_LBUTTONDOWN, 1, 0, now()});
+                post(*t, {h, WM_LBUTTONUP, 0, 0, now()});
+            }
+            return reply(c, seq, wire::ErrorReply{1, ""});
+        }
+    }
+    reply(c, seq, wire::ErrorReply{0, "no control '" + r.control + "' in '" + w->title + "'"});
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
+    std::string error;
+    Window *w = resolveWindow(r.window, &error);
+    if (!w) return reply(c, seq, wire::ErrorReply{0, error});
+    std::string k = upper(r.key);
+    uint16_t vk = k == "ENTER" || k == "RETURN" ? 0x0D
+                  : k == "ESCAPE" || k == "ESC" ? 0x1B
+                  : k == "TAB"                  ? 0x09
+                  : k == "SPACE"                ? 0x20
+                                                : 0;
+    if (!vk) return reply(c, seq, wire::ErrorReply{0, "unknown key '" + r.key + "'"});
+    // Keys go to the focus when it is inside the window, else to the window itself.
+    uint16_t to = w->hwnd;
+    for (auto h : descendants(w->hwnd))
+        if (h == focus_) to = h;
+    if (Client *t = client(window(to)->owner)) {
+        post(*t, {to, WM_KEYDOWN, vk, 1, now()});
+        post(*t, {to, WM_CHAR, vk, 1, now()});
+        post(*t, {to, WM_KEYUP, vk, static_cast<int32_t>(0xC0000001), now()});
+    }
+    reply(c, seq, wire::ErrorReply{1, ""});
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::Clock &r) {
+    if (!opts_.manualClock) return reply(c, seq, wire::Clock::Reply{0, now()});
+    auto &h = heap_.header();
+    h.manualNow.store(h.manualNow.load() + r.advanceMs);
+    pumpAll();
+    reply(c, seq, wire::Clock::Reply{1, now()});
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::Fail &r) {
+    std::string module = upper(r.module);
+    if (r.what == "alloc") {
+        failAlloc_.push_back(module);
+    } else if (r.what == "lock") {
+        bool set = false;
+        for (auto &[id, o] : clients_)
+            if (!set && !o->dead && o->module == module && o->slot) {
+                heap_.header().tasks[o->slot].failNextLock.store(1);
+                set = true;
+            }
+        if (!set) failLock_.push_back(module);
+    } else if (r.what == "winexec") {
+        forcedWinExec_ = r.value;
+    } else {
+        return reply(c, seq, wire::ErrorReply{0, "unknown fault '" + r.what + "' (alloc, lock, winexec)"});
+    }
+    log("fail", "the next " + r.what + (module.empty() ? "" : " of " + module) + " will fail" +
+                    (r.what == "winexec" ? " with " + std::to_string(r.value) : ""));
+    reply(c, seq, wire::ErrorReply{1, ""});
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::Stop &) {
+    log("session", "stopped");
+    reply(c, seq, wire::Empty{});
+    stopping_ = true;
+}
+
+}  // namespace session

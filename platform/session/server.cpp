@@ -1,0 +1,395 @@
+// The session's event loop: the socket, its clients, the children it started.
+#include "server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace session {
+
+std::string upper(std::string s) {
+    for (auto &ch : s)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    return s;
+}
+
+std::string hex4(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "0x%04X", v);
+    return b;
+}
+
+namespace {
+int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+}  // namespace
+
+Server::Server(Options opts) : opts_(std::move(opts)), start_(Steady::now()) {}
+
+Server::~Server() {
+    for (auto &[id, c] : clients_)
+        if (c->fd >= 0) ::close(c->fd);
+    if (listenFd_ >= 0) ::close(listenFd_);
+    if (epfd_ >= 0) ::close(epfd_);
+}
+
+uint32_t Server::now() const {
+    if (opts_.manualClock) return const_cast<GlobalHeap &>(heap_).header().manualNow.load();
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start_).count());
+}
+
+void Server::log(const std::string &kind, const std::string &text) {
+    log_.push_back({now(), kind, text});
+}
+
+Client *Server::client(uint32_t id) {
+    auto it = clients_.find(id);
+    return it == clients_.end() || it->second->dead ? nullptr : it->second.get();
+}
+
+Window *Server::window(uint16_t hwnd) {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+std::string Server::taskName(const Client &c) const {
+    return "task " + std::to_string(c.id) + (c.module.empty() ? "" : " (" + c.module + ")");
+}
+
+void Server::refuse(Client &c, uint32_t seq, const std::string &reason) {
+    log("refused", taskName(c) + ": " + reason);
+    queuePacket(c, wire::encode(wire::Op::Refused, seq, wire::Refusal{reason}));
+}
+
+void Server::queuePacket(Client &c, std::vector<uint8_t> pkt) {
+    if (c.dead || c.fd < 0) return;
+    if (c.out.empty()) {
+        ssize_t n = ::send(c.fd, pkt.data(), pkt.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n == static_cast<ssize_t>(pkt.size())) return;
+        if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            c.dead = true;  // dropped by afterEvents
+            return;
+        }
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLOUT;
+        ev.data.fd = c.fd;
+        epoll_ctl(epfd_, EPOLL_CTL_MOD, c.fd, &ev);
+    }
+    c.out.push_back(std::move(pkt));
+}
+
+void Server::flushClient(Client &c) {
+    while (!c.out.empty()) {
+        auto &pkt = c.out.front();
+        ssize_t n = ::send(c.fd, pkt.data(), pkt.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n != static_cast<ssize_t>(pkt.size())) {
+            c.dead = true;
+            return;
+        }
+        c.out.pop_front();
+    }
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = c.fd;
+    epoll_ctl(epfd_, EPOLL_CTL_MOD, c.fd, &ev);
+}
+
+bool Server::setUp(std::string *error) {
+    struct stat st {};
+    if (stat(opts_.dir.c_str(), &st) < 0 || !S_ISDIR(st.st_mode)) {
+        *error = "the session directory " + opts_.dir + " does not exist";
+        return false;
+    }
+    if (st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+        *error = "the session directory " + opts_.dir + " must be the user's own, mode 0700";
+        return false;
+    }
+    if (!heap_.create(opts_.dir + "/heap", opts_.heapLimit, error)) return false;
+    heap_.header().manualClock.store(opts_.manualClock ? 1 : 0);
+    heap_.header().startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 start_.time_since_epoch())
+                                 .count();
+    std::string path = opts_.dir + "/socket";
+    ::unlink(path.c_str());
+    listenFd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) {
+        *error = "the session path is too long for a socket: " + path;
+        return false;
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0 ||
+        ::chmod(path.c_str(), 0600) < 0 || ::listen(listenFd_, 64) < 0) {
+        *error = "cannot listen on " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    epfd_ = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = listenFd_;
+    epoll_ctl(epfd_, EPOLL_CTL_ADD, listenFd_, &ev);
+    if (opts_.exitWithPid > 0) {
+        exitPidfd_ = pidfdOpen(opts_.exitWithPid);
+        if (exitPidfd_ < 0) {
+            *error = "no process " + std::to_string(opts_.exitWithPid) + " to exit with";
+            return false;
+        }
+        ev.data.fd = exitPidfd_;
+        epoll_ctl(epfd_, EPOLL_CTL_ADD, exitPidfd_, &ev);
+    }
+    nextInstance_ = static_cast<uint16_t>((opts_.firstInstance & ~7u) | 6u);
+    if (nextInstance_ < 32) nextInstance_ = 0x26;
+    // Grandchildren that lose their parent come to us, so that stop can end them too.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    return true;
+}
+
+void Server::acceptClient() {
+    for (;;) {
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) < 0 || cred.uid != getuid()) {
+            log("refused", "connection from uid " + std::to_string(cred.uid) + " (pid " +
+                               std::to_string(cred.pid) + "): not the session's user");
+            ::close(fd);
+            continue;
+        }
+        auto c = std::make_unique<Client>();
+        c->fd = fd;
+        c->id = nextClientId_++;
+        c->pid = cred.pid;
+        fdClient_[fd] = c->id;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        epoll_ctl(epfd_, EPOLL_CTL_ADD, fd, &ev);
+        clients_[c->id] = std::move(c);
+    }
+}
+
+void Server::readClient(Client &c) {
+    static std::vector<uint8_t> buf(wire::kMaxPacket + 1);
+    for (int i = 0; i < 64 && !c.dead; ++i) {
+        ssize_t n = ::recv(c.fd, buf.data(), buf.size(), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) {
+            c.dead = true;
+            return;
+        }
+        if (static_cast<size_t>(n) > wire::kMaxPacket) {
+            refuse(c, 0, "a request larger than " + std::to_string(wire::kMaxPacket) + " bytes");
+            continue;
+        }
+        handlePacket(c, std::span<const uint8_t>(buf.data(), static_cast<size_t>(n)));
+    }
+}
+
+void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
+    auto h = wire::header(pkt);
+    if (!h) {
+        refuse(c, 0, "a packet shorter than its header");
+        return;
+    }
+    auto op = static_cast<wire::Op>(h->op);
+    uint32_t seq = h->seq;
+    if (!c.hello && op != wire::Op::Hello) {
+        refuse(c, seq, "a request before hello");
+        return;
+    }
+    switch (op) {
+#define DISPATCH(T)                                                                            \
+    case wire::Op::T: {                                                                        \
+        auto r = wire::decode<wire::T>(pkt);                                                   \
+        if (!r) {                                                                              \
+            refuse(c, seq, "a malformed " #T " request");                                      \
+            return;                                                                            \
+        }                                                                                      \
+        on(c, seq, *r);                                                        \
+        return;                                                                                \
+    }
+        WIRE_REQUESTS(DISPATCH)
+#undef DISPATCH
+        default:
+            refuse(c, seq, "an unknown request " + std::to_string(h->op));
+    }
+}
+
+void Server::dropClient(Client &c) {
+    c.dead = true;
+    uint32_t id = c.id;
+    // Waits of others on this client end now, with nothing.
+    for (auto &in : c.incoming) completeWait(in.id, 0, {});
+    c.incoming.clear();
+    for (auto &f : c.frames)
+        if (f.kind == Frame::Handler) completeWait(f.handling, 0, {});
+    c.frames.clear();
+    std::erase_if(waitOwner_, [id](auto &p) { return p.second == id; });
+    std::erase_if(waiters_, [id](auto &w) { return w.client == id; });
+    if (c.kind != wire::ClientKind::Control && c.hello) {
+        std::vector<uint16_t> mine;
+        for (auto &[hwnd, w] : windows_)
+            if (w.owner == id && w.parent == 0) mine.push_back(hwnd);
+        for (auto hwnd : mine) removeWindow(hwnd);
+        std::erase_if(timers_, [id](auto &t) { return t.owner == id; });
+        clipboardClientGone(c);
+        freeTaskBlocks(c);
+        if (c.slot) {
+            heap_.header().tasks[c.slot].taskId.store(0);
+            heap_.header().tasks[c.slot].failNextLock.store(0);
+        }
+        bool others = false;
+        for (auto &[oid, o] : clients_)
+            if (oid != id && !o->dead && o->module == c.module) others = true;
+        if (!others && c.kind == wire::ClientKind::Task)
+            std::erase_if(classes_, [&](auto &k) { return k->module == c.module; });
+        log("task", taskName(c) + " ended");
+    }
+    epoll_ctl(epfd_, EPOLL_CTL_DEL, c.fd, nullptr);
+    ::close(c.fd);
+    fdClient_.erase(c.fd);
+    c.fd = -1;
+}
+
+void Server::watchChild(pid_t pid, uint16_t hInstance, bool windows) {
+    ChildProcess ch{pid, pidfdOpen(pid), hInstance, windows};
+    if (ch.pidfd >= 0) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = ch.pidfd;
+        epoll_ctl(epfd_, EPOLL_CTL_ADD, ch.pidfd, &ev);
+    }
+    children_.push_back(ch);
+}
+
+void Server::childEnded(int pidfd) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [pidfd](auto &ch) { return ch.pidfd == pidfd; });
+    if (it == children_.end()) return;
+    int status = 0;
+    waitpid(it->pid, &status, WNOHANG);
+    pid_t pid = it->pid;
+    epoll_ctl(epfd_, EPOLL_CTL_DEL, pidfd, nullptr);
+    ::close(pidfd);
+    children_.erase(it);
+    // A Windows program that ended before it connected is no longer on its way.
+    std::erase_if(pending_, [pid](auto &p) { return p.pid == pid; });
+}
+
+int Server::epollTimeout() {
+    std::optional<Steady::time_point> soonest;
+    auto consider = [&](Steady::time_point t) {
+        if (!soonest || t < *soonest) soonest = t;
+    };
+    for (auto &[id, c] : clients_)
+        if (!c->frames.empty() && c->frames.back().kind == Frame::GetMsg &&
+            !c->frames.back().get.wait)
+            consider(c->frames.back().deadline);
+    for (auto &w : waiters_)
+        if (w.deadline) consider(*w.deadline);
+    if (!opts_.manualClock && !timers_.empty()) {
+        uint32_t t = now();
+        uint32_t best = UINT32_MAX;
+        for (auto &tm : timers_) best = std::min(best, tm.due > t ? tm.due - t : 0);
+        consider(Steady::now() + std::chrono::milliseconds(best));
+    }
+    if (!soonest) return -1;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*soonest - Steady::now())
+                  .count();
+    return static_cast<int>(std::clamp<long long>(ms + 1, 0, 60000));
+}
+
+void Server::afterEvents() {
+    // Clients whose socket broke while we wrote to them.
+    for (bool again = true; again;) {
+        again = false;
+        for (auto &[id, c] : clients_)
+            if (c->dead && c->fd >= 0) {
+                dropClient(*c);
+                again = true;
+                break;
+            }
+    }
+    std::erase_if(clients_, [](auto &p) { return p.second->dead && p.second->fd < 0; });
+    pumpAll();
+    checkWaiters();
+}
+
+void Server::stopAll() {
+    // End every program of the session with it; a session leaves nothing behind.
+    for (auto &ch : children_) {
+        kill(-ch.pid, SIGKILL);
+        kill(ch.pid, SIGKILL);
+    }
+    for (auto &ch : children_) {
+        waitpid(ch.pid, nullptr, 0);
+        if (ch.pidfd >= 0) ::close(ch.pidfd);
+    }
+    children_.clear();
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    ::unlink((opts_.dir + "/socket").c_str());
+}
+
+int Server::run(int readyFd) {
+    std::string error;
+    if (!setUp(&error)) {
+        std::fprintf(stderr, "win session: %s\n", error.c_str());
+        if (readyFd >= 0) ::close(readyFd);
+        return 1;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    log("session", "started in " + opts_.dir);
+    if (readyFd >= 0) {
+        char one = 1;
+        (void)!::write(readyFd, &one, 1);
+        ::close(readyFd);
+    }
+    startPrograms();
+    std::vector<epoll_event> events(64);
+    while (!stopping_) {
+        int n = epoll_wait(epfd_, events.data(), static_cast<int>(events.size()), epollTimeout());
+        if (n < 0 && errno != EINTR) break;
+        for (int i = 0; i < n; ++i) {
+            int fd = events[i].data.fd;
+            if (fd == listenFd_) {
+                acceptClient();
+            } else if (fd == exitPidfd_) {
+                log("session", "the process it was started with ended");
+                stopping_ = true;
+            } else if (auto it = fdClient_.find(fd); it != fdClient_.end()) {
+                Client *c = clients_[it->second].get();
+                if (events[i].events & EPOLLOUT) flushClient(*c);
+                if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readClient(*c);
+            } else {
+                childEnded(fd);
+            }
+        }
+        afterEvents();
+    }
+    stopAll();
+    return 0;
+}
+
+int run(const Options &opts, int readyFd) {
+    Server s(opts);
+    return s.run(readyFd);
+}
+
+}  // namespace session

@@ -1,0 +1,268 @@
+// The session's state and rules. One Server per session process, driven by one event loop;
+// its methods are spread over files by concern (messages, windows, clipboard, kernel, control).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "global_heap.h"
+#include "session.h"
+#include "wire.h"
+
+namespace session {
+
+using Steady = std::chrono::steady_clock;
+
+// What a client is waiting for, innermost last. A task can take a sent message only while its
+// innermost frame is a wait; a handler frame means it is running a window procedure.
+struct Frame {
+    enum Kind { GetMsg, Wait, Handler } kind = Wait;
+    uint32_t seq = 0;  // the request this frame answers
+    // GetMsg
+    wire::GetMessage get;
+    Steady::time_point deadline;
+    // Wait: for the result of a send or a data read made on the client's behalf
+    uint32_t waitId = 0;
+    bool ready = false;
+    int32_t result = 0;
+    std::vector<uint8_t> bytes;
+    std::function<void(Frame &)> then;  // runs when ready and innermost
+    // Handler
+    uint32_t handling = 0;
+};
+
+struct Incoming {
+    enum Kind { Send, Read } kind = Send;
+    uint32_t id = 0;
+    uint16_t hwnd = 0, msg = 0, wParam = 0;
+    int32_t lParam = 0;
+    uint32_t offset = 0;
+    uint16_t count = 0;
+};
+
+struct Posted {
+    uint16_t hwnd = 0, msg = 0, wParam = 0;
+    int32_t lParam = 0;
+    uint32_t time = 0;
+};
+
+struct Client {
+    int fd = -1;
+    uint32_t id = 0;
+    bool hello = false;
+    wire::ClientKind kind = wire::ClientKind::Control;
+    pid_t pid = 0;
+    std::string module, exePath;
+    uint16_t hInstance = 0;
+    uint32_t slot = 0;  // heap task slot
+    std::vector<Frame> frames;
+    std::deque<Incoming> incoming;
+    std::deque<Posted> posted;
+    bool quit = false;
+    int32_t quitCode = 0;
+    std::deque<std::vector<uint8_t>> out;  // packets the socket did not take yet
+    bool dead = false;
+};
+
+struct WindowClass {
+    std::string module;  // empty for the library's own classes
+    std::string name, exportName, menuName;
+    uint16_t style = 0, hIcon = 0, hCursor = 0, hbrBackground = 0;
+};
+
+struct MenuItem {
+    uint16_t id = 0, flags = 0;
+    std::string text;
+};
+
+struct Window {
+    uint16_t hwnd = 0;
+    uint32_t owner = 0;  // client id
+    std::string module;
+    const WindowClass *cls = nullptr;
+    std::string className, title;
+    uint32_t style = 0;
+    uint16_t parent = 0, id = 0;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    bool visible = false, iconic = false, maximized = false, enabled = true;
+    bool needsPaint = false, erase = false;
+    std::vector<wire::KeyValue> notes;
+    uint16_t sysMenu = 0;  // menu handle, 0 until GetSystemMenu makes the copy
+};
+
+struct Timer {
+    uint32_t owner = 0;
+    uint16_t hwnd = 0, id = 0;
+    uint32_t elapse = 0, due = 0;
+    uint64_t proc = 0;
+};
+
+// A Windows program that WinExec started and that has not yet connected.
+struct PendingStart {
+    std::string token, module, exePath, cmdLine;
+    uint16_t hInstance = 0, hPrev = 0, show = 0;
+    pid_t pid = 0;
+};
+
+struct ChildProcess {
+    pid_t pid = 0;
+    int pidfd = -1;
+    uint16_t hInstance = 0;
+    bool windows = false;
+};
+
+class Server {
+  public:
+    explicit Server(Options opts);
+    ~Server();
+    int run(int readyFd);
+
+    // ---- used across the files ----
+    uint32_t now() const;
+    void log(const std::string &kind, const std::string &text);
+    Client *client(uint32_t id);
+    Window *window(uint16_t hwnd);
+    template <class R> void reply(Client &c, uint32_t seq, const R &r) {
+        queuePacket(c, wire::encode(wire::Op::Reply, seq, r));
+    }
+    void replyTo(uint32_t clientId, uint32_t seq, const auto &r) {
+        if (Client *c = client(clientId)) reply(*c, seq, r);
+    }
+    void refuse(Client &c, uint32_t seq, const std::string &reason);
+    void queuePacket(Client &c, std::vector<uint8_t> pkt);
+
+  private:
+    // One handler per request, in the file of its concern.
+#define DECLARE_ON(T) void on(Client &c, uint32_t seq, const wire::T &r);
+    WIRE_REQUESTS(DECLARE_ON)
+#undef DECLARE_ON
+
+    // server.cpp
+    bool setUp(std::string *error);
+    void acceptClient();
+    void readClient(Client &c);
+    void flushClient(Client &c);
+    void dropClient(Client &c);
+    void handlePacket(Client &c, std::span<const uint8_t> pkt);
+    void afterEvents();
+    int epollTimeout();
+    void watchChild(pid_t pid, uint16_t hInstance, bool windows);
+    void childEnded(int pidfd);
+    void stopAll();
+    std::string taskName(const Client &c) const;
+
+    // messages.cpp
+    void pump(Client &c);
+    void pumpAll();
+    void sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint16_t wParam,
+                 int32_t lParam, std::function<void(Frame &)> then);
+    void readFor(Client &c, uint32_t seq, Client &target, uint32_t offset, uint16_t count,
+                 std::function<void(Frame &)> then);
+    void completeWait(uint32_t waitId, int32_t result, std::vector<uint8_t> bytes);
+    bool deliver(Client &c);
+    std::optional<wire::GetMessage::Reply> takeMessage(Client &c, const wire::GetMessage &g);
+    bool settled(const Client &c) const;
+    bool othersSettled(const Client &c) const;
+    bool idle() const;
+    void post(Client &target, const Posted &p);
+    void broadcastStep(uint32_t cid, uint32_t seq, std::shared_ptr<std::vector<uint16_t>> to,
+                       size_t i, wire::MessageFields m);
+
+    // windows.cpp
+    uint16_t newHwnd();
+    const WindowClass *findClass(const std::string &module, const std::string &name) const;
+    std::vector<uint16_t> descendants(uint16_t hwnd) const;
+    void removeWindow(uint16_t hwnd);
+    uint16_t createDosWindow(Client &c);
+    uint16_t systemMenu(Window &w);  // the window's copy, made on first use
+
+    // clipboard.cpp
+    void putOnClipboard(Client &c, uint32_t seq, uint16_t format, uint16_t hmem);
+    void clipboardWindowGone(uint16_t hwnd);
+    void clipboardClientGone(Client &c);
+    bool isOpener(const Client &c) const;
+    std::string formatName(uint16_t format) const;
+
+    // kernel.cpp
+    void freeTaskBlocks(Client &c);
+    std::string profilePath(const std::string &file) const;
+    uint16_t winExec(const std::string &cmdLine, uint16_t show, const std::string &caller);
+    uint16_t newInstance();
+    void startPrograms();
+
+    // control.cpp
+    void checkWaiters();
+    Window *resolveWindow(const std::string &spec, std::string *error);
+
+    Options opts_;
+    int epfd_ = -1, listenFd_ = -1, exitPidfd_ = -1;
+    bool stopping_ = false;
+    Steady::time_point start_;
+    uint32_t nextClientId_ = 1, nextId_ = 1;
+    std::map<uint32_t, std::unique_ptr<Client>> clients_;
+    std::unordered_map<int, uint32_t> fdClient_;
+    std::unordered_map<uint32_t, uint32_t> waitOwner_;  // wait id -> client waiting for it
+    std::vector<wire::LogEntry> log_;
+    GlobalHeap heap_;
+
+    // USER
+    std::vector<std::unique_ptr<WindowClass>> classes_;
+    std::map<uint16_t, Window> windows_;
+    std::vector<uint16_t> zorder_;  // top-level windows, front first
+    uint16_t nextHwnd_ = 0x2000;
+    uint16_t focus_ = 0, active_ = 0;
+    std::map<uint16_t, std::vector<MenuItem>> menus_;  // system menu copies by menu handle
+    std::map<uint16_t, uint16_t> menuWindow_;          // menu handle -> its window
+    uint16_t nextMenu_ = 0x0100;
+    std::vector<Timer> timers_;
+    uint16_t nextTimerId_ = 1;
+    std::map<uint16_t, std::string> icons_;  // icon handle -> resource name
+    uint16_t nextIcon_ = 0x0400;
+
+    // Clipboard
+    struct {
+        uint32_t openerClient = 0;
+        uint16_t openerHwnd = 0, owner = 0, viewer = 0;
+        bool changed = false;
+        std::map<uint16_t, uint16_t> data;  // format -> block
+        std::map<std::string, uint16_t> formats;
+        uint16_t nextFormat = 0xC000;
+    } clip_;
+
+    // KERNEL
+    struct Atom {
+        std::string name;
+        uint16_t refs = 0;
+    };
+    std::map<uint16_t, Atom> atoms_;
+    std::vector<PendingStart> pending_;
+    std::vector<ChildProcess> children_;
+    std::unordered_map<int, size_t> pidfdChild_;
+    uint16_t nextInstance_ = 0;
+    std::optional<uint16_t> forcedWinExec_;
+    std::vector<std::string> failAlloc_, failLock_;  // modules whose next call fails
+
+    // Control
+    struct Waiter {
+        uint32_t client = 0, seq = 0;
+        std::string forTitle;
+        std::optional<Steady::time_point> deadline;
+    };
+    std::vector<Waiter> waiters_;
+};
+
+std::string upper(std::string s);
+std::string hex4(uint16_t v);
+
+}  // namespace session

@@ -1,0 +1,29 @@
+// The Windows session: one process that holds every system-wide state of KERNEL and USER.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "wire.h"
+
+namespace session {
+
+struct Options {
+    std::string dir;              // the session (and Windows) directory; must exist, mode 0700
+    std::string systemDir;        // where the platform's programs are
+    std::string currentDir;       // the session's current directory
+    wire::Mode mode = wire::Mode::Enhanced;
+    bool manualClock = false;
+    bool debug = false;
+    uint32_t heapLimit = 16u << 20;  // bytes of global memory
+    uint16_t firstInstance = 0x0106;  // where instance handles begin
+    int exitWithPid = 0;             // stop when this process ends (tests)
+    std::vector<std::string> program;  // started after WIN.INI's load= and run=
+};
+
+// Runs the session until it is stopped. Writes one byte to readyFd (if >= 0) once the
+// socket accepts connections, then closes it. Returns the process exit code.
+int run(const Options &opts, int readyFd);
+
+}  // namespace session

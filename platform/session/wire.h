@@ -1,0 +1,805 @@
+// The link between the session and its clients: one SOCK_SEQPACKET packet per message.
+//
+// A packet is a fixed header (op, sequence number) followed by the fields of one message, in
+// the order its fields() visits them, little-endian, strings and byte arrays prefixed by a
+// 32-bit length. Every message kind is a struct with an `op` and a fields() template; the
+// same template encodes and decodes it, so adding a request is a struct and a line in Op.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace wire {
+
+enum class Op : uint16_t {
+    // Replies and events, session to client.
+    Reply = 1,     // the answer to a request; seq names it
+    Refused,       // the request was refused; carries the reason
+    Sent,          // a message sent to one of the client's windows
+    ReadData,      // another instance asks for bytes of this instance's data
+    // Client to session, answers to events.
+    SentResult = 20,
+    DataResult,
+    // Requests.
+    Hello = 40,
+    Log,
+    RegisterClass,
+    CreateWindow,
+    DestroyBegin,
+    DestroyEnd,
+    ShowWindow,
+    WindowInfo,
+    EnableWindow,
+    SetWindowText,
+    InvalidateRect,
+    BeginPaint,
+    NeedsPaint,
+    SetFocus,
+    GetFocus,
+    GetSystemMenu,
+    InsertMenu,
+    Annotate,
+    SendMessage,
+    PostMessage,
+    PostQuit,
+    GetMessage,
+    SetTimer,
+    KillTimer,
+    OpenClipboard,
+    CloseClipboard,
+    EmptyClipboard,
+    SetClipboardData,
+    SetClipboardBytes,
+    GetClipboardData,
+    GetClipboardOwner,
+    SetClipboardViewer,
+    ChangeClipboardChain,
+    RegisterClipboardFormat,
+    GlobalAlloc,
+    GlobalFree,
+    AddAtom,
+    DeleteAtom,
+    FindAtom,
+    GetAtomName,
+    GetProfileString,
+    WriteProfileString,
+    WinExec,
+    GetInstanceData,
+    RegisterIcon,
+    // Control requests of the `win` command.
+    Snapshot = 100,
+    GetLog,
+    Wait,
+    Run,
+    Menu,
+    Click,
+    Key,
+    Clock,
+    Fail,
+    Stop,
+};
+
+struct Header {
+    uint16_t op;
+    uint16_t pad;
+    uint32_t seq;
+};
+static_assert(sizeof(Header) == 8);
+
+constexpr size_t kMaxPacket = 256 * 1024;
+
+class Writer {
+  public:
+    std::vector<uint8_t> buf;
+    void raw(const void *p, size_t n) {
+        auto b = static_cast<const uint8_t *>(p);
+        buf.insert(buf.end(), b, b + n);
+    }
+    template <class T>
+        requires std::is_integral_v<T> || std::is_enum_v<T>
+    void field(const T &v) {
+        raw(&v, sizeof v);
+    }
+    void field(const std::string &s) {
+        uint32_t n = static_cast<uint32_t>(s.size());
+        raw(&n, 4);
+        raw(s.data(), n);
+    }
+    void field(const std::vector<uint8_t> &v) {
+        uint32_t n = static_cast<uint32_t>(v.size());
+        raw(&n, 4);
+        raw(v.data(), n);
+    }
+    template <class T>
+        requires requires(T t, Writer &w) { t.fields(w); }
+    void field(const T &v) {
+        const_cast<T &>(v).fields(*this);
+    }
+    template <class T>
+        requires requires(T t, Writer &w) { t.fields(w); }
+    void field(const std::vector<T> &v) {
+        uint32_t n = static_cast<uint32_t>(v.size());
+        raw(&n, 4);
+        for (auto &e : v) field(e);
+    }
+    template <class T> void field(const std::vector<T> &v) requires std::is_integral_v<T> {
+        uint32_t n = static_cast<uint32_t>(v.size());
+        raw(&n, 4);
+        for (auto e : v) field(e);
+    }
+};
+
+class Reader {
+  public:
+    explicit Reader(std::span<const uint8_t> d) : data_(d) {}
+    bool ok() const { return ok_; }
+    bool done() const { return ok_ && pos_ == data_.size(); }
+    bool raw(void *p, size_t n) {
+        if (!ok_ || data_.size() - pos_ < n) return ok_ = false;
+        std::memcpy(p, data_.data() + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    template <class T>
+        requires std::is_integral_v<T> || std::is_enum_v<T>
+    void field(T &v) {
+        if (!raw(&v, sizeof v)) v = T{};
+    }
+    void field(std::string &s) {
+        uint32_t n = 0;
+        if (!raw(&n, 4) || n > data_.size() - pos_) {
+            ok_ = false;
+            return;
+        }
+        s.assign(reinterpret_cast<const char *>(data_.data() + pos_), n);
+        pos_ += n;
+    }
+    void field(std::vector<uint8_t> &v) {
+        uint32_t n = 0;
+        if (!raw(&n, 4) || n > data_.size() - pos_) {
+            ok_ = false;
+            return;
+        }
+        v.assign(data_.data() + pos_, data_.data() + pos_ + n);
+        pos_ += n;
+    }
+    template <class T>
+        requires requires(T t, Reader &r) { t.fields(r); }
+    void field(T &v) {
+        v.fields(*this);
+    }
+    template <class T> void field(std::vector<T> &v) {
+        uint32_t n = 0;
+        // Every element takes at least one byte, so a count beyond the rest is malformed.
+        if (!raw(&n, 4) || n > data_.size() - pos_) {
+            ok_ = false;
+            return;
+        }
+        v.clear();
+        for (uint32_t i = 0; i < n && ok_; ++i) {
+            T e{};
+            field(e);
+            v.push_back(std::move(e));
+        }
+    }
+
+  private:
+    std::span<const uint8_t> data_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+#define WIRE_FIELDS(...)                                                                       \
+    template <class IO> void fields(IO &io) { wire_visit(io __VA_OPT__(, ) __VA_ARGS__); }
+
+template <class IO, class... T> void wire_visit(IO &io, T &...v) { (io.field(v), ...); }
+
+struct Empty {
+    template <class IO> void fields(IO &) {}
+};
+
+// ---- Events and their answers ----
+
+struct Sent {
+    static constexpr Op op = Op::Sent;
+    uint32_t sendId = 0;
+    uint16_t hwnd = 0, msg = 0, wParam = 0;
+    int32_t lParam = 0;
+    WIRE_FIELDS(sendId, hwnd, msg, wParam, lParam)
+};
+struct SentResult {
+    static constexpr Op op = Op::SentResult;
+    uint32_t sendId = 0;
+    int32_t result = 0;
+    WIRE_FIELDS(sendId, result)
+};
+struct ReadData {
+    static constexpr Op op = Op::ReadData;
+    uint32_t readId = 0;
+    uint32_t offset = 0;
+    uint16_t count = 0;
+    WIRE_FIELDS(readId, offset, count)
+};
+struct DataResult {
+    static constexpr Op op = Op::DataResult;
+    uint32_t readId = 0;
+    uint8_t ok = 0;
+    std::vector<uint8_t> bytes;
+    WIRE_FIELDS(readId, ok, bytes)
+};
+struct Refusal {
+    std::string reason;
+    WIRE_FIELDS(reason)
+};
+
+// ---- Requests; each has a nested Reply ----
+
+enum class ClientKind : uint16_t { Task = 1, Dos = 2, Control = 3 };
+enum class Mode : uint16_t { Real = 1, Standard = 2, Enhanced = 3 };
+
+struct Hello {
+    static constexpr Op op = Op::Hello;
+    ClientKind kind = ClientKind::Control;
+    std::string token;  // a task's start token, given by WinExec
+    uint32_t pid = 0;
+    std::string exePath;
+    std::string module;  // a DOS machine's program name
+    WIRE_FIELDS(kind, token, pid, exePath, module)
+    struct Reply {
+        uint32_t taskId = 0;
+        uint16_t hInstance = 0, hPrevInstance = 0, cmdShow = 0, hwnd = 0;
+        std::string cmdLine;
+        Mode mode = Mode::Enhanced;
+        uint8_t debug = 0;
+        uint32_t heapSlot = 0;  // this task's slot in the shared heap's task table
+        WIRE_FIELDS(taskId, hInstance, hPrevInstance, cmdShow, hwnd, cmdLine, mode, debug,
+                    heapSlot)
+    };
+};
+
+struct Log {
+    static constexpr Op op = Op::Log;
+    std::string kind, text;
+    WIRE_FIELDS(kind, text)
+    using Reply = Empty;
+};
+
+struct RegisterClass {
+    static constexpr Op op = Op::RegisterClass;
+    std::string name, exportName, menuName;
+    uint16_t style = 0, hIcon = 0, hCursor = 0, hbrBackground = 0;
+    int32_t cbClsExtra = 0, cbWndExtra = 0;
+    WIRE_FIELDS(name, exportName, menuName, style, hIcon, hCursor, hbrBackground, cbClsExtra,
+                cbWndExtra)
+    struct Reply {
+        uint8_t ok = 0;
+        WIRE_FIELDS(ok)
+    };
+};
+
+struct CreateWindow {
+    static constexpr Op op = Op::CreateWindow;
+    std::string className, title;
+    uint32_t style = 0;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    uint16_t parent = 0, menuOrId = 0, hInstance = 0;
+    WIRE_FIELDS(className, title, style, x, y, w, h, parent, menuOrId, hInstance)
+    struct Reply {
+        uint16_t hwnd = 0;
+        std::string exportName;  // the class's window procedure, by export name
+        WIRE_FIELDS(hwnd, exportName)
+    };
+};
+
+struct HwndRequest {
+    uint16_t hwnd = 0;
+    WIRE_FIELDS(hwnd)
+};
+struct BoolReply {
+    uint8_t ok = 0;
+    WIRE_FIELDS(ok)
+};
+struct HandleReply {
+    uint16_t h = 0;
+    WIRE_FIELDS(h)
+};
+
+// DestroyWindow runs in two steps: the session names the windows that go (the window and its
+// descendants, parents first), the task sends each its WM_DESTROY, then the session removes them.
+struct DestroyBegin : HwndRequest {
+    static constexpr Op op = Op::DestroyBegin;
+    struct Reply {
+        std::vector<uint16_t> windows;
+        WIRE_FIELDS(windows)
+    };
+};
+struct DestroyEnd : HwndRequest {
+    static constexpr Op op = Op::DestroyEnd;
+    using Reply = BoolReply;
+};
+
+struct ShowWindow {
+    static constexpr Op op = Op::ShowWindow;
+    uint16_t hwnd = 0, cmd = 0;
+    WIRE_FIELDS(hwnd, cmd)
+    using Reply = BoolReply;  // was visible before
+};
+
+struct WindowInfo : HwndRequest {
+    static constexpr Op op = Op::WindowInfo;
+    struct Reply {
+        uint8_t exists = 0, visible = 0, iconic = 0, enabled = 0;
+        uint16_t parent = 0;
+        uint32_t style = 0;
+        uint32_t ownerTask = 0;
+        std::string className, title;
+        WIRE_FIELDS(exists, visible, iconic, enabled, parent, style, ownerTask, className, title)
+    };
+};
+
+struct EnableWindow {
+    static constexpr Op op = Op::EnableWindow;
+    uint16_t hwnd = 0;
+    uint8_t enable = 0;
+    WIRE_FIELDS(hwnd, enable)
+    using Reply = BoolReply;  // was disabled before
+};
+
+struct SetWindowText {
+    static constexpr Op op = Op::SetWindowText;
+    uint16_t hwnd = 0;
+    std::string text;
+    WIRE_FIELDS(hwnd, text)
+    using Reply = BoolReply;
+};
+
+struct InvalidateRect {
+    static constexpr Op op = Op::InvalidateRect;
+    uint16_t hwnd = 0;
+    uint8_t erase = 0;
+    WIRE_FIELDS(hwnd, erase)
+    using Reply = BoolReply;
+};
+struct BeginPaint : HwndRequest {  // validates the window; says whether to erase
+    static constexpr Op op = Op::BeginPaint;
+    using Reply = BoolReply;
+};
+struct NeedsPaint : HwndRequest {
+    static constexpr Op op = Op::NeedsPaint;
+    using Reply = BoolReply;
+};
+struct SetFocus : HwndRequest {
+    static constexpr Op op = Op::SetFocus;
+    using Reply = HandleReply;
+};
+struct GetFocus {
+    static constexpr Op op = Op::GetFocus;
+    WIRE_FIELDS()
+    using Reply = HandleReply;
+};
+
+struct GetSystemMenu {
+    static constexpr Op op = Op::GetSystemMenu;
+    uint16_t hwnd = 0;
+    uint8_t revert = 0;
+    WIRE_FIELDS(hwnd, revert)
+    using Reply = HandleReply;
+};
+// Inserts before a position or command, or appends (MF_APPEND in flags).
+struct InsertMenu {
+    static constexpr Op op = Op::InsertMenu;
+    uint16_t hmenu = 0, position = 0, flags = 0, id = 0;
+    std::string text;
+    WIRE_FIELDS(hmenu, position, flags, id, text)
+    struct Reply {
+        uint8_t ok = 0;
+        uint16_t count = 0;
+        WIRE_FIELDS(ok, count)
+    };
+};
+
+// What a window shows that the session does not otherwise know (a message box's icon, a
+// control's check state), kept for `win screen`.
+struct Annotate {
+    static constexpr Op op = Op::Annotate;
+    uint16_t hwnd = 0;
+    std::string key, value;
+    WIRE_FIELDS(hwnd, key, value)
+    using Reply = BoolReply;
+};
+
+struct MessageFields {
+    uint16_t hwnd = 0, msg = 0, wParam = 0;
+    int32_t lParam = 0;
+    WIRE_FIELDS(hwnd, msg, wParam, lParam)
+};
+struct SendMessage : MessageFields {
+    static constexpr Op op = Op::SendMessage;
+    struct Reply {
+        int32_t result = 0;
+        WIRE_FIELDS(result)
+    };
+};
+struct PostMessage : MessageFields {
+    static constexpr Op op = Op::PostMessage;
+    using Reply = BoolReply;
+};
+struct PostQuit {
+    static constexpr Op op = Op::PostQuit;
+    int32_t code = 0;
+    WIRE_FIELDS(code)
+    using Reply = Empty;
+};
+
+struct GetMessage {
+    static constexpr Op op = Op::GetMessage;
+    uint16_t hwnd = 0, min = 0, max = 0;
+    uint8_t remove = 1, yield = 1, wait = 1;
+    WIRE_FIELDS(hwnd, min, max, remove, yield, wait)
+    struct Reply {
+        uint8_t got = 0;
+        uint16_t hwnd = 0, msg = 0, wParam = 0;
+        int32_t lParam = 0;
+        uint32_t time = 0;
+        uint64_t timerProc = 0;  // a WM_TIMER's callback, as the task gave it
+        WIRE_FIELDS(got, hwnd, msg, wParam, lParam, time, timerProc)
+    };
+};
+
+struct SetTimer {
+    static constexpr Op op = Op::SetTimer;
+    uint16_t hwnd = 0, id = 0, elapse = 0;
+    uint64_t timerProc = 0;
+    WIRE_FIELDS(hwnd, id, elapse, timerProc)
+    using Reply = HandleReply;
+};
+struct KillTimer {
+    static constexpr Op op = Op::KillTimer;
+    uint16_t hwnd = 0, id = 0;
+    WIRE_FIELDS(hwnd, id)
+    using Reply = BoolReply;
+};
+
+struct OpenClipboard : HwndRequest {
+    static constexpr Op op = Op::OpenClipboard;
+    using Reply = BoolReply;
+};
+struct CloseClipboard {
+    static constexpr Op op = Op::CloseClipboard;
+    WIRE_FIELDS()
+    using Reply = BoolReply;
+};
+struct EmptyClipboard {
+    static constexpr Op op = Op::EmptyClipboard;
+    WIRE_FIELDS()
+    using Reply = BoolReply;
+};
+struct SetClipboardData {
+    static constexpr Op op = Op::SetClipboardData;
+    uint16_t format = 0, hmem = 0;
+    WIRE_FIELDS(format, hmem)
+    using Reply = HandleReply;
+};
+// A DOS machine's set: a new block of exactly these bytes goes onto the clipboard.
+struct SetClipboardBytes {
+    static constexpr Op op = Op::SetClipboardBytes;
+    uint16_t format = 0;
+    std::vector<uint8_t> bytes;
+    WIRE_FIELDS(format, bytes)
+    using Reply = HandleReply;
+};
+struct GetClipboardData {
+    static constexpr Op op = Op::GetClipboardData;
+    uint16_t format = 0;
+    WIRE_FIELDS(format)
+    using Reply = HandleReply;
+};
+struct GetClipboardOwner {
+    static constexpr Op op = Op::GetClipboardOwner;
+    WIRE_FIELDS()
+    using Reply = HandleReply;
+};
+struct SetClipboardViewer : HwndRequest {
+    static constexpr Op op = Op::SetClipboardViewer;
+    using Reply = HandleReply;
+};
+struct ChangeClipboardChain {
+    static constexpr Op op = Op::ChangeClipboardChain;
+    uint16_t hwnd = 0, next = 0;
+    WIRE_FIELDS(hwnd, next)
+    using Reply = BoolReply;
+};
+struct RegisterClipboardFormat {
+    static constexpr Op op = Op::RegisterClipboardFormat;
+    std::string name;
+    WIRE_FIELDS(name)
+    using Reply = HandleReply;
+};
+
+struct GlobalAlloc {
+    static constexpr Op op = Op::GlobalAlloc;
+    uint16_t flags = 0;
+    uint32_t size = 0;
+    WIRE_FIELDS(flags, size)
+    using Reply = HandleReply;
+};
+struct GlobalFree {
+    static constexpr Op op = Op::GlobalFree;
+    uint16_t h = 0;
+    WIRE_FIELDS(h)
+    using Reply = HandleReply;  // 0 on success, the handle on failure
+};
+
+struct AddAtom {
+    static constexpr Op op = Op::AddAtom;
+    std::string name;
+    WIRE_FIELDS(name)
+    using Reply = HandleReply;
+};
+struct FindAtom {
+    static constexpr Op op = Op::FindAtom;
+    std::string name;
+    WIRE_FIELDS(name)
+    using Reply = HandleReply;
+};
+struct DeleteAtom {
+    static constexpr Op op = Op::DeleteAtom;
+    uint16_t atom = 0;
+    WIRE_FIELDS(atom)
+    using Reply = HandleReply;  // 0 on success
+};
+struct GetAtomName {
+    static constexpr Op op = Op::GetAtomName;
+    uint16_t atom = 0;
+    WIRE_FIELDS(atom)
+    struct Reply {
+        uint8_t ok = 0;
+        std::string name;
+        WIRE_FIELDS(ok, name)
+    };
+};
+
+struct GetProfileString {
+    static constexpr Op op = Op::GetProfileString;
+    std::string file;  // empty: WIN.INI
+    std::string section, key, def;
+    WIRE_FIELDS(file, section, key, def)
+    struct Reply {
+        std::string value;
+        WIRE_FIELDS(value)
+    };
+};
+struct WriteProfileString {
+    static constexpr Op op = Op::WriteProfileString;
+    std::string file, section, key, value;
+    uint8_t hasKey = 1, hasValue = 1;  // no key: remove the section; no value: remove the key
+    WIRE_FIELDS(file, section, key, value, hasKey, hasValue)
+    using Reply = BoolReply;
+};
+
+struct WinExec {
+    static constexpr Op op = Op::WinExec;
+    std::string cmdLine;
+    uint16_t show = 0;
+    WIRE_FIELDS(cmdLine, show)
+    using Reply = HandleReply;
+};
+
+struct GetInstanceData {
+    static constexpr Op op = Op::GetInstanceData;
+    uint16_t hInstance = 0;
+    uint32_t offset = 0;
+    uint16_t count = 0;
+    WIRE_FIELDS(hInstance, offset, count)
+    struct Reply {
+        uint8_t ok = 0;
+        std::vector<uint8_t> bytes;
+        WIRE_FIELDS(ok, bytes)
+    };
+};
+
+struct RegisterIcon {
+    static constexpr Op op = Op::RegisterIcon;
+    std::string name;  // the resource name, or "#n" for an ordinal
+    uint16_t width = 0, height = 0, colors = 0;
+    WIRE_FIELDS(name, width, height, colors)
+    using Reply = HandleReply;
+};
+
+// ---- Control requests ----
+
+struct KeyValue {
+    std::string key, value;
+    WIRE_FIELDS(key, value)
+};
+struct MenuItemInfo {
+    uint16_t id = 0, flags = 0;
+    std::string text;
+    WIRE_FIELDS(id, flags, text)
+};
+struct TaskSnap {
+    uint32_t id = 0;
+    uint16_t hInstance = 0;
+    uint16_t kind = 0;
+    uint32_t pid = 0;
+    std::string module, exePath, state;
+    WIRE_FIELDS(id, hInstance, kind, pid, module, exePath, state)
+};
+struct WindowSnap {
+    uint16_t hwnd = 0, parent = 0, id = 0;
+    uint32_t ownerTask = 0;
+    std::string module, className, title;
+    uint32_t style = 0;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    uint8_t visible = 0, iconic = 0, enabled = 0, needsPaint = 0, focus = 0, active = 0,
+            maximized = 0;
+    std::string classIcon;
+    std::vector<KeyValue> notes;
+    std::vector<MenuItemInfo> sysMenu;
+    WIRE_FIELDS(hwnd, parent, id, ownerTask, module, className, title, style, x, y, w, h,
+                visible, iconic, enabled, needsPaint, focus, active, maximized, classIcon, notes,
+                sysMenu)
+};
+struct ClipFormatSnap {
+    uint16_t format = 0, hmem = 0;
+    std::string name;
+    std::vector<uint8_t> bytes;
+    WIRE_FIELDS(format, hmem, name, bytes)
+};
+struct BlockSnap {
+    uint16_t h = 0, flags = 0, locks = 0;
+    uint32_t size = 0, ownerTask = 0;
+    uint8_t clipboard = 0;
+    WIRE_FIELDS(h, flags, locks, size, ownerTask, clipboard)
+};
+struct AtomSnap {
+    uint16_t atom = 0, refs = 0;
+    std::string name;
+    WIRE_FIELDS(atom, refs, name)
+};
+struct Snapshot {
+    static constexpr Op op = Op::Snapshot;
+    WIRE_FIELDS()
+    struct Reply {
+        Mode mode = Mode::Enhanced;
+        uint8_t manualClock = 0, debug = 0;
+        uint32_t now = 0;
+        std::string dir;
+        std::vector<TaskSnap> tasks;
+        std::vector<WindowSnap> windows;
+        uint16_t clipOpener = 0, clipOwner = 0, clipViewer = 0;
+        std::vector<ClipFormatSnap> clipboard;
+        uint32_t heapLimit = 0, heapUsed = 0;
+        std::vector<BlockSnap> blocks;
+        std::vector<AtomSnap> atoms;
+        WIRE_FIELDS(mode, manualClock, debug, now, dir, tasks, windows, clipOpener, clipOwner,
+                    clipViewer, clipboard, heapLimit, heapUsed, blocks, atoms)
+    };
+};
+
+struct LogEntry {
+    uint32_t time = 0;
+    std::string kind, text;
+    WIRE_FIELDS(time, kind, text)
+};
+struct GetLog {
+    static constexpr Op op = Op::GetLog;
+    WIRE_FIELDS()
+    struct Reply {
+        std::vector<LogEntry> entries;
+        WIRE_FIELDS(entries)
+    };
+};
+
+struct Wait {
+    static constexpr Op op = Op::Wait;
+    std::string forTitle;  // also wait until a top-level window with this title exists
+    uint32_t timeoutMs = 0;  // real time; 0 waits as long as it takes
+    WIRE_FIELDS(forTitle, timeoutMs)
+    using Reply = BoolReply;
+};
+struct Run {
+    static constexpr Op op = Op::Run;
+    std::string cmdLine;
+    uint16_t show = 1;
+    WIRE_FIELDS(cmdLine, show)
+    using Reply = HandleReply;
+};
+struct ErrorReply {
+    uint8_t ok = 0;
+    std::string error;
+    WIRE_FIELDS(ok, error)
+};
+struct Menu {
+    static constexpr Op op = Op::Menu;
+    std::string window, item;
+    WIRE_FIELDS(window, item)
+    using Reply = ErrorReply;
+};
+struct Click {
+    static constexpr Op op = Op::Click;
+    std::string window, control;
+    WIRE_FIELDS(window, control)
+    using Reply = ErrorReply;
+};
+struct Key {
+    static constexpr Op op = Op::Key;
+    std::string window, key;
+    WIRE_FIELDS(window, key)
+    using Reply = ErrorReply;
+};
+struct Clock {
+    static constexpr Op op = Op::Clock;
+    uint32_t advanceMs = 0;
+    WIRE_FIELDS(advanceMs)
+    struct Reply {
+        uint8_t ok = 0;
+        uint32_t now = 0;
+        WIRE_FIELDS(ok, now)
+    };
+};
+struct Fail {
+    static constexpr Op op = Op::Fail;
+    std::string what;    // "alloc", "lock", "winexec"
+    std::string module;  // the module whose next call fails
+    uint16_t value = 0;  // the forced WinExec result
+    WIRE_FIELDS(what, module, value)
+    using Reply = ErrorReply;
+};
+struct Stop {
+    static constexpr Op op = Op::Stop;
+    WIRE_FIELDS()
+    using Reply = Empty;
+};
+
+// Every request a client may send, for the session's dispatch and the decoder's fuzzer.
+#define WIRE_REQUESTS(X)                                                                       \
+    X(Hello) X(Log) X(RegisterClass) X(CreateWindow) X(DestroyBegin) X(DestroyEnd)             \
+    X(ShowWindow) X(WindowInfo) X(EnableWindow) X(SetWindowText) X(InvalidateRect)            \
+    X(BeginPaint) X(NeedsPaint) X(SetFocus) X(GetFocus) X(GetSystemMenu) X(InsertMenu)        \
+    X(Annotate) X(SendMessage) X(PostMessage) X(PostQuit) X(GetMessage) X(SetTimer)           \
+    X(KillTimer) X(OpenClipboard) X(CloseClipboard) X(EmptyClipboard) X(SetClipboardData)     \
+    X(SetClipboardBytes) X(GetClipboardData) X(GetClipboardOwner) X(SetClipboardViewer)       \
+    X(ChangeClipboardChain) X(RegisterClipboardFormat) X(GlobalAlloc) X(GlobalFree)           \
+    X(AddAtom) X(DeleteAtom) X(FindAtom) X(GetAtomName) X(GetProfileString)                   \
+    X(WriteProfileString) X(WinExec) X(GetInstanceData) X(RegisterIcon) X(Snapshot)           \
+    X(GetLog) X(Wait) X(Run) X(Menu) X(Click) X(Key) X(Clock) X(Fail) X(Stop)                 \
+    X(SentResult) X(DataResult)
+
+// ---- Packets ----
+
+template <class T> std::vector<uint8_t> encode(Op op, uint32_t seq, const T &body) {
+    Writer w;
+    Header h{static_cast<uint16_t>(op), 0, seq};
+    w.raw(&h, sizeof h);
+    w.field(body);
+    return std::move(w.buf);
+}
+
+template <class T> std::vector<uint8_t> encode(uint32_t seq, const T &body) {
+    return encode(T::op, seq, body);
+}
+
+inline std::optional<Header> header(std::span<const uint8_t> pkt) {
+    if (pkt.size() < sizeof(Header)) return std::nullopt;
+    Header h;
+    std::memcpy(&h, pkt.data(), sizeof h);
+    return h;
+}
+
+// Decodes the body of a packet; nullopt when it is short, long or malformed.
+template <class T> std::optional<T> decode(std::span<const uint8_t> pkt) {
+    if (pkt.size() < sizeof(Header)) return std::nullopt;
+    Reader r(pkt.subspan(sizeof(Header)));
+    T v{};
+    r.field(v);
+    if (!r.done()) return std::nullopt;
+    return v;
+}
+
+}  // namespace wire
