@@ -1,0 +1,524 @@
+#include "report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+
+#include "json.h"
+
+namespace wincmd {
+
+namespace {
+
+// Flags of menu items and memory blocks, as Windows 3.0 numbers them.
+constexpr uint16_t kMfGrayed = 0x0001, kMfDisabled = 0x0002, kMfChecked = 0x0008, kMfPopup = 0x0010,
+                   kMfSeparator = 0x0800;
+
+std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    char buf[512];
+    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < sizeof buf) return std::string(buf, static_cast<size_t>(n));
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    va_start(ap, fmt);
+    std::vsnprintf(big.data(), big.size(), fmt, ap);
+    va_end(ap);
+    big.resize(static_cast<size_t>(n));
+    return big;
+}
+
+std::string hex4(unsigned v) {
+    return format("0x%04X", v);
+}
+
+std::string quoted(std::string_view s) {
+    return "\"" + cEscape(s) + "\"";
+}
+
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+const char *modeName(wire::Mode m) {
+    switch (m) {
+        case wire::Mode::Enhanced:
+            return "enhanced";
+        case wire::Mode::Standard:
+            return "standard";
+        case wire::Mode::Real:
+            return "real";
+    }
+    return "unknown";
+}
+
+const char *modeLongName(wire::Mode m) {
+    switch (m) {
+        case wire::Mode::Enhanced:
+            return "386 enhanced (/3)";
+        case wire::Mode::Standard:
+            return "standard (/S)";
+        case wire::Mode::Real:
+            return "real (/R)";
+    }
+    return "unknown";
+}
+
+std::string taskKindName(uint16_t kind) {
+    switch (static_cast<wire::ClientKind>(kind)) {
+        case wire::ClientKind::Task:
+            return "windows";
+        case wire::ClientKind::Dos:
+            return "dos";
+        case wire::ClientKind::Control:
+            return "control";
+    }
+    return "kind " + std::to_string(kind);
+}
+
+std::string standardFormatName(uint16_t f) {
+    static const std::map<uint16_t, const char *> names = {{1, "CF_TEXT"},
+                                                           {2, "CF_BITMAP"},
+                                                           {3, "CF_METAFILEPICT"},
+                                                           {4, "CF_SYLK"},
+                                                           {5, "CF_DIF"},
+                                                           {6, "CF_TIFF"},
+                                                           {7, "CF_OEMTEXT"},
+                                                           {8, "CF_DIB"},
+                                                           {9, "CF_PALETTE"},
+                                                           {0x80, "CF_OWNERDISPLAY"},
+                                                           {0x81, "CF_DSPTEXT"},
+                                                           {0x82, "CF_DSPBITMAP"},
+                                                           {0x83, "CF_DSPMETAFILEPICT"}};
+    auto it = names.find(f);
+    return it == names.end() ? std::string() : it->second;
+}
+
+std::string formatName(const wire::ClipFormatSnap &c) {
+    return c.name.empty() ? standardFormatName(c.format) : c.name;
+}
+
+// The notes of a window as a map, the last value winning when a key repeats.
+std::map<std::string, std::string> notesOf(const wire::WindowSnap &w) {
+    std::map<std::string, std::string> m;
+    for (const auto &kv : w.notes) m[kv.key] = kv.value;
+    return m;
+}
+
+bool isMessageBox(const wire::WindowSnap &w) {
+    for (const auto &kv : w.notes)
+        if (kv.key == "kind" && kv.value == "messagebox") return true;
+    return false;
+}
+
+bool isSeparator(const wire::MenuItemInfo &m) {
+    return (m.flags & kMfSeparator) || (m.id == 0 && m.text.empty());
+}
+
+std::string menuFlagWords(uint16_t flags) {
+    std::string s;
+    auto add = [&](const char *w) {
+        if (!s.empty()) s += ' ';
+        s += w;
+    };
+    if (flags & kMfGrayed) add("grayed");
+    if (flags & kMfDisabled) add("disabled");
+    if (flags & kMfChecked) add("checked");
+    if (flags & kMfPopup) add("popup");
+    return s;
+}
+
+// The lines of a text that may hold CR LF, LF or CR line ends.
+std::vector<std::string> linesOf(std::string_view s) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' || s[i] == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        } else {
+            cur += s[i];
+        }
+    }
+    lines.push_back(cur);
+    return lines;
+}
+
+// Walks a window tree once, parents before children.
+template <class F>
+void walk(const WindowTree &t, size_t i, int depth, std::vector<bool> &seen, F &&f) {
+    if (seen[i]) return;
+    seen[i] = true;
+    f(i, depth, true);
+    for (size_t c : t.children[i]) walk(t, c, depth + 1, seen, f);
+    f(i, depth, false);
+}
+
+class ScreenPrinter {
+  public:
+    explicit ScreenPrinter(const wire::Snapshot::Reply &s)
+        : s_(s), tree_(buildWindowTree(s.windows)) {}
+
+    std::string print() {
+        if (s_.windows.empty()) return "no windows\n";
+        std::vector<bool> seen(s_.windows.size(), false);
+        for (size_t r : tree_.roots) {
+            walk(tree_, r, 0, seen, [&](size_t i, int depth, bool enter) {
+                if (enter) window(i, depth);
+            });
+        }
+        return out_;
+    }
+
+  private:
+    void line(int depth, const std::string &text) {
+        out_.append(static_cast<size_t>(depth) * 4, ' ');
+        out_ += text;
+        out_ += '\n';
+    }
+
+    std::string states(const wire::WindowSnap &w) {
+        std::string s = !w.visible ? "hidden" : w.iconic ? "iconic" : "visible";
+        if (!w.visible && w.iconic) s += " iconic";
+        s += w.enabled ? " enabled" : " disabled";
+        if (w.focus) s += " focus";
+        if (w.needsPaint) s += " needs-paint";
+        return s;
+    }
+
+    std::string placement(const wire::WindowSnap &w) {
+        return format("at %d,%d size %dx%d", w.x, w.y, w.w, w.h);
+    }
+
+    void window(size_t i, int depth) {
+        const auto &w = s_.windows[i];
+        bool top = depth == 0;
+        bool box = isMessageBox(w);
+        auto notes = notesOf(w);
+
+        std::string head = hex4(w.hwnd) + " ";
+        if (box)
+            head += "MESSAGE BOX " + quoted(w.title);
+        else
+            head += w.className + (top ? " " : format(" id %u ", w.id)) + quoted(w.title);
+        if (top || !w.module.empty()) {
+            if (top || parentTask(i) != w.ownerTask)
+                head += format("  task %u %s", w.ownerTask, w.module.c_str());
+        }
+        head += "  " + states(w) + "  " + placement(w);
+        if (top) head += format("  style 0x%08X", w.style);
+        if (!w.classIcon.empty()) head += "  class icon " + w.classIcon;
+
+        std::string inlineNotes;
+        for (const auto &[k, v] : notes) {
+            if (box && (k == "kind" || k == "icon" || k == "text")) continue;
+            if (linesOf(v).size() > 1) continue;
+            inlineNotes += (inlineNotes.empty() ? "" : " ") + k + "=" + cEscape(v);
+        }
+        if (!inlineNotes.empty()) head += "  [" + inlineNotes + "]";
+        line(depth, head);
+
+        for (const auto &[k, v] : notes) {
+            if (box && k == "text") continue;
+            auto lines = linesOf(v);
+            if (lines.size() > 1) textBlock(depth + 1, k + ":", lines);
+        }
+        if (box) messageBox(i, depth + 1, notes);
+        if (!w.sysMenu.empty()) {
+            line(depth + 1, "system menu:");
+            for (const auto &m : w.sysMenu) {
+                if (isSeparator(m)) {
+                    line(depth + 2, "--------");
+                    continue;
+                }
+                std::string item = hex4(m.id) + " " + cEscape(m.text);
+                std::string flags = menuFlagWords(m.flags);
+                if (!flags.empty()) item += "  (" + flags + ")";
+                line(depth + 2, item);
+            }
+        }
+    }
+
+    void messageBox(size_t i, int depth, const std::map<std::string, std::string> &notes) {
+        auto icon = notes.find("icon");
+        line(depth,
+             "icon: " + (icon == notes.end() || icon->second.empty() ? std::string("none")
+                                                                     : cEscape(icon->second)));
+        std::string text;
+        if (auto t = notes.find("text"); t != notes.end()) {
+            text = t->second;
+        } else {
+            // Without a note, the text is that of the box's static control.
+            for (size_t c : tree_.children[i]) {
+                const auto &cw = s_.windows[c];
+                if (sameText(cw.className, "static") && !cw.title.empty()) {
+                    text = cw.title;
+                    break;
+                }
+            }
+        }
+        textBlock(depth, "text:", linesOf(text));
+        std::string buttons;
+        for (size_t c : tree_.children[i]) {
+            const auto &cw = s_.windows[c];
+            if (sameText(cw.className, "button")) buttons += " [" + cEscape(cw.title) + "]";
+        }
+        line(depth, "buttons:" + (buttons.empty() ? std::string(" none") : buttons));
+    }
+
+    void textBlock(int depth, const std::string &label, const std::vector<std::string> &lines) {
+        std::string pad(label.size() + 1, ' ');
+        for (size_t n = 0; n < lines.size(); ++n)
+            line(depth, (n == 0 ? label + " " : pad) + cEscape(lines[n]));
+    }
+
+    uint32_t parentTask(size_t i) {
+        for (const auto &w : s_.windows)
+            if (w.hwnd == s_.windows[i].parent) return w.ownerTask;
+        return 0;
+    }
+
+    const wire::Snapshot::Reply &s_;
+    WindowTree tree_;
+    std::string out_;
+};
+
+void windowJson(JsonWriter &j, const wire::Snapshot::Reply &s, const WindowTree &t, size_t i,
+                std::vector<bool> &seen) {
+    seen[i] = true;
+    const auto &w = s.windows[i];
+    j.beginObject();
+    j.field("hwnd", w.hwnd).field("parent", w.parent).field("id", w.id);
+    j.field("ownerTask", w.ownerTask).field("module", w.module);
+    j.field("class", w.className).field("title", w.title).field("style", w.style);
+    j.field("x", w.x).field("y", w.y).field("w", w.w).field("h", w.h);
+    j.field("visible", w.visible != 0).field("iconic", w.iconic != 0);
+    j.field("enabled", w.enabled != 0).field("needsPaint", w.needsPaint != 0);
+    j.field("focus", w.focus != 0).field("classIcon", w.classIcon);
+    j.field("messageBox", isMessageBox(w));
+    j.key("notes").beginObject();
+    for (const auto &[k, v] : notesOf(w)) j.field(k, v);
+    j.endObject();
+    j.key("sysMenu").beginArray();
+    for (const auto &m : w.sysMenu) {
+        j.beginObject().field("id", m.id).field("flags", m.flags).field("text", m.text);
+        j.field("separator", isSeparator(m)).field("grayed", (m.flags & kMfGrayed) != 0);
+        j.field("disabled", (m.flags & kMfDisabled) != 0);
+        j.field("checked", (m.flags & kMfChecked) != 0).endObject();
+    }
+    j.endArray();
+    j.key("children").beginArray();
+    for (size_t c : t.children[i])
+        if (!seen[c]) windowJson(j, s, t, c, seen);
+    j.endArray();
+    j.endObject();
+}
+
+}  // namespace
+
+std::string cEscape(std::string_view bytes, size_t limit) {
+    std::string out;
+    size_t n = bytes.size() < limit ? bytes.size() : limit;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c >= 0x7F)
+                    out += format("\\x%02X", c);
+                else
+                    out += static_cast<char>(c);
+        }
+    }
+    if (n < bytes.size()) out += format("... (%zu more bytes)", bytes.size() - n);
+    return out;
+}
+
+WindowTree buildWindowTree(const std::vector<wire::WindowSnap> &windows) {
+    WindowTree t;
+    t.children.resize(windows.size());
+    std::map<uint16_t, size_t> index;
+    for (size_t i = 0; i < windows.size(); ++i) index.emplace(windows[i].hwnd, i);
+    std::vector<bool> hasParent(windows.size(), false);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        auto p = windows[i].parent ? index.find(windows[i].parent) : index.end();
+        if (p != index.end() && p->second != i) {
+            t.children[p->second].push_back(i);
+            hasParent[i] = true;
+        } else {
+            t.roots.push_back(i);
+        }
+    }
+    // Windows whose parent links run in a circle are reached from no root: make the first of
+    // each circle a root, so that every window is shown.
+    std::vector<bool> seen(windows.size(), false);
+    auto mark = [&](size_t r) { walk(t, r, 0, seen, [](size_t, int, bool) {}); };
+    for (size_t r : t.roots) mark(r);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if (seen[i]) continue;
+        t.roots.push_back(i);
+        mark(i);
+    }
+    return t;
+}
+
+std::string statusText(const wire::Snapshot::Reply &s) {
+    std::string out;
+    out += format("mode    %s\n", modeLongName(s.mode));
+    out += format("clock   %s, now %u ms\n", s.manualClock ? "manual" : "real", s.now);
+    out += format("debug   %s\n", s.debug ? "on" : "off");
+    out += "dir     " + s.dir + "\n";
+    out += format("tasks   %zu\n", s.tasks.size());
+    if (!s.tasks.empty()) {
+        out += format("    %4s  %-9s  %-8s  %7s  %-8s  %s\n", "id", "hInstance", "kind", "pid",
+                      "module", "state");
+        for (const auto &t : s.tasks)
+            out += format("    %4u  %-9s  %-8s  %7u  %-8s  %s\n", t.id, hex4(t.hInstance).c_str(),
+                          taskKindName(t.kind).c_str(), t.pid, cEscape(t.module).c_str(),
+                          cEscape(t.state).c_str());
+    }
+    out += format("heap    %u of %u bytes used, %zu blocks\n", s.heapUsed, s.heapLimit,
+                  s.blocks.size());
+    for (const auto &b : s.blocks)
+        out += format("    %s  size %u  task %u  flags 0x%04X  locks %u%s\n", hex4(b.h).c_str(),
+                      b.size, b.ownerTask, b.flags, b.locks, b.clipboard ? "  clipboard" : "");
+    out += format("atoms   %zu\n", s.atoms.size());
+    for (const auto &a : s.atoms)
+        out +=
+            format("    %s  refs %u  %s\n", hex4(a.atom).c_str(), a.refs, quoted(a.name).c_str());
+    return out;
+}
+
+std::string statusJson(const wire::Snapshot::Reply &s) {
+    JsonWriter j;
+    j.beginObject();
+    j.field("mode", modeName(s.mode));
+    j.key("clock")
+        .beginObject()
+        .field("manual", s.manualClock != 0)
+        .field("now", s.now)
+        .endObject();
+    j.field("debug", s.debug != 0);
+    j.field("dir", s.dir);
+    j.key("tasks").beginArray();
+    for (const auto &t : s.tasks) {
+        j.beginObject().field("id", t.id).field("hInstance", t.hInstance).field("kind", t.kind);
+        j.field("pid", t.pid).field("module", t.module).field("exePath", t.exePath);
+        j.field("state", t.state).endObject();
+    }
+    j.endArray();
+    j.key("heap").beginObject().field("used", s.heapUsed).field("limit", s.heapLimit);
+    j.field("blocks", static_cast<uint64_t>(s.blocks.size()));
+    j.key("blockList").beginArray();
+    for (const auto &b : s.blocks) {
+        j.beginObject().field("handle", b.h).field("size", b.size).field("ownerTask", b.ownerTask);
+        j.field("flags", b.flags).field("locks", b.locks).field("clipboard", b.clipboard != 0);
+        j.endObject();
+    }
+    j.endArray().endObject();
+    j.key("atoms").beginArray();
+    for (const auto &a : s.atoms)
+        j.beginObject()
+            .field("atom", a.atom)
+            .field("refs", a.refs)
+            .field("name", a.name)
+            .endObject();
+    j.endArray();
+    j.endObject();
+    return j.str() + "\n";
+}
+
+std::string screenText(const wire::Snapshot::Reply &s) {
+    return ScreenPrinter(s).print();
+}
+
+std::string screenJson(const wire::Snapshot::Reply &s) {
+    WindowTree t = buildWindowTree(s.windows);
+    std::vector<bool> seen(s.windows.size(), false);
+    JsonWriter j;
+    j.beginObject().key("windows").beginArray();
+    for (size_t r : t.roots)
+        if (!seen[r]) windowJson(j, s, t, r, seen);
+    j.endArray().endObject();
+    return j.str() + "\n";
+}
+
+std::string clipboardText(const wire::Snapshot::Reply &s) {
+    std::string out;
+    out += "opener  " + hex4(s.clipOpener) + "\n";
+    out += "owner   " + hex4(s.clipOwner) + "\n";
+    out += "viewer  " + hex4(s.clipViewer) + "\n";
+    out += format("formats %zu\n", s.clipboard.size());
+    for (const auto &c : s.clipboard) {
+        std::string_view bytes(reinterpret_cast<const char *>(c.bytes.data()), c.bytes.size());
+        std::string name = formatName(c);
+        out += format("    %s %s  %zu bytes  block %s\n", hex4(c.format).c_str(),
+                      name.empty() ? "(unnamed)" : cEscape(name).c_str(), c.bytes.size(),
+                      hex4(c.hmem).c_str());
+        out += "        \"" + cEscape(bytes, 200) + "\"\n";
+    }
+    return out;
+}
+
+std::string clipboardJson(const wire::Snapshot::Reply &s) {
+    JsonWriter j;
+    j.beginObject();
+    j.field("opener", s.clipOpener).field("owner", s.clipOwner).field("viewer", s.clipViewer);
+    j.key("formats").beginArray();
+    for (const auto &c : s.clipboard) {
+        // Every byte becomes one character of the string, so the bytes come through whole.
+        std::string_view bytes(reinterpret_cast<const char *>(c.bytes.data()), c.bytes.size());
+        j.beginObject().field("format", c.format).field("name", formatName(c));
+        j.field("handle", c.hmem).field("size", static_cast<uint64_t>(c.bytes.size()));
+        j.field("text", bytes).endObject();
+    }
+    j.endArray().endObject();
+    return j.str() + "\n";
+}
+
+std::string logText(const wire::GetLog::Reply &log) {
+    std::string out;
+    for (const auto &e : log.entries)
+        out += std::to_string(e.time) + " " + cEscape(e.kind) + " " + cEscape(e.text) + "\n";
+    return out;
+}
+
+std::string logJson(const wire::GetLog::Reply &log) {
+    JsonWriter j;
+    j.beginObject().key("entries").beginArray();
+    for (const auto &e : log.entries)
+        j.beginObject()
+            .field("time", e.time)
+            .field("kind", e.kind)
+            .field("text", e.text)
+            .endObject();
+    j.endArray().endObject();
+    return j.str() + "\n";
+}
+
+}  // namespace wincmd

@@ -1,0 +1,36 @@
+// What `win status`, `screen`, `log` and `clipboard` print: for people, and as JSON for
+// programs. Pure functions of the session's answers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wire.h"
+
+namespace wincmd {
+
+// Bytes as text with C escapes for quotes, backslashes and anything not printable; when there
+// are more than limit bytes, the first limit and a note of how many more.
+std::string cEscape(std::string_view bytes, size_t limit = SIZE_MAX);
+
+// The windows of a snapshot as a forest: top-level windows (and windows whose parent is not
+// in the snapshot) are roots, every other window is under its parent. Indices into windows, in
+// the snapshot's order. No window is left out, even when parent links make a cycle.
+struct WindowTree {
+    std::vector<size_t> roots;
+    std::vector<std::vector<size_t>> children;  // per window
+};
+WindowTree buildWindowTree(const std::vector<wire::WindowSnap> &windows);
+
+std::string statusText(const wire::Snapshot::Reply &s);
+std::string statusJson(const wire::Snapshot::Reply &s);
+std::string screenText(const wire::Snapshot::Reply &s);
+std::string screenJson(const wire::Snapshot::Reply &s);
+std::string clipboardText(const wire::Snapshot::Reply &s);
+std::string clipboardJson(const wire::Snapshot::Reply &s);
+std::string logText(const wire::GetLog::Reply &log);
+std::string logJson(const wire::GetLog::Reply &log);
+
+}  // namespace wincmd

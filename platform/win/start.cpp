@@ -1,0 +1,193 @@
+#include "start.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "connection.h"
+#include "session.h"
+#include "session_dir.h"
+#include "start_args.h"
+
+namespace wincmd {
+
+namespace {
+
+constexpr int kReadyTimeoutMs = 30'000;
+constexpr size_t kTailBytes = 4000;
+
+// An owned file descriptor.
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd &&o) noexcept : fd_(o.release()) {}
+    Fd &operator=(Fd &&o) noexcept {
+        reset(o.release());
+        return *this;
+    }
+    Fd(const Fd &) = delete;
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    int release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+int fail(const std::string &msg) {
+    std::fprintf(stderr, "win start: %s\n", msg.c_str());
+    return 1;
+}
+
+// What the session wrote to session.out from offset on, its last kTailBytes.
+std::string outputTail(const std::string &path, off_t from) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return {};
+    struct stat st;
+    if (::fstat(fd.get(), &st) < 0 || st.st_size <= from) return {};
+    off_t start = st.st_size - from > static_cast<off_t>(kTailBytes)
+                      ? st.st_size - static_cast<off_t>(kTailBytes)
+                      : from;
+    std::string out(static_cast<size_t>(st.st_size - start), '\0');
+    ssize_t n = ::pread(fd.get(), out.data(), out.size(), start);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+// Closes every descriptor from first up, in the child before the session runs.
+void closeFrom(int first) {
+    if (::close_range(static_cast<unsigned>(first), ~0U, 0) == 0) return;
+    std::vector<int> fds;
+    if (DIR *d = ::opendir("/proc/self/fd")) {
+        while (dirent *e = ::readdir(d)) {
+            int fd = std::atoi(e->d_name);
+            if (fd >= first && fd != ::dirfd(d)) fds.push_back(fd);
+        }
+        ::closedir(d);
+    }
+    for (int fd : fds) ::close(fd);
+}
+
+// The child's side: a daemon in its own session, whose output goes to session.out.
+[[noreturn]] void runSession(const session::Options &opts, int readyFd, int outFd) {
+    ::setsid();
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    int nul = ::open("/dev/null", O_RDONLY);
+    // Out of the way of 0 to 3 first, whatever numbers they were given.
+    int ready = ::fcntl(readyFd, F_DUPFD, 10);
+    int out = ::fcntl(outFd, F_DUPFD, 10);
+    int in = nul >= 0 ? ::fcntl(nul, F_DUPFD, 10) : -1;
+    if (ready < 0 || out < 0 || in < 0) ::_exit(1);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    ::dup2(ready, 3);
+    ::fcntl(3, F_SETFD, FD_CLOEXEC);
+    closeFrom(4);
+    ::_exit(session::run(opts, 3));
+}
+
+}  // namespace
+
+int startCommand(const std::vector<std::string> &args) {
+    StartRequest req;
+    std::string error;
+    if (!parseStartArgs(args, &req, &error)) {
+        std::fprintf(stderr,
+                     "win start: %s\nusage: win start [/3|/S|/R] [--dir DIR] [--clock manual] "
+                     "[--debug] [--heap BYTES]\n                 [--first-instance N] "
+                     "[--exit-with PID] [PROGRAM [ARGS...]]\n",
+                     error.c_str());
+        return 2;
+    }
+    session::Options &opts = req.options;
+    std::string dir = req.dir.empty() ? defaultSessionDir() : req.dir;
+    if (!prepareSessionDir(dir, &opts.dir, &error)) return fail(error);
+    {
+        wire::Connection probe;
+        if (probe.connect(opts.dir, nullptr))
+            return fail("a session is already running in " + opts.dir);
+    }
+    opts.systemDir = executableDir();
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) return fail(std::string("getcwd: ") + std::strerror(errno));
+    opts.currentDir = cwd;
+
+    std::string outPath = opts.dir + "/session.out";
+    Fd out(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    if (out.get() < 0) return fail("cannot open " + outPath + ": " + std::strerror(errno));
+    struct stat st;
+    off_t outStart = ::fstat(out.get(), &st) == 0 ? st.st_size : 0;
+
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) < 0) return fail(std::string("pipe: ") + std::strerror(errno));
+    Fd readyRead(p[0]), readyWrite(p[1]);
+
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) return fail(std::string("fork: ") + std::strerror(errno));
+    if (pid == 0) runSession(opts, readyWrite.get(), out.get());
+    readyWrite.reset();
+    out.reset();
+
+    // One byte says the socket accepts connections; the end of the pipe without it says the
+    // session ended before that.
+    char byte;
+    ssize_t n = -1;
+    pollfd pfd{readyRead.get(), POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&pfd, 1, kReadyTimeoutMs)) < 0 && errno == EINTR) {
+    }
+    if (ready > 0) {
+        while ((n = ::read(readyRead.get(), &byte, 1)) < 0 && errno == EINTR) {
+        }
+    }
+    if (n == 1) {
+        std::printf("WIN_SESSION=%s\n", opts.dir.c_str());
+        return 0;
+    }
+    std::string why;
+    if (ready == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        why = "the session did not accept connections within " +
+              std::to_string(kReadyTimeoutMs / 1000) + " s; stopped it";
+    } else {
+        int status = 0;
+        why = "the session failed to start";
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            if (WIFEXITED(status))
+                why += " (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+            if (WIFSIGNALED(status)) why += " (signal " + std::to_string(WTERMSIG(status)) + ")";
+        }
+    }
+    std::string tail = outputTail(outPath, outStart);
+    std::fprintf(stderr, "win start: %s in %s\n", why.c_str(), opts.dir.c_str());
+    if (!tail.empty()) {
+        std::fprintf(stderr, "--- %s:\n%s", outPath.c_str(), tail.c_str());
+        if (tail.back() != '\n') std::fputc('\n', stderr);
+    }
+    return 1;
+}
+
+}  // namespace wincmd
