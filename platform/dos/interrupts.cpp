@@ -1,0 +1,28 @@
+// Software interrupts. The machine answers only INT 2Fh AH = 17h (WinOldAp's clipboard); any
+// other interrupt or function finds nobody, and the registers come back as they went in.
+#include <dos.h>
+
+#include "conventional_memory.h"
+#include "winoldap.h"
+
+extern "C" void segread(struct SREGS *segregs) {
+    segregs->cs = dos::kCodeSegment;
+    segregs->ds = dos::kDataSegment;
+    segregs->ss = dos::kDataSegment;
+    segregs->es = dos::kDataSegment;
+}
+
+extern "C" int int86x(int intno, union REGS *inregs, union REGS *outregs, struct SREGS *segregs) {
+    union REGS regs = *inregs;
+    if (intno == 0x2F && regs.h.ah == 0x17 && !dos_winoldap_service(&regs, segregs)) {
+        regs = *inregs;
+    }
+    *outregs = regs;
+    return outregs->x.ax;
+}
+
+extern "C" int int86(int intno, union REGS *inregs, union REGS *outregs) {
+    struct SREGS segregs;
+    segread(&segregs);
+    return int86x(intno, inregs, outregs, &segregs);
+}

@@ -1,0 +1,12 @@
+// WinOldAp's clipboard services for DOS programs: INT 2Fh with AH = 17h.
+#ifndef PLATFORM_DOS_WINOLDAP_H
+#define PLATFORM_DOS_WINOLDAP_H
+
+#include <dos.h>
+
+// Serves the INT 2Fh AH = 17h call in `regs` (and `sregs`, for the calls that take ES:BX) and
+// returns true; returns false when the machine has no clipboard services (plain DOS, or a
+// session not in 386 enhanced mode), and the registers then stay as they were.
+bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs);
+
+#endif
