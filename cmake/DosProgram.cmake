@@ -7,7 +7,7 @@
 #   ${NAME}          the executable (in bin/), those objects with the DOS program entry
 # The program's main has C linkage; C++ sources get its declaration ahead of their own code,
 # so theirs must be main(int, char **) and return its result.
-set(RELAY_DOS_STARTUP_HEADER ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/startup.h)
+cmake_path(SET RELAY_DOS_STARTUP_HEADER NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/startup.h)
 
 function(add_dos_program name)
   cmake_parse_arguments(DOS "" "" "SOURCES;LIBS" ${ARGN})

@@ -109,11 +109,11 @@ void writeEnvironment(const std::string &path) {
     block[used++] = 0x00;
     std::memcpy(block + used, path.c_str(), path.size() + 1);
     if (left > 0) {
-        const std::string_view name(firstLeft, std::strcspn(firstLeft, "="));
-        std::fprintf(stderr,
-                     "environment larger than DOS's %zu bytes: %.*s and %zu more left out of the "
-                     "environment block\n",
-                     kEnvironmentSize, static_cast<int>(name.size()), name.data(), left - 1);
+        const int nameLength = static_cast<int>(std::strcspn(firstLeft, "="));
+        std::fprintf(stderr, "environment larger than DOS's %zu bytes: %.*s", kEnvironmentSize,
+                     nameLength, firstLeft);
+        if (left > 1) std::fprintf(stderr, " and %zu more", left - 1);
+        std::fprintf(stderr, " left out of the environment block\n");
     }
 }
 

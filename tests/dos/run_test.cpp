@@ -171,6 +171,18 @@ TEST(DosRun, Argv0IsTheExecutablesFullPathHoweverItWasStarted) {
     EXPECT_EQ(r.out, dump({}, ""));
 }
 
+TEST(DosRun, EnvironmentBeyondDosLimitIsLeftOutOfTheBlockButThePathStays) {
+    std::vector<std::string> environment = kEnvironment;
+    environment.push_back("BIG=" + std::string(40000, 'b'));
+    environment.push_back("AFTER=1");
+    const Result r = argdump({}, environment);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, dump({}, ""));  // PATH and MARK, then the path
+    EXPECT_EQ(r.err,
+              "environment larger than DOS's 32768 bytes: BIG and 1 more left out of the "
+              "environment block\n");
+}
+
 TEST(DosRun, TextModeTurnsEveryLineFeedIntoCrLf) {
     const Result r = argdump({"crlf"});
     EXPECT_NE(r.out.find("\r\na\r\r\nb\r\n"), std::string::npos) << r.out;
