@@ -1,0 +1,197 @@
+#include "report.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "json_reader.h"
+
+namespace {
+
+using jsontest::Value;
+
+wire::WindowSnap window(uint16_t hwnd, uint16_t parent, std::string cls, std::string title,
+                        uint16_t id = 0) {
+    wire::WindowSnap w;
+    w.hwnd = hwnd;
+    w.parent = parent;
+    w.id = id;
+    w.className = std::move(cls);
+    w.title = std::move(title);
+    w.ownerTask = 1;
+    w.module = "RELAYHUB";
+    w.visible = 1;
+    w.enabled = 1;
+    return w;
+}
+
+// A screen with what `win screen` has to get right: a system menu, a dialog with a control
+// nested in a group, a message box with a text of two lines, a window whose parent is gone
+// and two windows whose parent links run in a circle.
+wire::Snapshot::Reply screen() {
+    wire::Snapshot::Reply s;
+    s.mode = wire::Mode::Standard;
+    s.manualClock = 1;
+    s.now = 1500;
+    s.dir = "/tmp/session \"quoted\"";
+    auto main = window(0x12, 0, "RelayHub", "RelayHub");
+    main.iconic = 1;
+    main.sysMenu = {
+        {0xF120, 0, "&Restore"}, {0xF010, 0x0001, "&Move"}, {0, 0x0800, ""}, {0xF060, 0, "&Close"}};
+    s.windows.push_back(main);
+    s.windows.push_back(window(0x30, 0, "#32770", "Options"));
+    s.windows.push_back(window(0x34, 0x30, "Button", "Group", 10));
+    s.windows.push_back(window(0x36, 0x34, "Button", "&Enabled", 11));
+    s.windows.back().notes = {{"check", "1"}};
+    auto box = window(0x40, 0, "#32770", "RelayHub");
+    box.notes = {{"kind", "messagebox"}, {"icon", "hand"}, {"text", "Line one\r\nLine two"}};
+    s.windows.push_back(box);
+    s.windows.push_back(window(0x42, 0x40, "Button", "OK", 1));
+    s.windows.push_back(window(0x44, 0x40, "Button", "Cancel", 2));
+    s.windows.push_back(window(0x50, 0x99, "Static", "orphan"));
+    s.windows.push_back(window(0x60, 0x62, "Static", "circle a"));
+    s.windows.push_back(window(0x62, 0x60, "Static", "circle b"));
+    s.tasks.push_back({1, 0x0106, 1, 4242, "RELAYHUB", "/bin/relayhub", "waiting"});
+    s.heapLimit = 65536;
+    s.heapUsed = 96;
+    s.blocks.push_back({0x000E, 0x2002, 0, 64, 1, 1});
+    s.atoms.push_back({0xC000, 1, "RelayHub"});
+    return s;
+}
+
+TEST(WindowTree, EveryWindowOnceUnderItsParent) {
+    auto s = screen();
+    auto t = wincmd::buildWindowTree(s.windows);
+    // RelayHub, Options, the box, the orphan, and one of the circle.
+    EXPECT_EQ(t.roots, (std::vector<size_t>{0, 1, 4, 7, 8}));
+    EXPECT_EQ(t.children[1], (std::vector<size_t>{2}));
+    EXPECT_EQ(t.children[2], (std::vector<size_t>{3}));
+    EXPECT_EQ(t.children[4], (std::vector<size_t>{5, 6}));
+    EXPECT_EQ(t.children[8], (std::vector<size_t>{9}));
+}
+
+TEST(ScreenText, ShowsTheTreeTheSystemMenuAndTheMessageBox) {
+    std::string out = wincmd::screenText(screen());
+    auto has = [&](const std::string &s) {
+        EXPECT_NE(out.find(s), std::string::npos) << "missing: " << s << "\nin:\n" << out;
+    };
+    has("0x0012 RelayHub \"RelayHub\"  task 1 RELAYHUB  iconic enabled");
+    has("\n    system menu:\n        0xF120 &Restore\n        0xF010 &Move  (grayed)\n"
+        "        --------\n        0xF060 &Close\n");
+    has("\n    0x0034 Button id 10 \"Group\"");
+    has("\n        0x0036 Button id 11 \"&Enabled\"");  // nested one level deeper
+    has("[check=1]");
+    has("0x0040 MESSAGE BOX \"RelayHub\"");
+    has("\n    icon: hand\n    text: Line one\n          Line two\n    buttons: [OK] [Cancel]\n");
+    has("0x0050 Static \"orphan\"");
+    has("0x0062 Static id 0 \"circle b\"");
+    EXPECT_EQ(out.find("kind=messagebox"), std::string::npos);
+}
+
+TEST(ScreenJson, ReadsBackWithChildrenNested) {
+    std::string error;
+    auto v = jsontest::parse(wincmd::screenJson(screen()), &error);
+    ASSERT_TRUE(v) << error;
+    const Value &wins = (*v)["windows"];
+    ASSERT_EQ(wins.items.size(), 5u);
+    const Value &main = wins[0];
+    EXPECT_EQ(main["hwnd"].n, 0x12);
+    EXPECT_TRUE(main["iconic"].b);
+    EXPECT_EQ(main["sysMenu"].items.size(), 4u);
+    EXPECT_TRUE(main["sysMenu"][1]["grayed"].b);
+    EXPECT_TRUE(main["sysMenu"][2]["separator"].b);
+    EXPECT_EQ(main["sysMenu"][3]["text"].s, "&Close");
+    const Value &check = wins[1]["children"][0]["children"][0];
+    EXPECT_EQ(check["title"].s, "&Enabled");
+    EXPECT_EQ(check["notes"]["check"].s, "1");
+    const Value &box = wins[2];
+    EXPECT_TRUE(box["messageBox"].b);
+    EXPECT_EQ(box["notes"]["text"].s, "Line one\r\nLine two");
+    EXPECT_EQ(box["children"][1]["id"].n, 2);
+
+    size_t count = 0;
+    std::function<void(const Value &)> visit = [&](const Value &w) {
+        ++count;
+        for (const auto &c : w["children"].items) visit(c);
+    };
+    for (const auto &w : wins.items) visit(w);
+    EXPECT_EQ(count, screen().windows.size());
+}
+
+TEST(StatusJson, CarriesModeClockTasksHeapAndAtoms) {
+    std::string error;
+    auto v = jsontest::parse(wincmd::statusJson(screen()), &error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ((*v)["mode"].s, "standard");
+    EXPECT_TRUE((*v)["clock"]["manual"].b);
+    EXPECT_EQ((*v)["clock"]["now"].n, 1500);
+    EXPECT_EQ((*v)["dir"].s, "/tmp/session \"quoted\"");
+    EXPECT_EQ((*v)["tasks"][0]["hInstance"].n, 0x0106);
+    EXPECT_EQ((*v)["tasks"][0]["module"].s, "RELAYHUB");
+    EXPECT_EQ((*v)["heap"]["used"].n, 96);
+    EXPECT_EQ((*v)["heap"]["limit"].n, 65536);
+    EXPECT_EQ((*v)["heap"]["blocks"].n, 1);
+    EXPECT_EQ((*v)["atoms"][0]["name"].s, "RelayHub");
+}
+
+TEST(StatusText, NamesTheModeAndTheTasks) {
+    std::string out = wincmd::statusText(screen());
+    EXPECT_NE(out.find("standard (/S)"), std::string::npos) << out;
+    EXPECT_NE(out.find("manual, now 1500 ms"), std::string::npos) << out;
+    EXPECT_NE(out.find("0x0106"), std::string::npos) << out;
+    EXPECT_NE(out.find("96 of 65536 bytes used, 1 blocks"), std::string::npos) << out;
+}
+
+wire::Snapshot::Reply clipboard(std::vector<uint8_t> bytes) {
+    wire::Snapshot::Reply s;
+    s.clipOwner = 0x12;
+    s.clipboard.push_back({1, 0x2E, "", bytes});
+    s.clipboard.push_back({0xC000, 0x36, "RelayReply", {'o', 'k'}});
+    return s;
+}
+
+TEST(ClipboardJson, GivesTheBytesWhole) {
+    std::vector<uint8_t> bytes = {'h', 'i', '\r', '\n', 0, 0xE9, '"', 0xFF};
+    std::string error;
+    auto v = jsontest::parse(wincmd::clipboardJson(clipboard(bytes)), &error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ((*v)["owner"].n, 0x12);
+    const Value &text = (*v)["formats"][0];
+    EXPECT_EQ(text["name"].s, "CF_TEXT");
+    EXPECT_EQ(text["size"].n, 8);
+    EXPECT_EQ(text["text"].s, std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ((*v)["formats"][1]["name"].s, "RelayReply");
+}
+
+TEST(ClipboardText, EscapesAndCutsLongData) {
+    std::vector<uint8_t> bytes(250, 'x');
+    bytes[0] = 0;
+    bytes[1] = '\r';
+    std::string out = wincmd::clipboardText(clipboard(bytes));
+    EXPECT_NE(out.find("0x0001 CF_TEXT  250 bytes"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"\\x00\\r" + std::string(198, 'x') + "... (50 more bytes)\""),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("0xC000 RelayReply  2 bytes"), std::string::npos) << out;
+}
+
+TEST(CEscape, PrintablesStayAndTheRestIsEscaped) {
+    EXPECT_EQ(wincmd::cEscape("a\"b\\c\r\n\t"), "a\\\"b\\\\c\\r\\n\\t");
+    EXPECT_EQ(wincmd::cEscape(std::string("\0\x1b\x7f\xe9", 4)), "\\x00\\x1B\\x7F\\xE9");
+    EXPECT_EQ(wincmd::cEscape("abcdef", 3), "abc... (3 more bytes)");
+    EXPECT_EQ(wincmd::cEscape("abc", 3), "abc");
+}
+
+TEST(Log, OneLinePerEntryAndJsonReadsBack) {
+    wire::GetLog::Reply log;
+    log.entries.push_back({0, "start", "mode /3"});
+    log.entries.push_back({250, "winexec", "notepad\r\nREADME -> 0x0106"});
+    EXPECT_EQ(wincmd::logText(log), "0 start mode /3\n250 winexec notepad\\r\\nREADME -> 0x0106\n");
+    std::string error;
+    auto v = jsontest::parse(wincmd::logJson(log), &error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ((*v)["entries"][1]["time"].n, 250);
+    EXPECT_EQ((*v)["entries"][1]["text"].s, "notepad\r\nREADME -> 0x0106");
+}
+
+}  // namespace
