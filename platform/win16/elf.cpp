@@ -1,0 +1,367 @@
+#include "elf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace w16 {
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "the ELF reader reads little-endian");
+static_assert(sizeof(void *) == 8, "the running executable is read as a 64-bit ELF file");
+
+// The parts of the ELF format read here. (The system's <elf.h> is not used: this directory's
+// elf.h stands in its way on the include path.)
+namespace format {
+
+constexpr char kMagic[4] = {0x7F, 'E', 'L', 'F'};
+constexpr size_t kIdentSize = 16, kClassByte = 4, kDataByte = 5;
+constexpr uint8_t kClass32 = 1, kClass64 = 2, kLittleEndian = 1;
+constexpr uint32_t kSymbolTable = 2, kNoBits = 8;                   // section types
+constexpr uint16_t kUndefinedSection = 0, kExtendedIndex = 0xFFFF;  // section indexes
+constexpr uint8_t kFunction = 2, kGlobal = 1, kWeak = 2;            // symbol types, bindings
+
+struct Header64 {
+    uint8_t ident[kIdentSize];
+    uint16_t type, machine;
+    uint32_t version;
+    uint64_t entry, phoff, shoff;
+    uint32_t flags;
+    uint16_t ehsize, phentsize, phnum, shentsize, shnum, shstrndx;
+};
+struct Header32 {
+    uint8_t ident[kIdentSize];
+    uint16_t type, machine;
+    uint32_t version;
+    uint32_t entry, phoff, shoff;
+    uint32_t flags;
+    uint16_t ehsize, phentsize, phnum, shentsize, shnum, shstrndx;
+};
+struct SectionHeader64 {
+    uint32_t name, type;
+    uint64_t flags, addr, offset, size;
+    uint32_t link, info;
+    uint64_t addralign, entsize;
+};
+struct SectionHeader32 {
+    uint32_t name, type, flags, addr, offset, size, link, info, addralign, entsize;
+};
+struct Symbol64 {
+    uint32_t name;
+    uint8_t info, other;
+    uint16_t shndx;
+    uint64_t value, size;
+};
+static_assert(sizeof(Header64) == 64 && sizeof(Header32) == 52);
+static_assert(sizeof(SectionHeader64) == 64 && sizeof(SectionHeader32) == 40);
+static_assert(sizeof(Symbol64) == 24);
+
+}  // namespace format
+
+// An open file that is read at given offsets.
+class File {
+  public:
+    static std::optional<File> open(const std::string &path, std::string *error) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            *error = path + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        File file(fd, path);
+        struct stat st;
+        if (fstat(fd, &st) != 0) {
+            *error = path + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            *error = path + ": not a regular file";
+            return std::nullopt;
+        }
+        file.size_ = static_cast<uint64_t>(st.st_size);
+        return file;
+    }
+
+    File(File &&other) noexcept
+        : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), size_(other.size_) {}
+    File &operator=(File &&) = delete;
+    ~File() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    uint64_t size() const { return size_; }
+    const std::string &path() const { return path_; }
+
+    // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
+    std::optional<std::string> read(uint64_t offset, uint64_t count, std::string *error) const {
+        std::string out(count, '\0');
+        size_t done = 0;
+        while (done < count) {
+            ssize_t n =
+                ::pread(fd_, out.data() + done, count - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                *error = path_ + ": read at offset " + std::to_string(offset + done) + ": " +
+                         std::strerror(errno);
+                return std::nullopt;
+            }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+        out.resize(done);
+        return out;
+    }
+
+  private:
+    File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+    int fd_;
+    std::string path_;
+    uint64_t size_ = 0;
+};
+
+struct Section {
+    std::string name;
+    uint32_t type = 0;
+    uint64_t offset = 0, size = 0;
+    uint32_t link = 0;
+};
+
+// Where a reader reports what failed and why; converts to any empty result.
+struct Failure {
+    std::string *error;
+    ElfError *kind;
+    std::nullopt_t operator()(ElfError why, const std::string &what) const {
+        *error = what;
+        *kind = why;
+        return std::nullopt;
+    }
+};
+
+template <class Ehdr, class Shdr>
+std::optional<std::vector<Section>> readSectionsOf(const File &file, const std::string &head,
+                                                   Failure fail) {
+    const std::string bad = file.path() + ": malformed ELF file: ";
+    if (head.size() < sizeof(Ehdr)) return fail(ElfError::Malformed, bad + "truncated header");
+    Ehdr eh;
+    std::memcpy(&eh, head.data(), sizeof eh);
+    if (eh.shoff == 0) return std::vector<Section>();  // no section headers at all
+    if (eh.shentsize != sizeof(Shdr)) {
+        return fail(ElfError::Malformed,
+                    bad + "section header size " + std::to_string(eh.shentsize));
+    }
+    auto readHeaders = [&](uint64_t count) -> std::optional<std::vector<Shdr>> {
+        if (eh.shoff > file.size() || count > (file.size() - eh.shoff) / sizeof(Shdr)) {
+            return fail(ElfError::Malformed,
+                        bad + std::to_string(count) + " section headers at offset " +
+                            std::to_string(eh.shoff) + " pass the end of the file");
+        }
+        auto bytes = file.read(eh.shoff, count * sizeof(Shdr), fail.error);
+        if (!bytes) return fail(ElfError::Io, *fail.error);
+        std::vector<Shdr> headers(count);
+        std::memcpy(headers.data(), bytes->data(), bytes->size());
+        return headers;
+    };
+    // Many sections: the count and the name table's index live in the first section header.
+    uint64_t count = eh.shnum;
+    uint64_t namesIndex = eh.shstrndx;
+    if (count == 0 || namesIndex == format::kExtendedIndex) {
+        auto first = readHeaders(1);
+        if (!first) return std::nullopt;
+        if (count == 0) count = (*first)[0].size;
+        if (namesIndex == format::kExtendedIndex) namesIndex = (*first)[0].link;
+    }
+    auto headers = readHeaders(count);
+    if (!headers) return std::nullopt;
+    if (namesIndex >= count) {
+        return fail(ElfError::Malformed, bad + "section name table index " +
+                                             std::to_string(namesIndex) + " out of range");
+    }
+    const Shdr &namesHeader = (*headers)[namesIndex];
+    if (namesHeader.offset > file.size() || namesHeader.size > file.size() - namesHeader.offset) {
+        return fail(ElfError::Malformed, bad + "section name table passes the end of the file");
+    }
+    auto names = file.read(namesHeader.offset, namesHeader.size, fail.error);
+    if (!names) return fail(ElfError::Io, *fail.error);
+
+    std::vector<Section> sections;
+    sections.reserve(count);
+    for (const Shdr &sh : *headers) {
+        Section s;
+        if (sh.name < names->size()) s.name = names->c_str() + sh.name;
+        s.type = sh.type;
+        s.offset = sh.offset;
+        s.size = sh.size;
+        s.link = sh.link;
+        sections.push_back(std::move(s));
+    }
+    return sections;
+}
+
+std::optional<std::vector<Section>> readSections(const File &file, Failure fail) {
+    auto head = file.read(0, sizeof(format::Header64), fail.error);
+    if (!head) return fail(ElfError::Io, *fail.error);
+    if (head->size() < 4 || std::memcmp(head->data(), format::kMagic, 4) != 0) {
+        return fail(ElfError::NotElf, file.path() + ": not an ELF file");
+    }
+    const std::string bad = file.path() + ": malformed ELF file: ";
+    if (head->size() < format::kIdentSize)
+        return fail(ElfError::Malformed, bad + "truncated header");
+    if ((*head)[format::kDataByte] != format::kLittleEndian) {
+        return fail(ElfError::Malformed, file.path() + ": not a little-endian ELF file");
+    }
+    switch ((*head)[format::kClassByte]) {
+        case format::kClass64:
+            return readSectionsOf<format::Header64, format::SectionHeader64>(file, *head, fail);
+        case format::kClass32:
+            return readSectionsOf<format::Header32, format::SectionHeader32>(file, *head, fail);
+        default:
+            return fail(
+                ElfError::Malformed,
+                bad + "class " + std::to_string(static_cast<int>((*head)[format::kClassByte])));
+    }
+}
+
+std::optional<std::string> readSectionData(const File &file, const Section &s, Failure fail) {
+    if (s.type == format::kNoBits) return std::string();
+    if (s.offset > file.size() || s.size > file.size() - s.offset) {
+        return fail(ElfError::Malformed, file.path() + ": malformed ELF file: section " + s.name +
+                                             " passes the end of the file");
+    }
+    auto data = file.read(s.offset, s.size, fail.error);
+    if (!data) return fail(ElfError::Io, *fail.error);
+    return data;
+}
+
+}  // namespace
+}  // namespace w16
+
+// A function whose address in memory and in the symbol table give the load bias.
+extern "C" void w16_elf_anchor() {}
+
+namespace w16 {
+namespace {
+
+// The running executable's global functions by the name a .def file would give them.
+class FunctionTable {
+  public:
+    FunctionTable() {
+        ElfError kind = ElfError::None;
+        Failure fail{&error_, &kind};
+        auto file = File::open("/proc/self/exe", &error_);
+        if (!file) return;
+        auto sections = readSections(*file, fail);
+        if (!sections) return;
+        const Section *symtab = nullptr;
+        for (const Section &s : *sections) {
+            if (s.type == format::kSymbolTable) symtab = &s;
+        }
+        if (!symtab || symtab->link >= sections->size()) {
+            error_ = "the executable has no symbol table (was it stripped?)";
+            return;
+        }
+        auto symbols = readSectionData(*file, *symtab, fail);
+        auto strings =
+            symbols ? readSectionData(*file, (*sections)[symtab->link], fail) : std::nullopt;
+        if (!strings) return;
+        size_t count = symbols->size() / sizeof(format::Symbol64);
+        std::optional<uint64_t> anchor;
+        for (size_t i = 0; i < count; ++i) {
+            format::Symbol64 sym;
+            std::memcpy(&sym, symbols->data() + i * sizeof sym, sizeof sym);
+            int type = sym.info & 0xF, bind = sym.info >> 4;
+            if (type != format::kFunction || sym.shndx == format::kUndefinedSection ||
+                (bind != format::kGlobal && bind != format::kWeak) || sym.name >= strings->size()) {
+                continue;
+            }
+            std::string_view symbol = strings->c_str() + sym.name;
+            if (symbol == kAnchor) anchor = sym.value;
+            std::string_view key = plainName(symbol);
+            if (key.empty()) continue;
+            auto [it, inserted] = functions_.emplace(std::string(key), sym.value);
+            if (!inserted && it->second != sym.value) it->second = kAmbiguous;
+        }
+        if (!anchor) {
+            error_ = "the executable's symbol table has no " + std::string(kAnchor);
+            return;
+        }
+        // Where the program was loaded (0 unless it is position-independent): the distance
+        // from a function's address in the file to its address in memory.
+        const uintptr_t bias = reinterpret_cast<uintptr_t>(&w16_elf_anchor) - *anchor;
+        for (auto &[name, address] : functions_) {
+            if (address != kAmbiguous) address += bias;
+        }
+        loaded_ = true;
+    }
+
+    std::optional<uintptr_t> find(std::string_view name, std::string *error) const {
+        auto fail = [&](const std::string &what) -> std::optional<uintptr_t> {
+            if (error) *error = what;
+            return std::nullopt;
+        };
+        if (!loaded_) return fail("cannot read the executable's functions: " + error_);
+        auto it = functions_.find(std::string(name));
+        if (it == functions_.end()) {
+            return fail("the executable has no function " + std::string(name));
+        }
+        if (it->second == kAmbiguous) {
+            return fail("the executable has several functions " + std::string(name));
+        }
+        return it->second;
+    }
+
+  private:
+    static constexpr uintptr_t kAmbiguous = 0;
+    static constexpr std::string_view kAnchor = "w16_elf_anchor";
+
+    // The name in the global namespace that a symbol is the function of: an unmangled symbol is
+    // its own name; _Z<length><name><parameters> is <name>. Anything else (members, namespaces,
+    // templates, special names) has none.
+    static std::string_view plainName(std::string_view symbol) {
+        if (!symbol.starts_with("_Z")) return symbol;
+        size_t i = 2, length = 0;
+        while (i < symbol.size() && symbol[i] >= '0' && symbol[i] <= '9' && length < 100000) {
+            length = length * 10 + static_cast<size_t>(symbol[i++] - '0');
+        }
+        if (i == 2 || length == 0 || symbol.size() - i <= length) return {};
+        std::string_view rest = symbol.substr(i + length);
+        if (rest[0] == 'I') return {};  // a template's instance
+        return symbol.substr(i, length);
+    }
+
+    std::unordered_map<std::string, uintptr_t> functions_;
+    std::string error_;
+    bool loaded_ = false;
+};
+
+}  // namespace
+
+std::optional<std::string> readElfSection(const std::string &path, std::string_view section,
+                                          std::string *error, ElfError *kind) {
+    std::string ignoredError;
+    ElfError ignoredKind;
+    Failure fail{error ? error : &ignoredError, kind ? kind : &ignoredKind};
+    *fail.kind = ElfError::None;
+    auto file = File::open(path, fail.error);
+    if (!file) return fail(ElfError::Io, *fail.error);
+    auto sections = readSections(*file, fail);
+    if (!sections) return std::nullopt;
+    for (const Section &s : *sections) {
+        if (s.name == section) return readSectionData(*file, s, fail);
+    }
+    return fail(ElfError::NoSection, path + ": no section " + std::string(section));
+}
+
+std::optional<uintptr_t> findFunction(std::string_view name, std::string *error) {
+    static const FunctionTable table;
+    return table.find(name, error);
+}
+
+}  // namespace w16

@@ -1,0 +1,142 @@
+// The executable reader: sections of ELF files, and the running program's functions by name.
+#include "elf.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "module.h"
+#include "resources.h"
+
+// Functions the tests look up, as a program's exports are: global, by their plain names.
+extern "C" int FOO() {
+    return 1;
+}
+int FOOBAR(int x) {
+    return x + 2;
+}
+int Overloaded(int x) {
+    return x;
+}
+int Overloaded(double x) {
+    return static_cast<int>(x);
+}
+namespace inner {
+int Nested(int x) {
+    return x;
+}
+}  // namespace inner
+struct Holder {
+    static int Member(int x) { return x; }
+};
+int (*volatile keepMember)(int) = &Holder::Member;
+
+namespace {
+
+using w16::ElfError;
+
+const std::string kSelf = "/proc/self/exe";
+
+std::string readWhole(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string writeTemp(const std::string &name, const std::string &bytes) {
+    std::string path = ::testing::TempDir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+TEST(ElfSection, ReadsTheDescriptorDefcPutInThisExecutable) {
+    std::string error;
+    ElfError kind = ElfError::Io;
+    auto section = w16::readElfSection(kSelf, w16::kModuleSection, &error, &kind);
+    ASSERT_TRUE(section) << error;
+    EXPECT_EQ(kind, ElfError::None);
+    auto d = w16::parseDescriptor(*section, &error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(d->name, "W16TEST");
+    EXPECT_EQ(d->description, "Executable tests, it's \"quoted\"");
+    EXPECT_EQ(d->exeType, "WINDOWS");
+    EXPECT_EQ(d->versionMajor, 3);
+    EXPECT_EQ(d->versionMinor, 0);
+    EXPECT_EQ(d->stub, "WINSTUB.EXE");
+    EXPECT_EQ(d->data, "MULTIPLE");
+    EXPECT_EQ(d->heapSize, 1024u);
+    EXPECT_EQ(d->stackSize, 8192u);
+    EXPECT_EQ(d->exports, (std::vector<std::string>{"FOO", "FOOBAR"}));
+
+    // The program reads the same descriptor from memory.
+    ASSERT_NE(&w16_module_descriptor_size, nullptr);
+    EXPECT_EQ(std::string(w16_module_descriptor, w16_module_descriptor_size),
+              w16::formatDescriptor(*d));
+}
+
+TEST(ElfSection, ResourcesInTheFileAreTheOnesInMemory) {
+    std::string error;
+    auto section = w16::readElfSection(kSelf, ".w16res", &error);
+    ASSERT_TRUE(section) << error;
+    ASSERT_GT(w16_resource_size, 0u);
+    EXPECT_EQ(*section,
+              std::string(reinterpret_cast<const char *>(w16_resource_data), w16_resource_size));
+}
+
+TEST(ElfSection, SaysWhyThereIsNone) {
+    const std::string self = readWhole(kSelf);
+    ASSERT_GT(self.size(), 4096u);
+    struct Case {
+        std::string path;
+        ElfError kind;
+        std::string error;  // the end of the message
+    };
+    const Case cases[] = {
+        {kSelf, ElfError::NoSection, "/proc/self/exe: no section .nothere"},
+        {writeTemp("text.exe", "@echo off\r\necho not a program\r\n"), ElfError::NotElf,
+         "text.exe: not an ELF file"},
+        {writeTemp("empty.exe", ""), ElfError::NotElf, "empty.exe: not an ELF file"},
+        {writeTemp("mz.exe", "MZ\x90\x00\x03"), ElfError::NotElf, "mz.exe: not an ELF file"},
+        // The file header alone: its section headers lie past the end.
+        {writeTemp("head.exe", self.substr(0, 64)), ElfError::Malformed,
+         "pass the end of the file"},
+        {writeTemp("short.exe", self.substr(0, 20)), ElfError::Malformed, "truncated header"},
+        {::testing::TempDir() + "/missing.exe", ElfError::Io,
+         "missing.exe: No such file or directory"},
+        {::testing::TempDir(), ElfError::Io, "not a regular file"},
+    };
+    for (const Case &c : cases) {
+        std::string error;
+        ElfError kind = ElfError::None;
+        EXPECT_FALSE(w16::readElfSection(c.path, ".nothere", &error, &kind)) << c.path;
+        EXPECT_EQ(kind, c.kind) << c.path << ": " << error;
+        EXPECT_TRUE(error.ends_with(c.error)) << c.path << ": " << error;
+    }
+}
+
+TEST(FindFunction, FindsGlobalFunctionsByTheirPlainNames) {
+    std::string error;
+    auto foo = w16::findFunction("FOO", &error);
+    ASSERT_TRUE(foo) << error;
+    EXPECT_EQ(*foo, reinterpret_cast<uintptr_t>(&FOO));
+    auto foobar = w16::findFunction("FOOBAR", &error);
+    ASSERT_TRUE(foobar) << error;
+    EXPECT_EQ(*foobar, reinterpret_cast<uintptr_t>(&FOOBAR));
+    // The address is the function's: calling it works.
+    EXPECT_EQ(reinterpret_cast<int (*)(int)>(*foobar)(40), 42);
+}
+
+TEST(FindFunction, RefusesPrefixesMembersAndOverloads) {
+    for (const char *name : {"FO", "FOOB", "FOOBA", "FOOBARX", "OO", "foo", "Nested", "Member",
+                             "inner", "_Z6FOOBARi"}) {
+        std::string error;
+        EXPECT_FALSE(w16::findFunction(name, &error)) << name;
+        EXPECT_EQ(error, std::string("the executable has no function ") + name);
+    }
+    std::string error;
+    EXPECT_FALSE(w16::findFunction("Overloaded", &error));
+    EXPECT_EQ(error, "the executable has several functions Overloaded");
+}
+
+}  // namespace
