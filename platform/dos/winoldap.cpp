@@ -1,6 +1,129 @@
+// WinOldAp's clipboard services: INT 2Fh AH = 17h, for a DOS machine that belongs to a session in
+// 386 enhanced mode. The machine joins the session as a hidden task with a window of its own the
+// first time a program asks, and serves each call with the program library's clipboard calls,
+// copying between conventional memory and global blocks.
 #include "winoldap.h"
 
-// No clipboard services yet: every machine is on plain DOS.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "conventional_memory.h"
+#include "task.h"
+
+namespace {
+
+enum class Services { Unknown, Absent, Present };
+
+struct Machine {
+    Services services = Services::Unknown;
+    HWND hwnd = 0;
+};
+
+Machine &machine() {
+    static Machine m;
+    return m;
+}
+
+bool present() {
+    Machine &m = machine();
+    if (m.services != Services::Unknown) return m.services == Services::Present;
+    m.services = Services::Absent;
+    const char *dir = std::getenv("WIN_SESSION");
+    if (!dir || !*dir) return false;
+    w16::Task &t = w16::Task::get();
+    std::string name = t.exePath();
+    name = name.substr(name.rfind('/') + 1);
+    std::string error;
+    HWND hwnd = t.joinAsDos(dir, name, &error);
+    if (!hwnd) return false;  // no session there: plain DOS
+    if (t.hello().mode != wire::Mode::Enhanced) return false;
+    m.hwnd = hwnd;
+    m.services = Services::Present;
+    return true;
+}
+
+uint32_t size32(WORD hi, WORD lo) { return (static_cast<uint32_t>(hi) << 16) | lo; }
+
+}  // namespace
+
 bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
-    return false;
+    if (!present()) return false;
+    HWND hwnd = machine().hwnd;
+    unsigned short &ax = regs->x.ax;
+    switch (ax) {
+        case 0x1700:  // identify: the version of the services
+            ax = 0x0002;
+            return true;
+        case 0x1701:
+            ax = OpenClipboard(hwnd) ? 1 : 0;
+            return true;
+        case 0x1702:
+            ax = EmptyClipboard() ? 1 : 0;
+            return true;
+        case 0x1703: {  // set: DX format, ES:BX data, SI:CX size; exactly those bytes, one call
+            uint32_t size = size32(regs->x.si, regs->x.cx);
+            uint32_t at = dos::linearAddress(sregs->es, regs->x.bx);
+            unsigned char *p = dos::memoryAt(at, size);
+            if (!p) {
+                ax = 0;
+                return true;
+            }
+            ax = w16::setClipboardBytes(regs->x.dx, std::span<const uint8_t>(p, size)) ? 1 : 0;
+            return true;
+        }
+        case 0x1704: {  // size of the data of format DX, in DX:AX
+            HANDLE h = GetClipboardData(regs->x.dx);
+            uint32_t size = h ? GlobalSize(h) : 0;
+            regs->x.dx = static_cast<unsigned short>(size >> 16);
+            ax = static_cast<unsigned short>(size & 0xFFFF);
+            return true;
+        }
+        case 0x1705: {  // get the data of format DX to ES:BX
+            HANDLE h = GetClipboardData(regs->x.dx);
+            uint32_t size = h ? GlobalSize(h) : 0;
+            unsigned char *to = dos::memoryAt(dos::linearAddress(sregs->es, regs->x.bx), size);
+            const char *from = h ? GlobalLock(h) : nullptr;
+            // It never writes outside conventional memory: a block that does not fit is refused.
+            if (!from || !to) {
+                if (from) GlobalUnlock(h);
+                ax = 0;
+                return true;
+            }
+            std::memcpy(to, from, size);
+            GlobalUnlock(h);
+            ax = 1;
+            return true;
+        }
+        case 0x1708:
+            ax = CloseClipboard() ? 1 : 0;
+            return true;
+        case 0x170A: {  // device capabilities of the display, as GetDeviceCaps numbers them
+            switch (regs->x.dx) {
+                case 8:  // HORZRES
+                    ax = 640;
+                    break;
+                case 10:  // VERTRES
+                    ax = 480;
+                    break;
+                case 12:  // BITSPIXEL
+                    ax = 4;
+                    break;
+                case 14:  // PLANES
+                    ax = 1;
+                    break;
+                case 24:  // NUMCOLORS
+                    ax = 16;
+                    break;
+                default:
+                    ax = 0;
+            }
+            return true;
+        }
+        default:  // 1706h, 1707h, 1709h and the rest: not offered
+            ax = 0;
+            return true;
+    }
 }

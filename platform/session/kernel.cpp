@@ -22,11 +22,6 @@ namespace session {
 namespace {
 constexpr uint16_t GMEM_DDESHARE = 0x2000;
 
-std::string lowerAscii(std::string s) {
-    for (auto &ch : s)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-    return s;
-}
 
 bool isFile(const std::string &p) {
     struct stat st {};

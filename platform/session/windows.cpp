@@ -233,6 +233,7 @@ void Server::on(Client &c, uint32_t seq, const wire::WindowInfo &r) {
         out.iconic = w->iconic;
         out.enabled = w->enabled;
         out.parent = w->parent;
+        out.id = w->id;
         out.style = w->style;
         out.ownerTask = w->owner;
         out.className = w->className;

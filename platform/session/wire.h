@@ -334,11 +334,12 @@ struct WindowInfo : HwndRequest {
     static constexpr Op op = Op::WindowInfo;
     struct Reply {
         uint8_t exists = 0, visible = 0, iconic = 0, enabled = 0;
-        uint16_t parent = 0;
+        uint16_t parent = 0, id = 0;
         uint32_t style = 0;
         uint32_t ownerTask = 0;
         std::string className, title;
-        WIRE_FIELDS(exists, visible, iconic, enabled, parent, style, ownerTask, className, title)
+        WIRE_FIELDS(exists, visible, iconic, enabled, parent, id, style, ownerTask, className,
+                    title)
     };
 };
 

@@ -403,7 +403,6 @@ HMENU FAR PASCAL GetSystemMenu(HWND hWnd, BOOL bRevert);
 BOOL FAR PASCAL InsertMenu(HMENU hMenu, WORD nPosition, WORD wFlags, WORD wIDNewItem,
                            LPCSTR lpNewItem);
 BOOL FAR PASCAL AppendMenu(HMENU hMenu, WORD wFlags, WORD wIDNewItem, LPCSTR lpNewItem);
-int FAR PASCAL GetMenuItemCount(HMENU hMenu);
 int FAR PASCAL LoadString(HANDLE hInstance, WORD wID, LPSTR lpBuffer, int nBufferMax);
 HICON FAR PASCAL LoadIcon(HANDLE hInstance, LPCSTR lpIconName);
 HCURSOR FAR PASCAL LoadCursor(HANDLE hInstance, LPCSTR lpCursorName);

@@ -1,0 +1,192 @@
+// The library's own window classes (buttons, static texts) and the message box.
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "task.h"
+
+using w16::Task;
+
+namespace {
+void note(HWND h, const std::string &key, const std::string &value) {
+    Task::get().call(wire::Annotate{h, key, value});
+}
+
+std::map<HWND, int> &checks() {
+    static std::map<HWND, int> m;
+    return m;
+}
+
+// Results of open message boxes, by the box's window.
+std::map<HWND, int> &boxResults() {
+    static std::map<HWND, int> m;
+    return m;
+}
+
+std::map<HWND, std::pair<int, int>> &boxKeys() {  // default button, cancel button
+    static std::map<HWND, std::pair<int, int>> m;
+    return m;
+}
+}  // namespace
+
+namespace w16 {
+
+LONG buttonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto i = Task::get().call(wire::WindowInfo{{hWnd}});
+    uint32_t style = i ? i->style : 0;
+    uint32_t kind = style & 0x0F;
+    switch (msg) {
+        case WM_LBUTTONUP: {
+            if (kind == BS_GROUPBOX) return 0;
+            if (kind == BS_AUTOCHECKBOX) {
+                checks()[hWnd] = !checks()[hWnd];
+                note(hWnd, "check", checks()[hWnd] ? "1" : "0");
+            }
+            if (i && i->parent)
+                SendMessage(i->parent, WM_COMMAND, i->id, MAKELONG(hWnd, BN_CLICKED));
+            return 0;
+        }
+        case BM_SETCHECK:
+            checks()[hWnd] = wParam;
+            note(hWnd, "check", wParam ? "1" : "0");
+            return 0;
+        case BM_GETCHECK:
+            return checks()[hWnd];
+        case WM_DESTROY:
+            checks().erase(hWnd);
+            return 0;
+    }
+    return DefWindowProc(hWnd, msg, wParam, lParam);
+}
+
+LONG staticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hWnd, msg, wParam, lParam);
+}
+
+// The message box's window: a button ends it with the button's id; Enter chooses the default
+// button, Escape the cancelling one.
+LONG dialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_COMMAND:
+            if (boxResults().count(hWnd)) boxResults()[hWnd] = wParam;
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE && boxKeys().count(hWnd) && boxKeys()[hWnd].second) {
+                boxResults()[hWnd] = boxKeys()[hWnd].second;
+                return 0;
+            }
+            break;
+    }
+    return DefWindowProc(hWnd, msg, wParam, lParam);
+}
+
+}  // namespace w16
+
+int FAR PASCAL MessageBox(HWND owner, LPCSTR text, LPCSTR caption, WORD type) {
+    struct Button {
+        int id;
+        const char *text;
+    };
+    std::vector<Button> buttons;
+    switch (type & 0x0F) {
+        case MB_OKCANCEL:
+            buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+            break;
+        case MB_ABORTRETRYIGNORE:
+            buttons = {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+            break;
+        case MB_YESNOCANCEL:
+            buttons = {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+            break;
+        case MB_YESNO:
+            buttons = {{IDYES, "&Yes"}, {IDNO, "&No"}};
+            break;
+        case MB_RETRYCANCEL:
+            buttons = {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+            break;
+        default:
+            buttons = {{IDOK, "OK"}};
+    }
+    const char *icon = "none";
+    switch (type & 0xF0) {
+        case MB_ICONHAND:
+            icon = "hand";
+            break;
+        case MB_ICONQUESTION:
+            icon = "question";
+            break;
+        case MB_ICONEXCLAMATION:
+            icon = "exclamation";
+            break;
+        case MB_ICONASTERISK:
+            icon = "asterisk";
+            break;
+    }
+    size_t def = ((type >> 8) & 0x0F) < buttons.size() ? ((type >> 8) & 0x0F) : 0;
+    int cancel = 0;
+    for (auto &b : buttons)
+        if (b.id == IDCANCEL) cancel = IDCANCEL;
+    if (buttons.size() == 1) cancel = buttons[0].id;
+
+    // Without a caption of its own, a message box is titled as Windows titles it.
+    HWND box = CreateWindow("#32770", caption ? caption : "Error",
+                            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 120, 120, 400, 120,
+                            owner, 0, Task::get().hello().hInstance, nullptr);
+    if (!box) return 0;
+    note(box, "kind", "messagebox");
+    note(box, "text", text ? text : "");
+    note(box, "icon", icon);
+    note(box, "modal", (type & MB_SYSTEMMODAL) ? "system" : (type & MB_TASKMODAL) ? "task" : "application");
+    std::string names;
+    for (auto &b : buttons) names += (names.empty() ? "" : ",") + std::string(b.text);
+    note(box, "buttons", names);
+    CreateWindow("STATIC", text ? text : "", WS_CHILD | WS_VISIBLE | SS_LEFT, 16, 16, 360, 40, box,
+                 static_cast<HMENU>(0xFFFF), 0, nullptr);
+    HWND defButton = 0;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        HWND b = CreateWindow("BUTTON", buttons[i].text,
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP |
+                                  (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                              static_cast<int>(16 + 90 * i), 70, 80, 24, box,
+                              static_cast<HMENU>(buttons[i].id), 0, nullptr);
+        if (i == def) defButton = b;
+    }
+    boxResults()[box] = 0;
+    boxKeys()[box] = {buttons[def].id, cancel};
+    bool disabled = owner && IsWindowEnabled(owner);
+    if (disabled) EnableWindow(owner, FALSE);
+    HWND prevFocus = SetFocus(defButton);
+    ShowWindow(box, SW_SHOWNORMAL);
+    SetFocus(defButton);
+
+    MSG msg;
+    int result = 0;
+    bool quit = false;
+    while (!(result = boxResults()[box])) {
+        if (!GetMessage(&msg, 0, 0, 0)) {
+            quit = true;
+            break;
+        }
+        if (msg.message == WM_KEYDOWN) {
+            if (msg.wParam == VK_RETURN) {
+                boxResults()[box] = boxKeys()[box].first;
+                continue;
+            }
+            if (msg.wParam == VK_ESCAPE && boxKeys()[box].second) {
+                boxResults()[box] = boxKeys()[box].second;
+                continue;
+            }
+        }
+        if (msg.message == WM_CHAR || msg.message == WM_KEYUP) continue;
+        DispatchMessage(&msg);
+    }
+    boxResults().erase(box);
+    boxKeys().erase(box);
+    if (disabled) EnableWindow(owner, TRUE);
+    DestroyWindow(box);
+    SetFocus(prevFocus);
+    if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+    return result;
+}

@@ -1,0 +1,166 @@
+#include "task.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "elf.h"
+
+// A DOS machine links this library too, and has neither resources nor a module descriptor.
+#pragma weak w16_resource_data
+#pragma weak w16_resource_size
+
+// The bounds of the program's writable data, from the linker: GetInstanceData reads within them.
+extern "C" char __data_start[];
+extern "C" char _end[];
+
+namespace w16 {
+
+Task &Task::get() {
+    static Task t;
+    return t;
+}
+
+Task::Task() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) exePath_.assign(buf, static_cast<size_t>(n));
+}
+
+WNDPROC Task::procOf(HWND hwnd) const {
+    auto it = procs_.find(hwnd);
+    return it == procs_.end() ? nullptr : it->second;
+}
+
+std::vector<HWND> Task::windows() const {
+    std::vector<HWND> out;
+    for (auto &[h, p] : procs_) out.push_back(h);
+    return out;
+}
+
+void Task::logFault(const std::string &text) {
+    if (conn_.connected()) conn_.call(wire::Log{"fault", text});
+}
+
+bool Task::connectAndGreet(const std::string &dir, const wire::Hello &hello, std::string *error) {
+    if (!conn_.connect(dir, error)) return false;
+    auto r = conn_.call(hello, error);
+    if (!r) {
+        conn_.close();
+        return false;
+    }
+    hello_ = *r;
+    int fd = ::open((dir + "/heap").c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot open the session's heap: " + std::string(std::strerror(errno));
+        conn_.close();
+        return false;
+    }
+    off_t size = lseek(fd, 0, SEEK_END);
+    void *p = mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED || static_cast<heap::Header *>(p)->magic != heap::kMagic) {
+        *error = "the session's heap cannot be mapped";
+        conn_.close();
+        return false;
+    }
+    heap_ = static_cast<heap::Header *>(p);
+    conn_.setEventHandler([this](wire::Op op, std::span<const uint8_t> pkt) { onEvent(op, pkt); });
+    return true;
+}
+
+bool Task::joinAsTask(const std::string &dir, const std::string &token, std::string *error) {
+    if (&w16_module_descriptor && &w16_module_descriptor_size) {
+        auto d = parseDescriptor(
+            std::string_view(w16_module_descriptor, w16_module_descriptor_size), error);
+        if (!d) return false;
+        module_ = *d;
+    }
+    if (&w16_resource_data && &w16_resource_size && w16_resource_size) {
+        auto r = Resources::parse(std::span<const uint8_t>(w16_resource_data, w16_resource_size),
+                                  error);
+        if (!r) return false;
+        resources_ = std::move(*r);
+    }
+    wire::Hello h;
+    h.kind = wire::ClientKind::Task;
+    h.token = token;
+    h.pid = static_cast<uint32_t>(getpid());
+    h.exePath = exePath_;
+    return connectAndGreet(dir, h, error);
+}
+
+HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std::string *error) {
+    wire::Hello h;
+    h.kind = wire::ClientKind::Dos;
+    h.pid = static_cast<uint32_t>(getpid());
+    h.exePath = exePath_;
+    h.module = programName;
+    if (!connectAndGreet(dir, h, error)) return 0;
+    return hello_.hwnd;
+}
+
+std::optional<uintptr_t> Task::exportAddress(const std::string &name) {
+    if (!exportsRead_) {
+        exportsRead_ = true;
+        for (auto &e : module_.exports)
+            if (auto a = findFunction(e)) exports_[e] = *a;
+    }
+    auto it = exports_.find(name);
+    if (it == exports_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> Task::exportName(uintptr_t address) {
+    for (auto &e : module_.exports)
+        if (auto a = exportAddress(e); a && *a == address) return e;
+    return std::nullopt;
+}
+
+void Task::onEvent(wire::Op op, std::span<const uint8_t> pkt) {
+    if (op == wire::Op::Sent) {
+        auto s = wire::decode<wire::Sent>(pkt);
+        if (!s) return;
+        LONG result = 0;
+        if (WNDPROC proc = procOf(s->hwnd))
+            result = proc(s->hwnd, s->msg, s->wParam, s->lParam);
+        else
+            result = DefWindowProc(s->hwnd, s->msg, s->wParam, s->lParam);
+        conn_.sendPacket(wire::encode(0, wire::SentResult{s->sendId, result}));
+        return;
+    }
+    if (op == wire::Op::ReadData) {
+        auto d = wire::decode<wire::ReadData>(pkt);
+        if (!d) return;
+        wire::DataResult r{d->readId, 0, {}};
+        // The other instance reads at the same place in our data; it stays within it.
+        size_t size = static_cast<size_t>(_end - __data_start);
+        if (d->offset <= size && d->count <= size - d->offset) {
+            r.ok = 1;
+            r.bytes.assign(__data_start + d->offset, __data_start + d->offset + d->count);
+        }
+        conn_.sendPacket(wire::encode(0, r));
+    }
+}
+
+HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes) {
+    auto r = Task::get().call(
+        wire::SetClipboardBytes{format, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    return r ? r->h : 0;
+}
+
+}  // namespace w16
+
+// GetInstanceData needs the offset of an address within the writable data.
+namespace w16 {
+std::optional<uint32_t> dataOffsetOf(const void *p) {
+    auto a = reinterpret_cast<const char *>(p);
+    if (a < __data_start || a >= _end) return std::nullopt;
+    return static_cast<uint32_t>(a - __data_start);
+}
+}  // namespace w16

@@ -1,0 +1,74 @@
+// The program's side of its task: the link to the session, the shared heap, its windows'
+// procedures, its module and resources. The code behind <windows.h> runs on this.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "connection.h"
+#include "heap_layout.h"
+#include "module.h"
+#include "resources.h"
+
+namespace w16 {
+
+class Task {
+  public:
+    static Task &get();
+
+    // Joins the session as the task that WinExec started (token from the environment).
+    bool joinAsTask(const std::string &dir, const std::string &token, std::string *error);
+    // Joins as a DOS machine's hidden WinOldAp task; returns its window, 0 on failure.
+    HWND joinAsDos(const std::string &dir, const std::string &programName, std::string *error);
+    bool joined() const { return conn_.connected(); }
+
+    // A call to the session; nullopt when it refused (the reason went to its log).
+    template <class T> std::optional<typename T::Reply> call(const T &req) {
+        if (!conn_.connected()) return std::nullopt;
+        return conn_.call(req);
+    }
+
+    const wire::Hello::Reply &hello() const { return hello_; }
+    heap::Header *heap() { return heap_; }
+    uint8_t *heapData() { return reinterpret_cast<uint8_t *>(heap_) + heap::dataOffset(); }
+
+    // Window procedures of this task's windows.
+    void addWindow(HWND hwnd, WNDPROC proc) { procs_[hwnd] = proc; }
+    void removeWindow(HWND hwnd) { procs_.erase(hwnd); }
+    WNDPROC procOf(HWND hwnd) const;
+    std::vector<HWND> windows() const;
+
+    // The module: its exports by name, and its resources.
+    const ModuleDescriptor &module() const { return module_; }
+    std::optional<uintptr_t> exportAddress(const std::string &name);
+    std::optional<std::string> exportName(uintptr_t address);
+    const Resources &resources() const { return resources_; }
+    const std::string &exePath() const { return exePath_; }
+
+    void logFault(const std::string &text);
+
+  private:
+    Task();
+    bool connectAndGreet(const std::string &dir, const wire::Hello &hello, std::string *error);
+    void onEvent(wire::Op op, std::span<const uint8_t> pkt);
+
+    wire::Connection conn_;
+    wire::Hello::Reply hello_;
+    heap::Header *heap_ = nullptr;
+    std::map<HWND, WNDPROC> procs_;
+    ModuleDescriptor module_;
+    std::map<std::string, uintptr_t> exports_;
+    bool exportsRead_ = false;
+    Resources resources_;
+    std::string exePath_;
+};
+
+// Platform calls that <windows.h> does not have.
+HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes);
+
+}  // namespace w16

@@ -1,0 +1,412 @@
+// USER: classes and windows, messages, painting, menus, timers, the clipboard, resources.
+#include <windows.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "task.h"
+
+using w16::Task;
+
+namespace w16 {
+LONG buttonProc(HWND, UINT, WPARAM, LPARAM);
+LONG staticProc(HWND, UINT, WPARAM, LPARAM);
+LONG dialogProc(HWND, UINT, WPARAM, LPARAM);
+}  // namespace w16
+
+namespace {
+std::string str(LPCSTR s) { return s ? std::string(s) : std::string(); }
+
+// The library's own classes, whose procedures are in every program.
+WNDPROC libraryProc(const std::string &exportName) {
+    if (exportName == "@BUTTON") return w16::buttonProc;
+    if (exportName == "@STATIC") return w16::staticProc;
+    if (exportName == "@DIALOG") return w16::dialogProc;
+    return DefWindowProc;
+}
+
+std::set<HWND> &beingDestroyed() {
+    static std::set<HWND> s;
+    return s;
+}
+
+std::string resourceName(LPCSTR name) {
+    auto v = reinterpret_cast<uintptr_t>(name);
+    if (v < 0x10000) return "#" + std::to_string(v);
+    return std::string(name);
+}
+}  // namespace
+
+BOOL FAR PASCAL RegisterClass(const WNDCLASS FAR *wc) {
+    Task &t = Task::get();
+    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return FALSE;
+    auto name = t.exportName(reinterpret_cast<uintptr_t>(wc->lpfnWndProc));
+    if (!name) {
+        t.logFault("RegisterClass of '" + str(wc->lpszClassName) +
+                   "': its window procedure is not exported");
+        return FALSE;
+    }
+    wire::RegisterClass r;
+    r.name = wc->lpszClassName;
+    r.exportName = *name;
+    r.menuName = reinterpret_cast<uintptr_t>(wc->lpszMenuName) < 0x10000
+                     ? std::string()
+                     : str(wc->lpszMenuName);
+    r.style = wc->style;
+    r.hIcon = wc->hIcon;
+    r.hCursor = wc->hCursor;
+    r.hbrBackground = wc->hbrBackground;
+    r.cbClsExtra = wc->cbClsExtra;
+    r.cbWndExtra = wc->cbWndExtra;
+    auto reply = t.call(r);
+    return reply && reply->ok;
+}
+
+HWND FAR PASCAL CreateWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y, int w, int h,
+                             HWND parent, HMENU menu, HANDLE hInstance, LPSTR) {
+    Task &t = Task::get();
+    auto r = t.call(wire::CreateWindow{str(cls), str(title), style, x, y, w, h, parent, menu,
+                                       hInstance});
+    if (!r || !r->hwnd) return 0;
+    WNDPROC proc = nullptr;
+    if (!r->exportName.empty() && r->exportName[0] == '@') {
+        proc = libraryProc(r->exportName);
+    } else if (auto a = t.exportAddress(r->exportName)) {
+        proc = reinterpret_cast<WNDPROC>(*a);
+    } else {
+        t.logFault("CreateWindow of class '" + str(cls) + "': no procedure " + r->exportName +
+                   " in this program");
+        t.call(wire::DestroyEnd{{r->hwnd}});
+        return 0;
+    }
+    t.addWindow(r->hwnd, proc);
+    if (proc(r->hwnd, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(r->hwnd);
+        return 0;
+    }
+    return r->hwnd;
+}
+
+BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
+    Task &t = Task::get();
+    if (!t.procOf(hWnd) || beingDestroyed().count(hWnd)) return FALSE;
+    auto r = t.call(wire::DestroyBegin{{hWnd}});
+    if (!r || r->windows.empty()) return FALSE;
+    for (HWND h : r->windows) beingDestroyed().insert(h);
+    // The window first, then its children, as Windows sends them.
+    for (HWND h : r->windows)
+        if (WNDPROC p = t.procOf(h)) p(h, WM_DESTROY, 0, 0);
+    for (HWND h : r->windows)
+        if (WNDPROC p = t.procOf(h)) p(h, WM_NCDESTROY, 0, 0);
+    t.call(wire::DestroyEnd{{hWnd}});
+    for (HWND h : r->windows) {
+        t.removeWindow(h);
+        beingDestroyed().erase(h);
+    }
+    return TRUE;
+}
+
+BOOL FAR PASCAL ShowWindow(HWND hWnd, int nCmdShow) {
+    auto r = Task::get().call(wire::ShowWindow{hWnd, static_cast<uint16_t>(nCmdShow)});
+    return r && r->ok;
+}
+
+void FAR PASCAL UpdateWindow(HWND hWnd) {
+    auto r = Task::get().call(wire::NeedsPaint{{hWnd}});
+    if (r && r->ok)
+        if (WNDPROC p = Task::get().procOf(hWnd)) p(hWnd, WM_PAINT, 0, 0);
+}
+
+namespace {
+std::optional<wire::WindowInfo::Reply> info(HWND h) {
+    auto r = Task::get().call(wire::WindowInfo{{h}});
+    if (!r || !r->exists) return std::nullopt;
+    return r;
+}
+}  // namespace
+
+BOOL FAR PASCAL IsWindow(HWND hWnd) { return info(hWnd).has_value(); }
+BOOL FAR PASCAL IsWindowVisible(HWND hWnd) {
+    auto i = info(hWnd);
+    return i && i->visible;
+}
+BOOL FAR PASCAL IsIconic(HWND hWnd) {
+    auto i = info(hWnd);
+    return i && i->iconic;
+}
+BOOL FAR PASCAL IsWindowEnabled(HWND hWnd) {
+    auto i = info(hWnd);
+    return i && i->enabled;
+}
+HWND FAR PASCAL GetParent(HWND hWnd) {
+    auto i = info(hWnd);
+    return i ? i->parent : 0;
+}
+
+BOOL FAR PASCAL EnableWindow(HWND hWnd, BOOL bEnable) {
+    auto r = Task::get().call(wire::EnableWindow{hWnd, static_cast<uint8_t>(bEnable != 0)});
+    if (!r) return FALSE;
+    if (r->ok == (bEnable != 0)) SendMessage(hWnd, WM_ENABLE, bEnable != 0, 0);
+    return r->ok;
+}
+
+void FAR PASCAL SetWindowText(HWND hWnd, LPCSTR s) {
+    Task::get().call(wire::SetWindowText{hWnd, str(s)});
+}
+
+int FAR PASCAL GetWindowText(HWND hWnd, LPSTR buf, int n) {
+    auto i = info(hWnd);
+    if (!buf || n <= 0) return 0;
+    std::string s = i ? i->title : "";
+    size_t k = std::min(s.size(), static_cast<size_t>(n - 1));
+    std::memcpy(buf, s.data(), k);
+    buf[k] = 0;
+    return static_cast<int>(k);
+}
+
+void FAR PASCAL InvalidateRect(HWND hWnd, const RECT FAR *, BOOL bErase) {
+    Task::get().call(wire::InvalidateRect{hWnd, static_cast<uint8_t>(bErase != 0)});
+}
+
+HDC FAR PASCAL BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
+    auto r = Task::get().call(wire::BeginPaint{{hWnd}});
+    if (ps) {
+        std::memset(ps, 0, sizeof *ps);
+        ps->hdc = 0x0700;
+        ps->fErase = r && r->ok;
+    }
+    return 0x0700;
+}
+
+void FAR PASCAL EndPaint(HWND, const PAINTSTRUCT FAR *) {}
+
+LONG FAR PASCAL DefWindowProc(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) {
+    switch (wMsg) {
+        case WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+                case SC_CLOSE:
+                    SendMessage(hWnd, WM_CLOSE, 0, 0);
+                    break;
+                case SC_MINIMIZE:
+                    ShowWindow(hWnd, SW_MINIMIZE);
+                    break;
+                case SC_MAXIMIZE:
+                    ShowWindow(hWnd, SW_SHOWMAXIMIZED);
+                    break;
+                case SC_RESTORE:
+                    ShowWindow(hWnd, SW_RESTORE);
+                    break;
+            }
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow(hWnd);
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hWnd, &ps);
+            EndPaint(hWnd, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+    }
+    return 0;
+}
+
+namespace {
+BOOL getMessage(LPMSG m, HWND hWnd, UINT lo, UINT hi, uint8_t remove, uint8_t yield,
+                uint8_t wait) {
+    auto r = Task::get().call(wire::GetMessage{hWnd, lo, hi, remove, yield, wait});
+    if (!r || !r->got) return FALSE;
+    m->hwnd = r->hwnd;
+    m->message = r->msg;
+    m->wParam = r->wParam;
+    m->lParam = r->lParam;
+    m->time = r->time;
+    m->pt = {0, 0};
+    // A timer's callback travels in lParam, as in Windows: here as the cookie SetTimer made.
+    if (r->msg == WM_TIMER) m->lParam = static_cast<LPARAM>(r->timerProc);
+    return TRUE;
+}
+
+std::map<uint32_t, TIMERPROC> &timerProcs() {
+    static std::map<uint32_t, TIMERPROC> m;
+    return m;
+}
+}  // namespace
+
+BOOL FAR PASCAL GetMessage(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi) {
+    if (!getMessage(lpMsg, hWnd, lo, hi, 1, 1, 1)) {
+        // The session is gone: end the loop as WM_QUIT would.
+        lpMsg->message = WM_QUIT;
+        lpMsg->wParam = 0;
+        return FALSE;
+    }
+    return lpMsg->message != WM_QUIT;
+}
+
+BOOL FAR PASCAL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi, UINT flags) {
+    return getMessage(lpMsg, hWnd, lo, hi, (flags & PM_REMOVE) ? 1 : 0,
+                      (flags & PM_NOYIELD) ? 0 : 1, 0);
+}
+
+BOOL FAR PASCAL TranslateMessage(const MSG FAR *) { return FALSE; }
+
+LONG FAR PASCAL DispatchMessage(const MSG FAR *m) {
+    if (m->message == WM_TIMER && m->lParam) {
+        auto it = timerProcs().find(static_cast<uint32_t>(m->lParam));
+        if (it != timerProcs().end()) {
+            it->second(m->hwnd, WM_TIMER, m->wParam, GetTickCount());
+            return 0;
+        }
+    }
+    WNDPROC p = Task::get().procOf(m->hwnd);
+    return p ? p(m->hwnd, m->message, m->wParam, m->lParam) : 0;
+}
+
+LONG FAR PASCAL SendMessage(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) {
+    // A task's own window is called directly, as in Windows; others go through the session.
+    if (WNDPROC p = Task::get().procOf(hWnd)) return p(hWnd, wMsg, wParam, lParam);
+    auto r = Task::get().call(wire::SendMessage{{hWnd, wMsg, wParam, lParam}});
+    return r ? r->result : 0;
+}
+
+BOOL FAR PASCAL PostMessage(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) {
+    auto r = Task::get().call(wire::PostMessage{{hWnd, wMsg, wParam, lParam}});
+    return r && r->ok;
+}
+
+void FAR PASCAL PostQuitMessage(int nExitCode) { Task::get().call(wire::PostQuit{nExitCode}); }
+
+UINT FAR PASCAL SetTimer(HWND hWnd, UINT id, UINT elapse, TIMERPROC proc) {
+    uint64_t cookie = 0;
+    if (proc) {
+        cookie = static_cast<uint32_t>(timerProcs().size() + 1) << 1 | 1;
+        timerProcs()[static_cast<uint32_t>(cookie)] = proc;
+    }
+    auto r = Task::get().call(wire::SetTimer{hWnd, id, elapse, cookie});
+    return r ? r->h : 0;
+}
+
+BOOL FAR PASCAL KillTimer(HWND hWnd, UINT id) {
+    auto r = Task::get().call(wire::KillTimer{hWnd, id});
+    return r && r->ok;
+}
+
+HWND FAR PASCAL GetFocus(void) {
+    auto r = Task::get().call(wire::GetFocus{});
+    return r ? r->h : 0;
+}
+
+HWND FAR PASCAL SetFocus(HWND hWnd) {
+    auto r = Task::get().call(wire::SetFocus{{hWnd}});
+    return r ? r->h : 0;
+}
+
+HMENU FAR PASCAL GetSystemMenu(HWND hWnd, BOOL bRevert) {
+    auto r = Task::get().call(wire::GetSystemMenu{hWnd, static_cast<uint8_t>(bRevert != 0)});
+    return r ? r->h : 0;
+}
+
+BOOL FAR PASCAL InsertMenu(HMENU hMenu, WORD pos, WORD flags, WORD id, LPCSTR text) {
+    std::string t = (flags & MF_SEPARATOR) ? std::string() : str(text);
+    auto r = Task::get().call(wire::InsertMenu{hMenu, pos, flags, id, t});
+    return r && r->ok;
+}
+
+BOOL FAR PASCAL AppendMenu(HMENU hMenu, WORD flags, WORD id, LPCSTR text) {
+    return InsertMenu(hMenu, 0, static_cast<WORD>(flags | MF_APPEND), id, text);
+}
+
+int FAR PASCAL LoadString(HANDLE, WORD id, LPSTR buf, int max) {
+    if (!buf || max <= 0) return 0;
+    auto s = Task::get().resources().string(id);
+    if (!s) {
+        buf[0] = 0;
+        return 0;
+    }
+    size_t n = std::min(s->size(), static_cast<size_t>(max - 1));
+    std::memcpy(buf, s->data(), n);
+    buf[n] = 0;
+    return static_cast<int>(n);
+}
+
+HICON FAR PASCAL LoadIcon(HANDLE hInstance, LPCSTR name) {
+    if (!hInstance) {
+        auto r = Task::get().call(wire::RegisterIcon{"system " + resourceName(name), 32, 32, 16});
+        return r ? r->h : 0;
+    }
+    auto v = reinterpret_cast<uintptr_t>(name);
+    auto icon = v < 0x10000
+                    ? Task::get().resources().groupIcon(w16::ResName(static_cast<uint16_t>(v)))
+                    : Task::get().resources().groupIcon(w16::ResName(name));
+    if (!icon) return 0;
+    auto r = Task::get().call(wire::RegisterIcon{icon->name, icon->width, icon->height,
+                                                 icon->colors});
+    return r ? r->h : 0;
+}
+
+HCURSOR FAR PASCAL LoadCursor(HANDLE, LPCSTR) { return 0x0500; }
+
+HANDLE FAR PASCAL GetStockObject(int n) { return static_cast<HANDLE>(0x0600 + n); }
+
+int FAR PASCAL GetSystemMetrics(int n) {
+    switch (n) {
+        case SM_CXSCREEN:
+            return 640;
+        case SM_CYSCREEN:
+            return 480;
+        case SM_CXICON:
+        case SM_CYICON:
+            return 32;
+        case SM_DEBUG:
+            return Task::get().hello().debug ? 1 : 0;
+    }
+    return 0;
+}
+
+BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
+    auto r = Task::get().call(wire::OpenClipboard{{hWnd}});
+    return r && r->ok;
+}
+
+BOOL FAR PASCAL CloseClipboard(void) {
+    auto r = Task::get().call(wire::CloseClipboard{});
+    return r && r->ok;
+}
+
+BOOL FAR PASCAL EmptyClipboard(void) {
+    auto r = Task::get().call(wire::EmptyClipboard{});
+    return r && r->ok;
+}
+
+HANDLE FAR PASCAL SetClipboardData(WORD format, HANDLE hMem) {
+    auto r = Task::get().call(wire::SetClipboardData{format, hMem});
+    return r ? r->h : 0;
+}
+
+HANDLE FAR PASCAL GetClipboardData(WORD format) {
+    auto r = Task::get().call(wire::GetClipboardData{format});
+    return r ? r->h : 0;
+}
+
+HWND FAR PASCAL GetClipboardOwner(void) {
+    auto r = Task::get().call(wire::GetClipboardOwner{});
+    return r ? r->h : 0;
+}
+
+HWND FAR PASCAL SetClipboardViewer(HWND hWnd) {
+    auto r = Task::get().call(wire::SetClipboardViewer{{hWnd}});
+    return r ? r->h : 0;
+}
+
+BOOL FAR PASCAL ChangeClipboardChain(HWND hWnd, HWND hWndNext) {
+    auto r = Task::get().call(wire::ChangeClipboardChain{hWnd, hWndNext});
+    return r && r->ok;
+}
+
+WORD FAR PASCAL RegisterClipboardFormat(LPCSTR name) {
+    auto r = Task::get().call(wire::RegisterClipboardFormat{str(name)});
+    return r ? r->h : 0;
+}
