@@ -41,6 +41,28 @@ const char kUsage[] =
     "       win dos [-c LINE]\n"
     "Every command but start talks to the session in --dir DIR or else $WIN_SESSION.\n";
 
+// The usage of one verb, for its usage errors; the whole usage for an unknown verb.
+std::string verbUsage(const std::string &verb) {
+    static const std::pair<const char *, const char *> lines[] = {
+        {"stop", "win stop [--dir DIR]"},
+        {"status", "win status [--dir DIR] [--json]"},
+        {"screen", "win screen [--dir DIR] [--json]"},
+        {"log", "win log [--dir DIR] [--json]"},
+        {"clipboard", "win clipboard [--dir DIR] [--json]"},
+        {"wait", "win wait [--dir DIR] [--for TITLE] [--timeout MS]"},
+        {"run", "win run [--dir DIR] COMMAND-LINE"},
+        {"menu", "win menu [--dir DIR] WINDOW ITEM"},
+        {"click", "win click [--dir DIR] WINDOW CONTROL"},
+        {"key", "win key [--dir DIR] WINDOW KEY      (Enter, Escape, Tab, Space)"},
+        {"clock", "win clock [--dir DIR] +MS"},
+        {"fail", "win fail [--dir DIR] alloc MODULE | lock MODULE | winexec RESULT"},
+        {"dos", "win dos [--dir DIR] [-c LINE]"},
+    };
+    for (const auto &[v, line] : lines)
+        if (verb == v) return std::string("usage: ") + line + "\n";
+    return kUsage;
+}
+
 // A usage error: what was wrong, then the usage.
 class UsageError {
   public:
@@ -99,8 +121,10 @@ VerbArgs parseVerbArgs(const std::vector<std::string> &args, const Accepts &ok, 
     return v;
 }
 
-void expectWords(const VerbArgs &v, size_t n, const char *what) {
-    if (v.words.size() != n) throw UsageError(std::string("expected ") + what);
+void expectWords(const VerbArgs &v, size_t n) {
+    if (v.words.size() == n) return;
+    static const char *counts[] = {"no words", "one word", "two words"};
+    throw UsageError(std::string("takes ") + counts[n] + ", not " + std::to_string(v.words.size()));
 }
 
 std::string joined(const std::vector<std::string> &words, size_t from = 0) {
@@ -161,7 +185,7 @@ int64_t monotonicMs() {
 }
 
 int stopCommand(const VerbArgs &v) {
-    expectWords(v, 0, "no words after stop");
+    expectWords(v, 0);
     Control ctl(v.dir);
     wire::Connection &conn = ctl.connection();
     std::string why;
@@ -185,7 +209,7 @@ int stopCommand(const VerbArgs &v) {
 }
 
 int waitCommand(const VerbArgs &v) {
-    expectWords(v, 0, "no words after wait, only --for TITLE and --timeout MS");
+    expectWords(v, 0);
     Control ctl(v.dir);
     wire::Wait req;
     req.forTitle = v.forTitle;
@@ -195,7 +219,7 @@ int waitCommand(const VerbArgs &v) {
 }
 
 int runCommand(const VerbArgs &v) {
-    if (v.words.empty()) throw UsageError("run needs a command line");
+    if (v.words.empty()) throw UsageError("needs a command line");
     Control ctl(v.dir);
     wire::Run req;
     req.cmdLine = joined(v.words);
@@ -209,8 +233,8 @@ int runCommand(const VerbArgs &v) {
 }
 
 template <class T>
-int targetCommand(const VerbArgs &v, const char *what) {
-    expectWords(v, 2, what);
+int targetCommand(const VerbArgs &v) {
+    expectWords(v, 2);
     Control ctl(v.dir);
     T req;
     req.window = v.words[0];
@@ -222,11 +246,11 @@ int targetCommand(const VerbArgs &v, const char *what) {
 }
 
 int clockCommand(const VerbArgs &v) {
-    expectWords(v, 1, "clock +MS");
+    expectWords(v, 1);
     std::string t = v.words[0];
     if (!t.empty() && t[0] == '+') t.erase(0, 1);
     auto ms = parseNumber(t, UINT32_MAX);
-    if (!ms) throw UsageError("clock takes +MS, milliseconds to move on, not '" + v.words[0] + "'");
+    if (!ms) throw UsageError("takes +MS, the milliseconds to move on, not '" + v.words[0] + "'");
     Control ctl(v.dir);
     wire::Clock req;
     req.advanceMs = static_cast<uint32_t>(*ms);
@@ -238,7 +262,7 @@ int clockCommand(const VerbArgs &v) {
 
 int failCommand(const VerbArgs &v) {
     if (v.words.size() != 2)
-        throw UsageError("expected fail alloc|lock MODULE or fail winexec RESULT");
+        throw UsageError("takes two words, not " + std::to_string(v.words.size()));
     wire::Fail req;
     req.what = v.words[0];
     if (req.what == "alloc" || req.what == "lock") {
@@ -246,11 +270,10 @@ int failCommand(const VerbArgs &v) {
     } else if (req.what == "winexec") {
         auto n = parseNumber(v.words[1], 0xFFFF);
         if (!n)
-            throw UsageError("fail winexec takes a result from 0 to 0xFFFF, not '" + v.words[1] +
-                             "'");
+            throw UsageError("winexec takes a result from 0 to 0xFFFF, not '" + v.words[1] + "'");
         req.value = static_cast<uint16_t>(*n);
     } else {
-        throw UsageError("fail takes alloc, lock or winexec, not '" + req.what + "'");
+        throw UsageError("takes alloc, lock or winexec, not '" + req.what + "'");
     }
     Control ctl(v.dir);
     checked(ctl.call(req));
@@ -258,7 +281,7 @@ int failCommand(const VerbArgs &v) {
 }
 
 int snapshotCommand(const VerbArgs &v, const char *verb) {
-    expectWords(v, 0, (std::string("no words after ") + verb + ", only --json").c_str());
+    expectWords(v, 0);
     Control ctl(v.dir);
     std::string name = verb;
     if (name == "log") {
@@ -274,7 +297,7 @@ int snapshotCommand(const VerbArgs &v, const char *verb) {
 }
 
 int dosCommand(const VerbArgs &v) {
-    if (!v.words.empty()) throw UsageError("dos takes no words; use -c LINE to run one line");
+    if (!v.words.empty()) throw UsageError("takes no words; use -c LINE to run one line");
     std::string dir = wincmd::chosenSessionDir(v.dir);
     if (dir.empty()) throw Failure("no session: set WIN_SESSION or give --dir");
     char buf[PATH_MAX];
@@ -300,12 +323,9 @@ int dispatch(const std::string &verb, const std::vector<std::string> &args,
         return snapshotCommand(parseVerbArgs(args, json, dir), verb.c_str());
     if (verb == "wait") return waitCommand(parseVerbArgs(args, wait, dir));
     if (verb == "run") return runCommand(parseVerbArgs(args, line, dir));
-    if (verb == "menu")
-        return targetCommand<wire::Menu>(parseVerbArgs(args, plain, dir), "menu WINDOW ITEM");
-    if (verb == "click")
-        return targetCommand<wire::Click>(parseVerbArgs(args, plain, dir), "click WINDOW CONTROL");
-    if (verb == "key")
-        return targetCommand<wire::Key>(parseVerbArgs(args, plain, dir), "key WINDOW KEY");
+    if (verb == "menu") return targetCommand<wire::Menu>(parseVerbArgs(args, plain, dir));
+    if (verb == "click") return targetCommand<wire::Click>(parseVerbArgs(args, plain, dir));
+    if (verb == "key") return targetCommand<wire::Key>(parseVerbArgs(args, plain, dir));
     if (verb == "clock") return clockCommand(parseVerbArgs(args, plain, dir));
     if (verb == "fail") return failCommand(parseVerbArgs(args, plain, dir));
     if (verb == "dos") return dosCommand(parseVerbArgs(args, dos, dir));
@@ -342,7 +362,8 @@ int main(int argc, char **argv) {
         std::fflush(stdout);
         return code;
     } catch (const UsageError &e) {
-        std::fprintf(stderr, "win %s: %s\n%s", verb.c_str(), e.message.c_str(), kUsage);
+        std::fprintf(stderr, "win %s: %s\n%s", verb.c_str(), e.message.c_str(),
+                     verbUsage(verb).c_str());
         return 2;
     } catch (const Failure &e) {
         std::fprintf(stderr, "win %s: %s\n", verb.c_str(), e.message.c_str());

@@ -75,9 +75,13 @@ class Reader {
             v.kind = Value::String;
             return string(v.s);
         }
-        if (literal("true") || literal("false")) {
+        if (literal("true")) {
             v.kind = Value::Bool;
-            v.b = t_[i_ - 1] == 'e' && t_[i_ - 2] == 'u';
+            v.b = true;
+            return true;
+        }
+        if (literal("false")) {
+            v.kind = Value::Bool;
             return true;
         }
         if (literal("null")) return true;
