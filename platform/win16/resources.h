@@ -89,5 +89,6 @@ class Resources {
 
 // Defined in every Windows program by the build (add_windows_program): its compiled resources, in
 // the ELF section ".w16res"; w16_resource_size is 0 for a program without a resource script.
-extern "C" const unsigned char w16_resource_data[];
-extern "C" const unsigned int w16_resource_size;
+// Weak, so that code that reads them links into other executables too (their addresses are 0).
+extern "C" const unsigned char w16_resource_data[] __attribute__((weak));
+extern "C" const unsigned int w16_resource_size __attribute__((weak));
