@@ -417,6 +417,26 @@ BOOL FAR PASCAL ChangeClipboardChain(HWND hWnd, HWND hWndNext);
 WORD FAR PASCAL RegisterClipboardFormat(LPCSTR lpFormatName);
 HWND FAR PASCAL GetClipboardOwner(void);
 
+/* Dialogs */
+int FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                         FARPROC lpDialogFunc);
+void FAR PASCAL EndDialog(HWND hDlg, int nResult);
+HWND FAR PASCAL GetDlgItem(HWND hDlg, int nIDDlgItem);
+void FAR PASCAL SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString);
+int FAR PASCAL GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int nMaxCount);
+LONG FAR PASCAL SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT wMsg, WPARAM wParam,
+                                   LPARAM lParam);
+void FAR PASCAL CheckDlgButton(HWND hDlg, int nIDButton, WORD wCheck);
+WORD FAR PASCAL IsDlgButtonChecked(HWND hDlg, int nIDButton);
+BOOL FAR PASCAL IsDialogMessage(HWND hDlg, LPMSG lpMsg);
+
+/* DDE: the data block a WM_DDE_DATA message carries. */
+typedef struct tagDDEDATA {
+    WORD unused : 12, fResponse : 1, fRelease : 1, reserved : 1, fAckReq : 1;
+    int16_t cfFormat;
+    BYTE Value[1];
+} DDEDATA;
+
 /* GDI */
 HANDLE FAR PASCAL GetStockObject(int nIndex);
 
