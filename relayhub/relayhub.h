@@ -35,4 +35,27 @@ LONG FAR PASCAL RELAYHUBWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lPar
 /* System menu (sysmenu.cpp). */
 void ExtendSystemMenu(HWND hWnd);
 
+/* Settings (settings.cpp). The "load" value is read 255 characters at most; the line keeps
+ * room for those, the blank that ends it and the own path (127 characters and a blank) that
+ * OK appends. */
+#define LOAD_READ_SIZE 256
+#define LOAD_LINE_SIZE (LOAD_READ_SIZE + 1 + TEXT_SIZE)
+#define OWN_PATH_SIZE (TEXT_SIZE + 1) /* the path and its blank */
+extern char OwnPath[OWN_PATH_SIZE];
+extern int OwnPathLength;
+extern char LoadLine[LOAD_LINE_SIZE];
+extern int LoadLineLength;
+extern char AutoStartSetting[TEXT_SIZE];
+extern char HideSetting[TEXT_SIZE];
+extern char szAppName[TEXT_SIZE]; /* string 2: the program name, the private INI section */
+extern char szIniFile[TEXT_SIZE]; /* string 3: the private INI file */
+void LoadSettings(void);
+void RemoveOwnPathFromLoadLine(void);
+
+/* Options dialog (options.cpp) and About box (about.cpp). */
+BOOL FAR PASCAL OPTIONSDLGPROC(HWND hDlg, UINT wMsg, WPARAM wParam, LPARAM lParam);
+void ShowOptionsDialog(void);
+BOOL FAR PASCAL ABOUTDLGPROC(HWND hDlg, UINT wMsg, WPARAM wParam, LPARAM lParam);
+void ShowAboutBox(void);
+
 #endif

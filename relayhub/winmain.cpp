@@ -38,11 +38,17 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
 
     ExtendSystemMenu(Hub.hWndMain);
 
+    LoadSettings();
+
     wLinkFormat = RegisterClipboardFormat("Link");
     if (!wLinkFormat) return 0;
 
     /* Always an inactive icon, whatever show state we were started with. */
     ShowWindow(Hub.hWndMain, SW_SHOWMINNOACTIVE);
+    if (lstrcmp(HideSetting, "TRUE") == 0) {
+        UpdateWindow(Hub.hWndMain);
+        SendMessage(Hub.hWndMain, WM_SYSCOMMAND, IDM_HIDE, 0L);
+    }
 
     hWndNextViewer = SetClipboardViewer(Hub.hWndMain);
     bInViewerChain = TRUE;
