@@ -2,6 +2,7 @@
  * hidden and draws nothing itself. */
 #include <windows.h>
 
+#include "dde/ddeclient.h"
 #include "relayhub.h"
 #include "resource.h"
 
@@ -50,6 +51,7 @@ LONG FAR PASCAL RELAYHUBWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lPar
             if (bInViewerChain) {
                 bInViewerChain = FALSE;
                 ChangeClipboardChain(hWnd, hWndNextViewer);
+                DdeTerminateAll();
                 PostQuitMessage(0);
             }
             return 0;

@@ -52,6 +52,10 @@ extern char szIniFile[TEXT_SIZE]; /* string 3: the private INI file */
 void LoadSettings(void);
 void RemoveOwnPathFromLoadLine(void);
 
+/* Program Manager installation (install.cpp). */
+void InstallInProgramManager(LPSTR lpApp, LPSTR lpTopic, LPSTR lpGroup, LPSTR lpGroupFile,
+                             LPSTR lpPath, LPSTR lpTitle);
+
 /* Options dialog (options.cpp) and About box (about.cpp). */
 BOOL FAR PASCAL OPTIONSDLGPROC(HWND hDlg, UINT wMsg, WPARAM wParam, LPARAM lParam);
 void ShowOptionsDialog(void);

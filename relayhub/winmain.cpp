@@ -1,6 +1,7 @@
 /* winmain.cpp: RELAYHUB's start-up and message loop. */
 #include <windows.h>
 
+#include "dde/ddeclient.h"
 #include "relayhub.h"
 #include "resource.h"
 
@@ -31,6 +32,7 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     }
 
     if (!RegisterMainClass(hInstance)) return 0;
+    if (!RegisterDdeClass(hInstance)) return 0;
 
     Hub.hWndMain = CreateWindow(MAIN_CLASS, szText, WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, hInstance, NULL);
@@ -39,6 +41,8 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     ExtendSystemMenu(Hub.hWndMain);
 
     LoadSettings();
+
+    DdeInit();
 
     wLinkFormat = RegisterClipboardFormat("Link");
     if (!wLinkFormat) return 0;
