@@ -177,10 +177,7 @@ void DdeOnAck(HWND hWndClient, HWND hWndSender, WORD wLow, WORD wHigh, BOOL bTim
         GetAtomText(wHigh, szTopic);
         if (!ConvAdd(hWndClient, hWndSender, szApplication, szTopic))
             DdeWarning("Maximum conversation count exceeded");
-        /* The server made these atoms for its answer; the client, having read them, owns
-         * them. */
-        if (wLow) GlobalDeleteAtom(wLow);
-        if (wHigh) GlobalDeleteAtom(wHigh);
+        /* The names are only read: the server deletes its atoms when this send returns. */
         return;
     }
 
