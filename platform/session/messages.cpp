@@ -219,6 +219,15 @@ bool Server::othersSettled(const Client &c) const {
 
 bool Server::idle() const {
     if (!pending_.empty()) return false;
+    // A Windows program whose task has left the session is still on its way to its end until
+    // its process has ended.
+    for (auto &ch : children_) {
+        if (!ch.windows) continue;
+        bool connected = false;
+        for (auto &[id, c] : clients_)
+            if (!c->dead && c->hello && c->pid == ch.pid) connected = true;
+        if (!connected) return false;
+    }
     for (auto &[id, c] : clients_) {
         if (c->dead || !c->hello) continue;
         if (!settled(*c)) return false;
