@@ -283,8 +283,14 @@ void Server::childEnded(int pidfd) {
                            [pidfd](auto &ch) { return ch.pidfd == pidfd; });
     if (it == children_.end()) return;
     int status = 0;
-    waitpid(it->pid, &status, WNOHANG);
     pid_t pid = it->pid;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+        std::string how = WIFEXITED(status)     ? "exit code " + std::to_string(WEXITSTATUS(status))
+                          : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                : "status " + std::to_string(status);
+        log("process", "process " + std::to_string(pid) + " of instance " + hex4(it->hInstance) +
+                           " ended with " + how);
+    }
     epoll_ctl(epfd_, EPOLL_CTL_DEL, pidfd, nullptr);
     ::close(pidfd);
     children_.erase(it);
