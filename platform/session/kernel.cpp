@@ -390,7 +390,11 @@ void Server::on(Client &c, uint32_t seq, const wire::GetInstanceData &r) {
         return reply(c, seq, wire::GetInstanceData::Reply{});
     }
     uint32_t cid = c.id;
-    readFor(c, seq, *target, r.offset, r.count, [this, cid](Frame &f) {
+    std::string what = taskName(c) + ": GetInstanceData of " + std::to_string(r.count) +
+                       " bytes at " + std::to_string(r.offset) + " of " + hex4(r.hInstance);
+    readFor(c, seq, *target, r.offset, r.count, [this, cid, what](Frame &f) {
+        // The other instance checks the range against its own data.
+        if (!f.result) log("refused", what + ", outside its data");
         replyTo(cid, f.seq, wire::GetInstanceData::Reply{static_cast<uint8_t>(f.result), f.bytes});
     });
 }
