@@ -1,0 +1,210 @@
+// KERNEL: global memory, its faults, instance data, GetWinFlags, WinExec and profile files.
+#include <algorithm>
+
+#include "probe_fixture.h"
+
+namespace {
+
+using testing_session::ProbeTest;
+
+using Memory = ProbeTest;
+
+bool hasBlock(const wire::Snapshot::Reply &s, uint16_t h) {
+    return std::any_of(s.blocks.begin(), s.blocks.end(), [h](auto &b) { return b.h == h; });
+}
+
+TEST_F(Memory, ABlockWrittenInOneTaskIsReadInAnother) {
+    uint16_t b = probe("idle", "B");
+    probe("share", "A", hex(b));
+    EXPECT_EQ(value("A", "sent"), "1");
+    EXPECT_EQ(value("B", "shared"), "written by A");
+    EXPECT_EQ(value("A", "free"), "0");
+}
+
+TEST_F(Memory, InvalidFreeFailsAndIsLogged) {
+    expectCleanLog_ = false;
+    probe("badfree", "F");
+    EXPECT_EQ(value("F", "none"), "0x1236");
+    EXPECT_EQ(value("F", "first"), "0x0000");
+    EXPECT_NE(value("F", "again"), "0x0000") << "a second free of the same block fails";
+    EXPECT_EQ(logged("fault", "invalid GlobalFree of 0x1236: no such block").size(), 1u);
+    EXPECT_EQ(logged("fault", "invalid GlobalFree of " + value("F", "again")).size(), 1u);
+}
+
+TEST_F(Memory, AnEndedTasksBlocksAreFreedTheClipboardsAreNot) {
+    uint16_t h = run("probe leave L");
+    waitIdle();
+    EXPECT_FALSE(task(h));
+    EXPECT_EQ(logged("process", "of instance " + hex(h) + " ended with exit code 3").size(), 1u);
+    auto own = static_cast<uint16_t>(std::stoul(value("L", "block")));
+    ASSERT_NE(own, 0);
+    auto s = snapshot();
+    EXPECT_FALSE(hasBlock(s, own));
+    ASSERT_EQ(s.clipboard.size(), 1u);
+    EXPECT_TRUE(hasBlock(s, s.clipboard[0].hmem));
+    EXPECT_EQ(std::string(s.clipboard[0].bytes.begin(), s.clipboard[0].bytes.end()),
+              std::string("left behind", 12));
+}
+
+TEST_F(Memory, FailMakesExactlyTheNextAllocAndLockFail) {
+    probe("faults", "F");
+    fail("alloc", "probe");
+    fail("lock", "probe");
+    ASSERT_TRUE(menu("F", "Try faults").ok);
+    waitIdle();
+    EXPECT_EQ(value("F", "alloc1"), "0");
+    EXPECT_EQ(value("F", "alloc2"), "ok");
+    EXPECT_EQ(value("F", "lock1"), "0");
+    EXPECT_EQ(value("F", "lock2"), "ok");
+    ASSERT_TRUE(menu("F", "Try faults").ok);
+    waitIdle();
+    EXPECT_EQ(value("F", "alloc1"), "ok");
+    EXPECT_EQ(value("F", "lock1"), "ok");
+}
+
+class HeapLimit : public ProbeTest {
+  protected:
+    void SetUp() override {
+        StartOptions o;
+        o.heap = "64K";
+        startSession(o);
+    }
+};
+
+TEST_F(HeapLimit, GlobalAllocFailsWhenTheHeapIsFull) {
+    probe("alloc", "H", "40000 40000 20000");
+    EXPECT_EQ(value("H", "alloc1"), "ok");
+    EXPECT_EQ(value("H", "alloc2"), "0") << "two of them do not fit in 64K";
+    EXPECT_EQ(value("H", "alloc3"), "ok");
+    EXPECT_EQ(logged("memory", "GlobalAlloc of 40000 bytes failed").size(), 1u);
+    EXPECT_EQ(snapshot().heapUsed, 0u);
+}
+
+using Instances = ProbeTest;
+
+TEST_F(Instances, TheSecondInstanceKnowsTheFirstAndReadsItsData) {
+    probe("inst", "first");
+    probe("inst", "second");
+    EXPECT_EQ(value("first", "hprev"), "0x0000");
+    EXPECT_EQ(value("second", "hprev"), value("first", "hinstance"));
+    EXPECT_EQ(value("second", "got"), "32");
+    EXPECT_EQ(value("second", "instdata"), "first");
+}
+
+struct ModeCase {
+    const char *mode;
+    const char *flags;
+};
+
+class WinFlags : public ProbeTest, public ::testing::WithParamInterface<ModeCase> {
+  protected:
+    void SetUp() override {
+        StartOptions o;
+        o.mode = GetParam().mode;
+        startSession(o);
+    }
+};
+
+TEST_P(WinFlags, FollowTheMode) {
+    probe("basics", "P");
+    EXPECT_EQ(value("P", "winflags"), GetParam().flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WinFlags,
+                         ::testing::Values(ModeCase{"/3", "0x0025"}, ModeCase{"/S", "0x0011"},
+                                           ModeCase{"/R", "0x0000"}));
+
+struct ExecCase {
+    const char *cmdLine;
+    uint16_t result;
+};
+
+class WinExecErrors : public ProbeTest, public ::testing::WithParamInterface<ExecCase> {};
+
+TEST_P(WinExecErrors, GiveTheirNumberAndAreLogged) {
+    writeFile("NOTPROG.TXT", "just text\r\n");
+    auto c = GetParam();
+    EXPECT_EQ(run(c.cmdLine), c.result);
+    EXPECT_EQ(logged("winexec", "\"" + std::string(c.cmdLine) + "\" -> " + std::to_string(c.result))
+                  .size(),
+              1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, WinExecErrors,
+                         ::testing::Values(ExecCase{"nosuchprogram arg", 2},
+                                           ExecCase{"/nonexistent-dir/prog", 3},
+                                           ExecCase{"NOTPROG.TXT", 11}, ExecCase{"notprog.txt", 11},
+                                           ExecCase{"probe31 idle N", 10}));
+
+using WinExec = ProbeTest;
+
+bool looksLikeSelector(uint16_t h) {
+    return h >= 32 && (h & 7) == 6;
+}
+
+TEST_F(WinExec, AHostProgramGetsAnInstanceHandleOfItsOwn) {
+    uint16_t h = run("true");
+    EXPECT_TRUE(looksLikeSelector(h)) << hex(h);
+    EXPECT_EQ(logged("winexec", "\"true\" -> " + std::to_string(h)).size(), 1u);
+    EXPECT_EQ(logged("winexec", "non-Windows program").size(), 1u);
+}
+
+TEST_F(WinExec, AWindowsProgramStartsAsATask) {
+    uint16_t h = run("probe idle T");
+    EXPECT_TRUE(looksLikeSelector(h)) << hex(h);
+    waitIdle();
+    auto idle = task(h);
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(idle->state, "waiting");
+    uint16_t x = run("probe exec X nosuchprogram");
+    waitIdle();
+    auto t = task(x);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->module, "PROBE");
+    // A task's own WinExec is logged with its caller.
+    EXPECT_EQ(value("X", "exec"), "2");
+    EXPECT_EQ(logged("winexec", "(PROBE): \"nosuchprogram\" -> 2").size(), 1u);
+}
+
+class FirstInstance : public ProbeTest {
+  protected:
+    void SetUp() override {
+        StartOptions o;
+        o.firstInstance = "0x8000";
+        startSession(o);
+    }
+};
+
+TEST_F(FirstInstance, HandlesStartWhereTheOptionSays) {
+    uint16_t host = run("true");
+    EXPECT_GE(host, 0x8000);
+    EXPECT_TRUE(looksLikeSelector(host)) << hex(host);
+    probe("basics", "P");
+    auto hinst = std::stoul(value("P", "hinstance"), nullptr, 16);
+    EXPECT_GE(hinst, 0x8000u);
+    EXPECT_TRUE(looksLikeSelector(static_cast<uint16_t>(hinst)));
+}
+
+using Profiles = ProbeTest;
+
+TEST_F(Profiles, ReadCaseInsensitivelyAndWriteKeepingTheRest) {
+    const std::string priv =
+        "; settings of the probe\r\n[Settings]\r\nColour = Blue\r\n; keep me\r\nSize=3\r\n\r\n"
+        "[Other]\r\nColour=Red\r\n";
+    const std::string win = "[windows]\r\ndevice=Printer,LPT1:\r\n";
+    writeFile("PRIVATE.INI", priv);
+    writeFile("WIN.INI", win);
+    probe("profile", "P");
+    EXPECT_EQ(value("P", "colour"), "Blue");
+    EXPECT_EQ(value("P", "absent"), "fallback");
+    EXPECT_EQ(value("P", "nosection"), "nodef");
+    EXPECT_EQ(value("P", "colour2"), "Green");
+    EXPECT_EQ(value("P", "device"), "Printer,LPT1:");
+    EXPECT_EQ(value("P", "winabsent"), "winini-default");
+    EXPECT_EQ(readFile("PRIVATE.INI"),
+              "; settings of the probe\r\n[Settings]\r\nColour=Green\r\n; keep me\r\nSize=3\r\n"
+              "added=1\r\n\r\n[Other]\r\nColour=Red\r\n");
+    EXPECT_EQ(readFile("WIN.INI"), win + "\r\n[Probe]\r\nwritten=yes\r\n");
+}
+
+}  // namespace

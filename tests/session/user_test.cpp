@@ -1,0 +1,75 @@
+// USER as the `win` command sees it: message boxes and system menus.
+#include "probe_fixture.h"
+
+namespace {
+
+using testing_session::ProbeTest;
+
+using User = ProbeTest;
+
+std::string note(const wire::WindowSnap &w, const std::string &key) {
+    for (auto &n : w.notes)
+        if (n.key == key) return n.value;
+    return "(none)";
+}
+
+TEST_F(User, AMessageBoxShowsItsTextsAndGoesAwayWithAClick) {
+    uint16_t m = probe("msgbox", "M");
+    waitIdle("Probe Box");
+    auto box = window("Probe Box");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(note(*box, "kind"), "messagebox");
+    EXPECT_EQ(note(*box, "text"), "Something happened.");
+    EXPECT_EQ(note(*box, "icon"), "question");
+    EXPECT_EQ(note(*box, "buttons"), "&Yes,&No");
+    EXPECT_TRUE(box->visible);
+
+    // Its owner is disabled while it is open, and menu() refuses the owner's items.
+    ASSERT_TRUE(windowByHandle(m));
+    EXPECT_FALSE(windowByHandle(m)->enabled);
+    auto refused = menu("M", "Close");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("disabled"), std::string::npos) << refused.error;
+
+    ASSERT_TRUE(click("Probe Box", "No").ok);
+    waitIdle();
+    EXPECT_FALSE(window("Probe Box"));
+    EXPECT_EQ(value("M", "msgbox"), "7");  // IDNO
+    EXPECT_TRUE(windowByHandle(m)->enabled);
+}
+
+TEST_F(User, SystemMenuItemsAreShownAndChosen) {
+    uint16_t s = probe("idle", "S");
+    auto w = windowByHandle(s);
+    ASSERT_TRUE(w);
+    std::vector<std::string> texts;
+    for (auto &item : w->sysMenu) texts.push_back(item.text);
+    std::vector<std::string> expected{"&Restore",        "&Move",
+                                      "&Size",           "Mi&nimize",
+                                      "Ma&ximize",       "",
+                                      "&Close",          "",
+                                      "S&witch To...",   "",
+                                      "&Kill timer",     "Set &timer",
+                                      "&Leave chain",    "Try &faults",
+                                      "Close clip&board"};
+    EXPECT_EQ(texts, expected);
+
+    struct Case {
+        const char *item;
+        const char *command;
+    };
+    for (auto c : {Case{"Move", "0xF010"}, Case{"&Size", "0xF000"}, Case{"0x0104", "0x0104"},
+                   Case{"try faults", "0x0104"}}) {
+        ASSERT_TRUE(menu("S", c.item).ok) << c.item;
+        waitIdle();
+        EXPECT_EQ(value("S", "syscommand"), c.command) << c.item;
+    }
+    EXPECT_FALSE(menu("S", "No such item").ok);
+
+    ASSERT_TRUE(menu("S", "Close").ok);
+    waitIdle();
+    EXPECT_FALSE(window("S"));
+    EXPECT_EQ(value("S", "syscommand"), "0xF060");
+}
+
+}  // namespace
