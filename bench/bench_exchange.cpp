@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "bench_session.h"
@@ -84,25 +85,35 @@ void BM_RelaycmdNoWindows(benchmark::State &state) {
     }
 }
 
-// The exchange. Each iteration also times one sh -c 'true &' right after it (not counted in
-// the iteration's time), so that the ratio compares the two under the same conditions.
+// The exchange. Each iteration also times, right after it and not in the iteration's time, one
+// run of each thing it is compared with, so that the counters compare them under the same
+// conditions (other work on the machine moves them all alike):
+//   sh_us     sh -c 'true &'
+//   alone_us  RELAYCMD on its own, true   the start of `true`
+//   ratio     RELAYCMD true / sh -c 'true &'
+//   share_us  RELAYCMD true minus RELAYCMD alone minus true: what the relay itself adds
 void BM_RelaycmdTrue(benchmark::State &state) {
-    double shSeconds = 0, relaySeconds = 0;
+    double relay = 0, shell = 0, alone = 0, prog = 0;
     for (auto _ : state) {
-        double s = 0, t = 0;
+        double s = 0, t = 0, a = 0, p = 0;
         if (!timed(state, relaycmd, {"true"}, {session->envEntry()}, 0, &s)) break;
         state.SetIterationTime(s);
-        relaySeconds += s;
-        state.PauseTiming();
-        bool ok = timed(state, sh, {"-c", "true &"}, {}, 0, &t);
-        state.ResumeTiming();
-        if (!ok) break;
-        shSeconds += t;
+        if (!timed(state, sh, {"-c", "true &"}, {}, 0, &t) ||
+            !timed(state, relaycmd, {"true"}, {"WIN_SESSION"}, 1, &a) ||
+            !timed(state, truePath, {}, {}, 0, &p))
+            break;
+        relay += s;
+        shell += t;
+        alone += a;
+        prog += p;
     }
-    if (shSeconds > 0) {
-        state.counters["sh_us"] =
-            benchmark::Counter(shSeconds * 1e6, benchmark::Counter::kAvgIterations);
-        state.counters["ratio"] = relaySeconds / shSeconds;
+    if (shell > 0) {
+        using benchmark::Counter;
+        state.counters["sh_us"] = Counter(shell * 1e6, Counter::kAvgIterations);
+        state.counters["alone_us"] = Counter(alone * 1e6, Counter::kAvgIterations);
+        state.counters["true_us"] = Counter(prog * 1e6, Counter::kAvgIterations);
+        state.counters["share_us"] = Counter((relay - alone - prog) * 1e6, Counter::kAvgIterations);
+        state.counters["ratio"] = relay / shell;
     }
 }
 
@@ -111,8 +122,8 @@ BENCHMARK(BM_True)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RelaycmdNoWindows)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RelaycmdTrue)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The console report, keeping each case's time per iteration (in µs) for the summary: the
-// median of the repetitions when there are several, else the single run's.
+// The console report, keeping each case's time per iteration (in µs) and counters for the
+// summary: the median of the repetitions when there are several, else the single run's.
 class SummaryReporter : public benchmark::ConsoleReporter {
   public:
     SummaryReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
@@ -124,47 +135,41 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (r.run_type == Run::RT_Aggregate && !median) continue;
             const std::string &name = r.run_name.function_name;
-            if (median || !medians_.count(name)) {
-                double us = r.GetAdjustedRealTime() *
-                            benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-                            benchmark::GetTimeUnitMultiplier(r.time_unit);
-                times_[name] = us;
-                if (median) {
-                    medians_[name] = true;
-                    if (auto c = r.counters.find("ratio"); c != r.counters.end())
-                        ratio_ = c->second;
-                } else if (auto c = r.counters.find("ratio"); c != r.counters.end()) {
-                    ratio_ = c->second;
-                }
-            }
+            if (!median && medians_.count(name)) continue;
+            if (median) medians_.insert(name);
+            times_[name] = r.GetAdjustedRealTime() *
+                           benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
+                           benchmark::GetTimeUnitMultiplier(r.time_unit);
+            for (auto &[k, c] : r.counters) counters_[name + "." + k] = c.value;
         }
     }
 
     void PrintSummary() const {
-        auto get = [&](const char *n) {
-            auto it = times_.find(n);
-            return it == times_.end() ? -1.0 : it->second;
+        auto get = [](const std::map<std::string, double> &m, const std::string &n) {
+            auto it = m.find(n);
+            return it == m.end() ? -1.0 : it->second;
         };
-        double relay = get("BM_RelaycmdTrue"), shell = get("BM_ShTrue"),
-               alone = get("BM_RelaycmdNoWindows"), prog = get("BM_True");
+        double relay = get(times_, "BM_RelaycmdTrue");
         if (relay < 0) return;
-        std::printf("\nrelaycmd true:            %8.1f us\n", relay);
-        if (shell > 0)
-            std::printf(
-                "sh -c 'true &':           %8.1f us   (ratio relaycmd / sh: %.2f; "
-                "measured side by side: %.2f)\n",
-                shell, relay / shell, ratio_);
-        if (alone > 0 && prog > 0)
-            std::printf(
-                "relay's own share:        %8.1f us   (relaycmd true - relaycmd alone "
-                "%.1f us - true %.1f us)\n",
-                relay - alone - prog, alone, prog);
+        auto side = [&](const char *k) {
+            return get(counters_, std::string("BM_RelaycmdTrue.") + k);
+        };
+        std::printf("\n%-26s %9s %15s\n", "", "alone", "side by side");
+        std::printf("%-26s %9s %12.1f us\n", "relaycmd true", "", relay);
+        auto row = [&](const char *what, const char *bench, const char *counter) {
+            std::printf("%-26s %9.1f %12.1f us\n", what, get(times_, bench), side(counter));
+        };
+        row("sh -c 'true &'", "BM_ShTrue", "sh_us");
+        row("relaycmd, no Windows", "BM_RelaycmdNoWindows", "alone_us");
+        row("true", "BM_True", "true_us");
+        std::printf("ratio relaycmd true / sh -c 'true &': %.2f\n", side("ratio"));
+        std::printf("relay's own share (relaycmd true - relaycmd alone - true): %.1f us\n",
+                    side("share_us"));
     }
 
   private:
-    std::map<std::string, double> times_;
-    std::map<std::string, bool> medians_;
-    double ratio_ = 0;
+    std::map<std::string, double> times_, counters_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace

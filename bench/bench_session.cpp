@@ -76,7 +76,8 @@ std::string bin(const std::string &name) {
 }
 
 Spawned spawnAndWait(const std::string &path, const std::vector<std::string> &args,
-                     const std::vector<std::string> &extraEnv, bool capture) {
+                     const std::vector<std::string> &extraEnv, bool capture,
+                     const std::string &workDir) {
     std::vector<std::string> env = environmentWith(extraEnv);
     std::vector<std::string> words{path.substr(path.rfind('/') + 1)};
     words.insert(words.end(), args.begin(), args.end());
@@ -101,6 +102,7 @@ Spawned spawnAndWait(const std::string &path, const std::vector<std::string> &ar
         posix_spawn_file_actions_adddup2(&fa, writeEnd.get(), 1);
     else
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&fa, workDir.c_str());
 
     auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -135,7 +137,7 @@ Session::Session(const std::vector<std::string> &program, const std::string &mod
     std::vector<std::string> args{"start", mode,          "--dir",
                                   dir_,    "--exit-with", std::to_string(getpid())};
     args.insert(args.end(), program.begin(), program.end());
-    auto r = spawnAndWait(bin("win"), args, {}, true);
+    auto r = spawnAndWait(bin("win"), args, {}, true, dir_);
     if (r.code != 0 || r.out != "WIN_SESSION=" + dir_ + "\n") {
         std::filesystem::remove_all(dir_);
         throw std::runtime_error("win start in " + dir_ + " failed (exit code " +

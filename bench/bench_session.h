@@ -24,14 +24,18 @@ struct Spawned {
 
 // Starts path with args (argv[0] is its base name) and the environment of this process with
 // extraEnv on top (NAME=VALUE replaces NAME, a bare NAME removes it), with standard input from
-// /dev/null and standard output to /dev/null, or captured when capture is set. Waits for its end.
-// An error (the process could not be started) is thrown as std::runtime_error.
+// /dev/null and standard output to /dev/null, or captured when capture is set, in workDir (empty:
+// this process's). Waits for its end. A process that cannot be started is thrown as
+// std::runtime_error.
 Spawned spawnAndWait(const std::string &path, const std::vector<std::string> &args,
-                     const std::vector<std::string> &extraEnv = {}, bool capture = false);
+                     const std::vector<std::string> &extraEnv = {}, bool capture = false,
+                     const std::string &workDir = "");
 
 // A session of its own in a temporary directory, started with
 // `win start MODE --dir DIR --exit-with <this pid> [PROGRAM...]` and stopped with
-// `win stop --dir DIR` when it goes; the directory is removed with it. Failures are thrown as
+// `win stop --dir DIR` when it goes; the directory is removed with it. The session's current
+// directory is DIR, so that WinExec's search for a program does not depend on what the
+// directory the benchmark was run from holds. Failures are thrown as
 // std::runtime_error with what went wrong.
 class Session {
   public:
