@@ -35,7 +35,17 @@ namespace {
 int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 }  // namespace
 
-Server::Server(Options opts) : opts_(std::move(opts)), start_(Steady::now()) {}
+Server::Server(Options opts) : opts_(std::move(opts)), start_(Steady::now()) {
+    // The classes every program finds: the program library implements them (its procedures
+    // are named "@..." and are in every program).
+    for (auto [name, proc] : {std::pair{"BUTTON", "@BUTTON"}, std::pair{"STATIC", "@STATIC"},
+                              std::pair{"#32770", "@DIALOG"}}) {
+        auto k = std::make_unique<WindowClass>();
+        k->name = name;
+        k->exportName = proc;
+        classes_.push_back(std::move(k));
+    }
+}
 
 Server::~Server() {
     for (auto &[id, c] : clients_)

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "json.h"
 
@@ -11,6 +12,7 @@ namespace wincmd {
 namespace {
 
 // Flags of menu items and memory blocks, as Windows 3.0 numbers them.
+constexpr uint32_t kWsTabStop = 0x00010000, kWsGroup = 0x00020000;
 constexpr uint16_t kMfGrayed = 0x0001, kMfDisabled = 0x0002, kMfChecked = 0x0008, kMfPopup = 0x0010,
                    kMfSeparator = 0x0800;
 
@@ -121,6 +123,19 @@ bool isMessageBox(const wire::WindowSnap &w) {
     return false;
 }
 
+bool isDialog(const wire::WindowSnap &w) {
+    for (const auto &kv : w.notes)
+        if (kv.key == "kind" && kv.value == "dialog") return true;
+    return false;
+}
+
+// What a window is, for the JSON report: a dialog, a message box, a control, or "".
+std::string windowKind(const wire::WindowSnap &w) {
+    if (isDialog(w)) return "dialog";
+    if (isMessageBox(w)) return "messagebox";
+    return controlKind(w);
+}
+
 bool isSeparator(const wire::MenuItemInfo &m) {
     return (m.flags & kMfSeparator) || (m.id == 0 && m.text.empty());
 }
@@ -203,13 +218,18 @@ class ScreenPrinter {
 
     void window(size_t i, int depth) {
         const auto &w = s_.windows[i];
+        if (const wire::WindowSnap *p = parentOf(i); p && isDialog(*p))
+            return dialogControl(w, depth);
         bool top = depth == 0;
         bool box = isMessageBox(w);
+        bool dialog = isDialog(w);
         auto notes = notesOf(w);
 
         std::string head = hex4(w.hwnd) + " ";
         if (box)
             head += "MESSAGE BOX " + quoted(w.title);
+        else if (dialog)
+            head += "DIALOG " + quoted(w.title);
         else
             head += w.className + (top ? " " : format(" id %u ", w.id)) + quoted(w.title);
         if (top || !w.module.empty()) {
@@ -223,6 +243,7 @@ class ScreenPrinter {
         std::string inlineNotes;
         for (const auto &[k, v] : notes) {
             if (box && (k == "kind" || k == "icon" || k == "text")) continue;
+            if (dialog && (k == "kind" || k == "template" || k == "du" || k == "font")) continue;
             if (linesOf(v).size() > 1) continue;
             inlineNotes += (inlineNotes.empty() ? "" : " ") + k + "=" + cEscape(v);
         }
@@ -235,6 +256,12 @@ class ScreenPrinter {
             if (lines.size() > 1) textBlock(depth + 1, k + ":", lines);
         }
         if (box) messageBox(i, depth + 1, notes);
+        if (dialog) {
+            std::string t = "template " + cEscape(notes["template"]);
+            if (auto du = dialogUnits(notes["du"])) t += "  " + *du;
+            if (!notes["font"].empty()) t += "  font " + cEscape(notes["font"]);
+            line(depth + 1, t);
+        }
         if (!w.sysMenu.empty()) {
             line(depth + 1, "system menu:");
             for (const auto &m : w.sysMenu) {
@@ -248,6 +275,46 @@ class ScreenPrinter {
                 line(depth + 2, item);
             }
         }
+    }
+
+    // "x,y,cx,cy" as a placement in dialog units.
+    static std::optional<std::string> dialogUnits(const std::string &du) {
+        int x, y, cx, cy;
+        if (std::sscanf(du.c_str(), "%d,%d,%d,%d", &x, &y, &cx, &cy) != 4) return std::nullopt;
+        return format("at %d,%d size %dx%d (dialog units)", x, y, cx, cy);
+    }
+
+    // A control of a dialog: its kind, id, text, states, and placement in dialog units.
+    void dialogControl(const wire::WindowSnap &w, int depth) {
+        auto notes = notesOf(w);
+        std::string kind = controlKind(w);
+        std::string head = hex4(w.hwnd) + " " + (kind.empty() ? w.className : kind) +
+                           format(" id %d ", static_cast<int16_t>(w.id)) + quoted(w.title);
+        std::vector<std::string> states;
+        if (w.style & kWsTabStop) states.push_back("tab stop");
+        if (w.style & kWsGroup) states.push_back("group");
+        if (auto c = notes.find("check"); c != notes.end())
+            states.push_back(c->second == "0"   ? "unchecked"
+                             : c->second == "1" ? "checked"
+                                                : "check " + cEscape(c->second));
+        if (auto icon = notes.find("icon"); icon != notes.end())
+            states.push_back("icon " + cEscape(icon->second));
+        if (w.focus) states.push_back("focus");
+        if (!w.visible) states.push_back("hidden");
+        if (!w.enabled) states.push_back("disabled");
+        for (size_t n = 0; n < states.size(); ++n) head += (n ? ", " : "  ") + states[n];
+        if (auto du = dialogUnits(notes["du"]))
+            head += "  " + *du;
+        else
+            head += "  " + placement(w);
+        line(depth, head);
+    }
+
+    const wire::WindowSnap *parentOf(size_t i) {
+        if (!s_.windows[i].parent) return nullptr;
+        for (const auto &w : s_.windows)
+            if (w.hwnd == s_.windows[i].parent) return &w;
+        return nullptr;
     }
 
     void messageBox(size_t i, int depth, const std::map<std::string, std::string> &notes) {
@@ -306,7 +373,7 @@ void windowJson(JsonWriter &j, const wire::Snapshot::Reply &s, const WindowTree 
     j.field("visible", w.visible != 0).field("iconic", w.iconic != 0);
     j.field("enabled", w.enabled != 0).field("needsPaint", w.needsPaint != 0);
     j.field("focus", w.focus != 0).field("classIcon", w.classIcon);
-    j.field("messageBox", isMessageBox(w));
+    j.field("messageBox", isMessageBox(w)).field("kind", windowKind(w));
     j.key("notes").beginObject();
     for (const auto &[k, v] : notesOf(w)) j.field(k, v);
     j.endObject();
@@ -357,6 +424,25 @@ std::string cEscape(std::string_view bytes, size_t limit) {
     }
     if (n < bytes.size()) out += format("... (%zu more bytes)", bytes.size() - n);
     return out;
+}
+
+std::string controlKind(const wire::WindowSnap &w) {
+    static const char *const buttons[] = {"push button",
+                                          "default push button",
+                                          "check box",
+                                          "automatic check box",
+                                          "radio button",
+                                          "three-state check box",
+                                          "automatic three-state check box",
+                                          "group box",
+                                          "user button",
+                                          "automatic radio button"};
+    static const char *const statics[] = {"static text", "centred static text",
+                                          "right-aligned static text", "static icon"};
+    uint32_t low = w.style & 0x0F;
+    if (sameText(w.className, "button")) return low < 10 ? buttons[low] : "button";
+    if (sameText(w.className, "static")) return low < 4 ? statics[low] : "static";
+    return "";
 }
 
 WindowTree buildWindowTree(const std::vector<wire::WindowSnap> &windows) {

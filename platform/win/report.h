@@ -24,6 +24,11 @@ struct WindowTree {
 };
 WindowTree buildWindowTree(const std::vector<wire::WindowSnap> &windows);
 
+// What a window of the library's BUTTON and STATIC classes is, from its style: "push button",
+// "default push button", "automatic check box", "group box", "static text", "centred static
+// text", "static icon"...; "" for a window of another class.
+std::string controlKind(const wire::WindowSnap &w);
+
 std::string statusText(const wire::Snapshot::Reply &s);
 std::string statusJson(const wire::Snapshot::Reply &s);
 std::string screenText(const wire::Snapshot::Reply &s);

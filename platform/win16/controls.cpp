@@ -33,27 +33,53 @@ std::map<HWND, std::pair<int, int>> &boxKeys() {  // default button, cancel butt
 
 namespace w16 {
 
+bool isDialogBox(HWND hWnd);
+LONG dialogBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+namespace {
+bool hasCheck(uint32_t kind) {
+    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
+           kind == BS_3STATE || kind == BS_AUTO3STATE || kind == BS_AUTORADIOBUTTON;
+}
+
+// A click, by the mouse or by Space: an automatic check box turns its mark over, and the parent
+// hears of it.
+void click(HWND hWnd, const wire::WindowInfo::Reply &i) {
+    uint32_t kind = i.style & 0x0F;
+    if (kind == BS_GROUPBOX) return;
+    if (kind == BS_AUTOCHECKBOX) {
+        checks()[hWnd] = !checks()[hWnd];
+        note(hWnd, "check", checks()[hWnd] ? "1" : "0");
+    }
+    if (i.parent) SendMessage(i.parent, WM_COMMAND, i.id, MAKELONG(hWnd, BN_CLICKED));
+}
+}  // namespace
+
+// Push and default push buttons, check boxes and group boxes (the low four bits of the style).
 LONG buttonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto i = Task::get().call(wire::WindowInfo{{hWnd}});
-    uint32_t style = i ? i->style : 0;
-    uint32_t kind = style & 0x0F;
+    uint32_t kind = i ? i->style & 0x0F : 0;
     switch (msg) {
-        case WM_LBUTTONUP: {
-            if (kind == BS_GROUPBOX) return 0;
-            if (kind == BS_AUTOCHECKBOX) {
-                checks()[hWnd] = !checks()[hWnd];
-                note(hWnd, "check", checks()[hWnd] ? "1" : "0");
-            }
-            if (i && i->parent)
-                SendMessage(i->parent, WM_COMMAND, i->id, MAKELONG(hWnd, BN_CLICKED));
+        case WM_CREATE:
+            if (hasCheck(kind)) note(hWnd, "check", "0");
             return 0;
-        }
+        case WM_LBUTTONDOWN:
+            // A button takes the focus when it is pressed; a group box is only a frame.
+            if (kind != BS_GROUPBOX) SetFocus(hWnd);
+            return 0;
+        case WM_LBUTTONUP:
+            if (i) click(hWnd, *i);
+            return 0;
+        case WM_KEYUP:
+            if (wParam == VK_SPACE && i) click(hWnd, *i);
+            return 0;
         case BM_SETCHECK:
+            if (!hasCheck(kind)) return 0;
             checks()[hWnd] = wParam;
-            note(hWnd, "check", wParam ? "1" : "0");
+            note(hWnd, "check", std::to_string(wParam));
             return 0;
         case BM_GETCHECK:
-            return checks()[hWnd];
+            return hasCheck(kind) ? checks()[hWnd] : 0;
         case WM_DESTROY:
             checks().erase(hWnd);
             return 0;
@@ -61,13 +87,33 @@ LONG buttonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
+// Static texts (left, centred, right) and icons. A static icon's text names the icon resource
+// it shows (a name, or "#n" for an ordinal).
 LONG staticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CREATE) {
+        auto i = Task::get().call(wire::WindowInfo{{hWnd}});
+        if (i && (i->style & 0x0F) == SS_ICON) {
+            auto icon = Task::get().resources().groupIcon(ResName(i->title));
+            if (!icon) {
+                Task::get().logFault("static icon '" + i->title +
+                                     "': the program has no icon resource of that name");
+                note(hWnd, "icon", "none");
+                return 0;
+            }
+            note(hWnd, "icon",
+                 icon->name + " (" + std::to_string(icon->width) + "x" +
+                     std::to_string(icon->height) + ", " + std::to_string(icon->colors) +
+                     " colours)");
+        }
+        return 0;
+    }
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
 // The message box's window: a button ends it with the button's id; Enter chooses the default
-// button, Escape the cancelling one.
+// button, Escape the cancelling one. A dialog that DialogBox made has a procedure of its own.
 LONG dialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (isDialogBox(hWnd)) return dialogBoxProc(hWnd, msg, wParam, lParam);
     switch (msg) {
         case WM_COMMAND:
             if (boxResults().count(hWnd)) boxResults()[hWnd] = wParam;
@@ -138,7 +184,10 @@ int FAR PASCAL MessageBox(HWND owner, LPCSTR text, LPCSTR caption, WORD type) {
     note(box, "kind", "messagebox");
     note(box, "text", text ? text : "");
     note(box, "icon", icon);
-    note(box, "modal", (type & MB_SYSTEMMODAL) ? "system" : (type & MB_TASKMODAL) ? "task" : "application");
+    note(box, "modal",
+         (type & MB_SYSTEMMODAL) ? "system"
+         : (type & MB_TASKMODAL) ? "task"
+                                 : "application");
     std::string names;
     for (auto &b : buttons) names += (names.empty() ? "" : ",") + std::string(b.text);
     note(box, "buttons", names);
@@ -146,11 +195,11 @@ int FAR PASCAL MessageBox(HWND owner, LPCSTR text, LPCSTR caption, WORD type) {
                  static_cast<HMENU>(0xFFFF), 0, nullptr);
     HWND defButton = 0;
     for (size_t i = 0; i < buttons.size(); ++i) {
-        HWND b = CreateWindow("BUTTON", buttons[i].text,
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP |
-                                  (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-                              static_cast<int>(16 + 90 * i), 70, 80, 24, box,
-                              static_cast<HMENU>(buttons[i].id), 0, nullptr);
+        HWND b = CreateWindow(
+            "BUTTON", buttons[i].text,
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+            static_cast<int>(16 + 90 * i), 70, 80, 24, box, static_cast<HMENU>(buttons[i].id), 0,
+            nullptr);
         if (i == def) defButton = b;
     }
     boxResults()[box] = 0;

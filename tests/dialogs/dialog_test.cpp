@@ -1,0 +1,397 @@
+// The dialog manager in a running session: DLGTEST's system menu opens its dialogs, the tests
+// drive them with `win click`, `win key` and `win menu`, and read back the windows, their notes
+// and the trace the program writes of what its dialog procedure received.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "report.h"
+
+namespace {
+
+using testing_session::SessionTest;
+
+constexpr uint32_t WS_POPUP = 0x80000000, WS_CAPTION = 0x00C00000, WS_SYSMENU = 0x00080000,
+                   WS_VISIBLE = 0x10000000, WS_CHILD = 0x40000000, WS_TABSTOP = 0x00010000,
+                   WS_GROUP = 0x00020000, DS_MODALFRAME = 0x80, DS_SETFONT = 0x40;
+
+std::string noteOf(const wire::WindowSnap &w, const std::string &key) {
+    for (auto &kv : w.notes)
+        if (kv.key == key) return kv.value;
+    return "";
+}
+
+class DialogTest : public SessionTest {
+  protected:
+    void SetUp() override {
+        StartOptions o;
+        o.program = {"dlgtest"};
+        startSession(o);
+        waitIdle(kMain);
+    }
+
+    // The words the program wrote, in order.
+    std::string trace() {
+        std::string ini = readFile("DLGTEST.INI");
+        auto at = ini.find("events=");
+        if (at == std::string::npos) return "";
+        auto end = ini.find_first_of("\r\n", at);
+        return ini.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
+    }
+
+    // Opens a dialog from the main window's system menu and waits for it.
+    wire::WindowSnap open(const std::string &item, const std::string &caption) {
+        auto r = menu(kMain, item);
+        EXPECT_TRUE(r.ok) << r.error;
+        waitIdle(caption);
+        auto w = window(caption);
+        EXPECT_TRUE(w) << "no dialog '" << caption << "'";
+        return w ? *w : wire::WindowSnap{};
+    }
+
+    // The dialog's control with this id (the first, for -1).
+    wire::WindowSnap control(const std::string &caption, int id) {
+        auto d = window(caption);
+        EXPECT_TRUE(d);
+        for (auto &c : children(d ? d->hwnd : 0))
+            if (c.id == static_cast<uint16_t>(id)) return c;
+        ADD_FAILURE() << "no control " << id << " in '" << caption << "'";
+        return {};
+    }
+
+    // The id of the control that has the focus, or -2 when no control of the dialog has it.
+    int focusedId(const std::string &caption) {
+        auto d = window(caption);
+        for (auto &c : children(d ? d->hwnd : 0))
+            if (c.focus) return static_cast<int16_t>(c.id);
+        return -2;
+    }
+
+    void press(const std::string &caption, const std::string &k) {
+        auto r = key(caption, k);
+        ASSERT_TRUE(r.ok) << r.error;
+        waitIdle();
+    }
+
+    void clickOn(const std::string &caption, const std::string &ctl) {
+        auto r = click(caption, ctl);
+        ASSERT_TRUE(r.ok) << r.error;
+        waitIdle();
+    }
+
+    static constexpr const char *kMain = "Dialog Test";
+};
+
+// ---- The template as compiled, read back from the open dialog ----
+
+struct ControlRow {
+    int id;
+    const char *className;
+    uint32_t kind;  // the low four bits of the style
+    const char *text;
+    const char *du;
+    bool tabStop, group;
+};
+
+void expectControls(const std::vector<wire::WindowSnap> &got, const std::vector<ControlRow> &want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE("control " + std::to_string(i + 1) + " \"" + want[i].text + "\"");
+        const auto &c = got[i];
+        EXPECT_EQ(static_cast<int16_t>(c.id), want[i].id);
+        EXPECT_EQ(c.className, want[i].className);
+        EXPECT_EQ(c.style & 0x0F, want[i].kind);
+        EXPECT_EQ(c.title, want[i].text);
+        EXPECT_EQ(noteOf(c, "du"), want[i].du);
+        EXPECT_EQ((c.style & WS_TABSTOP) != 0, want[i].tabStop);
+        EXPECT_EQ((c.style & WS_GROUP) != 0, want[i].group);
+        EXPECT_TRUE(c.style & WS_CHILD);
+        EXPECT_TRUE(c.visible);
+    }
+}
+
+TEST_F(DialogTest, OptionsTemplateReadsBackFromTheOpenDialog) {
+    auto d = open("Options...", "Test Options");
+    EXPECT_EQ(d.className, "#32770");
+    EXPECT_EQ(noteOf(d, "kind"), "dialog");
+    EXPECT_EQ(noteOf(d, "template"), "SETTINGS");
+    EXPECT_EQ(noteOf(d, "du"), "97,79,231,95");
+    EXPECT_EQ(noteOf(d, "font"), "8 Helv");
+    EXPECT_EQ(d.style, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+    EXPECT_TRUE(d.visible);
+    // Pixels from a character cell of 6 by 13: a quarter of its width, an eighth of its height.
+    EXPECT_EQ(d.x, 97 * 6 / 4);
+    EXPECT_EQ(d.y, 79 * 13 / 8);
+    EXPECT_EQ(d.w, 231 * 6 / 4);
+    EXPECT_EQ(d.h, 95 * 13 / 8);
+    auto main = window(kMain);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(d.parent, 0);
+    char owner[8];
+    std::snprintf(owner, sizeof owner, "0x%04X", main->hwnd);
+    EXPECT_EQ(noteOf(d, "owner"), owner);
+    expectControls(
+        children(d.hwnd),
+        {
+            {-1, "BUTTON", 7, "When Windows starts, ", "9,5,152,30", false, false},
+            {-1, "BUTTON", 7, "When RelayHub starts, ", "9,38,152,30", false, false},
+            {301, "BUTTON", 3, "&Start RelayHub automatically", "15,17,131,12", true, false},
+            {302, "BUTTON", 3, "&Hide automatically", "15,50,93,12", true, false},
+            {303, "BUTTON", 0, "&Install RelayHub in Program Manager", "9,74,152,17", true, false},
+            {1, "BUTTON", 1, "&OK", "171,9,49,17", true, true},
+            {2, "BUTTON", 0, "C&ancel", "171,28,49,17", true, false},
+        });
+    auto c = control("Test Options", 301);
+    EXPECT_EQ(c.x, 15 * 6 / 4);
+    EXPECT_EQ(c.y, 17 * 13 / 8);
+    EXPECT_EQ(c.w, 131 * 6 / 4);
+    EXPECT_EQ(c.h, 12 * 13 / 8);
+    press("Test Options", "Escape");
+}
+
+TEST_F(DialogTest, AboutTemplateWithCentredTextsAndAnIcon) {
+    auto d = open("About...", "About...");
+    EXPECT_EQ(noteOf(d, "template"), "INFO");
+    EXPECT_EQ(noteOf(d, "du"), "35,28,187,137");
+    auto kids = children(d.hwnd);
+    // The procedure set the name when the dialog opened; the tagline kept its placeholder.
+    expectControls(kids, {
+                             {100, "STATIC", 1, "DlgTest", "0,9,184,9", false, false},
+                             {101, "STATIC", 1, "[tagline]", "0,18,184,8", false, false},
+                             {-1, "STATIC", 3, "APP_ICON", "11,9,21,20", false, false},
+                             {-1, "STATIC", 1, "All rights reserved.", "0,98,184,9", false, false},
+                             {-1, "STATIC", 0, "Left", "0,107,40,8", false, true},
+                             {1, "BUTTON", 1, "&OK", "20,115,49,17", true, true},
+                         });
+    ASSERT_EQ(kids.size(), 6u);
+    EXPECT_EQ(noteOf(kids[2], "icon"), "APP_ICON (32x32, 16 colours)");
+    EXPECT_EQ(focusedId("About..."), 1);
+    EXPECT_EQ(trace(), "open:1002 first:0x0110 init:1 name=DlgTest");
+    press("About...", "Enter");
+    EXPECT_EQ(trace(),
+              "open:1002 first:0x0110 init:1 name=DlgTest cmd:1:0:ctl result:1001:enabled=1");
+}
+
+TEST_F(DialogTest, ScreenShowsTheDialogAndEveryControl) {
+    auto d = open("Options...", "Test Options");
+    std::string text = wincmd::screenText(snapshot());
+    auto has = [&](const std::string &piece) {
+        EXPECT_NE(text.find(piece), std::string::npos) << "no \"" << piece << "\" in:\n" << text;
+    };
+    has("DIALOG \"Test Options\"");
+    has("template SETTINGS  at 97,79 size 231x95 (dialog units)  font 8 Helv");
+    has(" group box id -1 \"When Windows starts, \"  at 9,5 size 152x30 (dialog units)\n");
+    has(" automatic check box id 301 \"&Start RelayHub automatically\"  tab stop, unchecked, "
+        "focus  at 15,17 size 131x12 (dialog units)\n");
+    has(" automatic check box id 302 \"&Hide automatically\"  tab stop, checked  at 15,50 size "
+        "93x12 (dialog units)\n");
+    has(" push button id 303 \"&Install RelayHub in Program Manager\"  tab stop  at 9,74 size "
+        "152x17 (dialog units)\n");
+    has(" default push button id 1 \"&OK\"  tab stop, group  at 171,9 size 49x17 (dialog "
+        "units)\n");
+    has(" push button id 2 \"C&ancel\"  tab stop  at 171,28 size 49x17 (dialog units)\n");
+    has("\"Dialog Test\"");
+    std::string json = wincmd::screenJson(snapshot());
+    EXPECT_NE(json.find("\"kind\":\"dialog\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"kind\":\"automatic check box\""), std::string::npos) << json;
+    press("Test Options", "Escape");
+
+    open("About...", "About...");
+    text = wincmd::screenText(snapshot());
+    has(" centred static text id 100 \"DlgTest\"  at 0,9 size 184x9 (dialog units)\n");
+    has(" static icon id -1 \"APP_ICON\"  icon APP_ICON (32x32, 16 colours)  at 11,9 size 21x20 "
+        "(dialog units)\n");
+    has(" static text id -1 \"Left\"  group  at 0,107 size 40x8 (dialog units)\n");
+    press("About...", "Escape");
+}
+
+// ---- The modal loop ----
+
+TEST_F(DialogTest, InitDialogComesFirstAndTheFocusGoesToTheFirstTabStop) {
+    open("Options...", "Test Options");
+    EXPECT_EQ(trace(), "open:1001 first:0x0110 init:301 hide=1");
+    EXPECT_EQ(focusedId("Test Options"), 301);
+    EXPECT_EQ(noteOf(control("Test Options", 301), "check"), "0");
+    EXPECT_EQ(noteOf(control("Test Options", 302), "check"), "1");
+    press("Test Options", "Escape");
+}
+
+TEST_F(DialogTest, AProcedureThatReturnsFalseKeepsTheFocusItSet) {
+    open("Plain...", "Plain");
+    EXPECT_EQ(trace(), "open:1003 first:0x0110 init:60");
+    EXPECT_EQ(focusedId("Plain"), 61);
+    press("Plain", "Escape");
+}
+
+TEST_F(DialogTest, TheOwnerIsDisabledWhileTheDialogIsOpen) {
+    open("Options...", "Test Options");
+    auto main = window(kMain);
+    ASSERT_TRUE(main);
+    EXPECT_FALSE(main->enabled);
+    auto r = menu(kMain, "About...");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("disabled"), std::string::npos) << r.error;
+    r = click(kMain, "1");
+    EXPECT_FALSE(r.ok);
+    press("Test Options", "Escape");
+    EXPECT_FALSE(window("Test Options"));
+    main = window(kMain);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->enabled);
+    EXPECT_TRUE(main->focus);
+    // No second dialog was opened: the refused menu item never reached the program.
+    EXPECT_EQ(trace(), "open:1001 first:0x0110 init:301 hide=1 cmd:2:0:ctl result:1002:enabled=1");
+    // Once the dialog is gone its controls are too, and the owner's menu works again.
+    for (auto &w : snapshot().windows) EXPECT_NE(w.className, "BUTTON") << w.title;
+    open("About...", "About...");
+    press("About...", "Escape");
+}
+
+TEST_F(DialogTest, MessagesSentToTheProgramAreServedWhileTheDialogIsOpen) {
+    open("Options...", "Test Options");
+    EXPECT_NE(run("dlgtest"), 0);
+    waitIdle();
+    std::string ini = readFile("DLGTEST.INI");
+    EXPECT_NE(ini.find("answer=49"), std::string::npos) << ini;
+    EXPECT_EQ(trace(), "open:1001 first:0x0110 init:301 hide=1 served:7");
+    EXPECT_TRUE(window("Test Options"));
+    press("Test Options", "Enter");
+    EXPECT_EQ(trace(),
+              "open:1001 first:0x0110 init:301 hide=1 served:7 cmd:1:0:ctl result:1001:enabled=1");
+}
+
+// ---- Clicks and keys ----
+
+TEST_F(DialogTest, AClickTurnsAnAutomaticCheckBoxOverAndTellsTheProcedure) {
+    open("Options...", "Test Options");
+    clickOn("Test Options", "Start RelayHub automatically");
+    EXPECT_EQ(noteOf(control("Test Options", 301), "check"), "1");
+    clickOn("Test Options", "302");
+    EXPECT_EQ(noteOf(control("Test Options", 302), "check"), "0");
+    EXPECT_EQ(focusedId("Test Options"), 302);
+    clickOn("Test Options", "&Start RelayHub automatically");
+    EXPECT_EQ(noteOf(control("Test Options", 301), "check"), "0");
+    // A group box is a frame: a click on it gives no command.
+    clickOn("Test Options", "When Windows starts, ");
+    EXPECT_EQ(trace(),
+              "open:1001 first:0x0110 init:301 hide=1 cmd:301:0:ctl:1 cmd:302:0:ctl:0 "
+              "cmd:301:0:ctl:0");
+    clickOn("Test Options", "OK");
+    EXPECT_FALSE(window("Test Options"));
+    EXPECT_NE(trace().find("cmd:301:0:ctl:0 cmd:1:0:ctl result:1001:enabled=1"), std::string::npos)
+        << trace();
+}
+
+struct KeyCase {
+    const char *name;
+    const char *item, *caption;
+    std::vector<std::string> steps;  // keys, or "menu:ITEM" of the dialog's system menu
+    const char *traceAfterInit;      // what the procedure and DialogBox saw after WM_INITDIALOG
+};
+
+class DialogKeyTest : public DialogTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(DialogKeyTest, EndsAsTheKeysSay) {
+    const KeyCase &k = GetParam();
+    open(k.item, k.caption);
+    std::string before = trace();
+    for (auto &s : k.steps) {
+        if (s.rfind("menu:", 0) == 0) {
+            auto r = menu(k.caption, s.substr(5));
+            ASSERT_TRUE(r.ok) << r.error;
+            waitIdle();
+        } else {
+            press(k.caption, s);
+        }
+    }
+    EXPECT_FALSE(window(k.caption)) << "the dialog is still open";
+    std::string t = trace();
+    ASSERT_EQ(t.rfind(before, 0), 0u) << t;
+    EXPECT_EQ(t.substr(before.size()), k.traceAfterInit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest,
+                         ::testing::Values(
+                             // Enter on a check box gives the default push button's command.
+                             KeyCase{"EnterGivesTheDefaultButton",
+                                     "Options...",
+                                     "Test Options",
+                                     {"Enter"},
+                                     " cmd:1:0:ctl result:1001:enabled=1"},
+                             KeyCase{"EscapeGivesCancel",
+                                     "Options...",
+                                     "Test Options",
+                                     {"Escape"},
+                                     " cmd:2:0:ctl result:1002:enabled=1"},
+                             KeyCase{"CloseInTheSystemMenuGivesCancel",
+                                     "Options...",
+                                     "Test Options",
+                                     {"menu:Close"},
+                                     " sys:0xF060 close cmd:2:0:ctl result:1002:enabled=1"},
+                             // Space clicks the focused check box; Tab moves on, and Enter on a
+                             // push button is its command.
+                             KeyCase{"SpaceClicksTheFocusedButton",
+                                     "Options...",
+                                     "Test Options",
+                                     {"Space", "Tab", "Space", "Tab", "Space", "Escape"},
+                                     " cmd:301:0:ctl:1 cmd:302:0:ctl:0 cmd:303:0:ctl cmd:2:0:ctl "
+                                     "result:1002:enabled=1"},
+                             KeyCase{"EnterOnAFocusedPushButton",
+                                     "Options...",
+                                     "Test Options",
+                                     {"Tab", "Tab", "Tab", "Tab", "Enter"},
+                                     " cmd:2:0:ctl result:1002:enabled=1"},
+                             // Without a default push button Enter gives IDOK, from no control.
+                             KeyCase{"EnterWithoutADefaultButtonGivesOk",
+                                     "Plain...",
+                                     "Plain",
+                                     {"Enter"},
+                                     " cmd:1:0:0 result:1001:enabled=1"},
+                             // Tab passes over the disabled button to "Go".
+                             KeyCase{"TabSkipsADisabledControl",
+                                     "Plain...",
+                                     "Plain",
+                                     {"Tab", "Enter"},
+                                     " cmd:50:0:ctl result:50:enabled=1"},
+                             KeyCase{"TabWrapsToTheFirst",
+                                     "Plain...",
+                                     "Plain",
+                                     {"Tab", "Tab", "Space", "Escape"},
+                                     " cmd:60:0:ctl:1 cmd:2:0:0 result:1002:enabled=1"},
+                             // A template named by number.
+                             KeyCase{"NumberedTemplate",
+                                     "Numbered...",
+                                     "Numbered",
+                                     {"Enter"},
+                                     " cmd:1:0:ctl result:1001:enabled=1"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, TabGoesRoundTheTabStopsInTemplateOrder) {
+    open("Options...", "Test Options");
+    std::vector<int> seen;
+    for (int i = 0; i < 5; ++i) {
+        press("Test Options", "Tab");
+        seen.push_back(focusedId("Test Options"));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{302, 303, 1, 2, 301}));
+    press("Test Options", "Escape");
+}
+
+// ---- Errors ----
+
+TEST_F(DialogTest, AMissingTemplateGivesMinusOneAndSaysWhy) {
+    expectCleanLog_ = false;
+    auto r = menu(kMain, "Missing...");
+    ASSERT_TRUE(r.ok) << r.error;
+    waitIdle();
+    EXPECT_EQ(trace(), "open:1004 result:-1:enabled=1");
+    auto faults = logged("fault", "DialogBox of 'NOSUCH'");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("no dialog template"), std::string::npos) << faults[0];
+    EXPECT_TRUE(window(kMain)->enabled);
+}
+
+}  // namespace
