@@ -1,0 +1,258 @@
+// Program Manager in a session, driven through DDE by the test client ddeclient, which records
+// what it saw in a profile file of the session directory.
+#include <sys/stat.h>
+
+#include "fixture.h"
+
+namespace {
+
+using testing_session::SessionTest;
+
+const char kInstall[] =
+    "[CreateGroup(RelayHub,RELAYHUB.GRP)] [ShowGroup(RelayHub,1)] "
+    "[AddItem(notepad README.TXT,RelayHub)]";
+
+// The value of KEY= in a profile file's text (lines end with CR LF or LF), or "(none)".
+std::string iniValue(const std::string &text, const std::string &key) {
+    std::string find = "\n" + key + "=";
+    std::string t = "\n";
+    for (char ch : text)
+        if (ch != '\r') t += ch;
+    size_t p = t.find(find);
+    if (p == std::string::npos) return "(none)";
+    p += find.size();
+    return t.substr(p, t.find('\n', p) - p);
+}
+
+class Progman : public SessionTest {
+  protected:
+    void SetUp() override {
+        StartOptions o;
+        o.program = {"progman"};
+        startSession(o);
+        ASSERT_TRUE(window("Program Manager"));
+    }
+
+    // Runs the client with the given options and command text; returns its record.
+    std::string client(const std::string &args) {
+        std::string file = "C" + std::to_string(++runs_) + ".INI";
+        EXPECT_GE(run("ddeclient -l " + file + " " + args), 32);
+        waitIdle();
+        std::string rec = readFile(file);
+        EXPECT_EQ(iniValue(rec, "Done"), "1") << rec;
+        return rec;
+    }
+
+    bool fileExists(const std::string &name) {
+        struct stat st;
+        return stat((dir_ + "/" + name).c_str(), &st) == 0;
+    }
+
+    std::string status() {
+        auto main = window("Program Manager");
+        if (!main) return "(no Program Manager)";
+        for (auto &c : children(main->hwnd))
+            if (c.className == "STATIC") return c.title;
+        return "(no status line)";
+    }
+
+    // Nothing of the exchanges is left: no global block, no atom.
+    void expectNothingLeft() {
+        auto s = snapshot();
+        EXPECT_TRUE(s.blocks.empty()) << s.blocks.size() << " blocks left";
+        for (auto &a : s.atoms) ADD_FAILURE() << "atom '" << a.name << "' left, refs " << a.refs;
+    }
+
+    int runs_ = 0;
+};
+
+TEST_F(Progman, InstallMakesTheGroupWindowItemAndFiles) {
+    auto rec = client(kInstall);
+    EXPECT_EQ(iniValue(rec, "Servers"), "1");
+    EXPECT_EQ(iniValue(rec, "Server1"), "PROGMAN|PROGMAN");
+    EXPECT_EQ(iniValue(rec, "Ack"), "0x8000");
+    EXPECT_EQ(iniValue(rec, "BlockBack"), "1");
+    EXPECT_EQ(iniValue(rec, "Events"), "ack terminate");
+
+    auto g = window("RelayHub");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->className, "PMGroup");
+    EXPECT_TRUE(g->visible);
+    auto items = children(g->hwnd);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].className, "BUTTON");
+    EXPECT_EQ(items[0].title, "RelayHub");
+
+    auto ini = readFile("PROGMAN.INI");
+    EXPECT_EQ(iniValue(ini, "Group1"), "RELAYHUB.GRP") << ini;
+    auto grp = readFile("RELAYHUB.GRP");
+    EXPECT_EQ(iniValue(grp, "Name"), "RelayHub") << grp;
+    EXPECT_EQ(iniValue(grp, "Items"), "1") << grp;
+    EXPECT_EQ(iniValue(grp, "Title"), "RelayHub") << grp;
+    EXPECT_EQ(iniValue(grp, "Command"), "notepad README.TXT") << grp;
+    EXPECT_EQ(status(), "");
+    expectNothingLeft();
+}
+
+TEST_F(Progman, ClickingAnItemStartsItsCommand) {
+    client(kInstall);
+    auto r = click("RelayHub", "RelayHub");
+    ASSERT_TRUE(r.ok) << r.error;
+    waitIdle("Notepad - README.TXT");
+    EXPECT_EQ(logged("winexec", "(PROGMAN): \"notepad README.TXT\" -> ").size(), 1u);
+}
+
+TEST_F(Progman, AnInstallerThatDoesNotWaitIsStillServedInOrder) {
+    // The execute and the terminate are posted together: the execute is carried out first.
+    auto rec = client(std::string("-q ") + kInstall);
+    EXPECT_EQ(iniValue(rec, "Ack"), "0x8000");
+    EXPECT_EQ(iniValue(rec, "Events"), "ack terminate");
+    EXPECT_TRUE(window("RelayHub"));
+    expectNothingLeft();
+}
+
+TEST_F(Progman, AnswersOnlyItsOwnNames) {
+    struct Case {
+        const char *app, *topic;
+        const char *servers;
+    } cases[] = {
+        {"PROGMAN", "PROGMAN", "1"},  {"progman", "-", "1"},     {"-", "-", "1"},
+        {"-", "Progman", "1"},        {"OTHER", "PROGMAN", "0"}, {"PROGMAN", "OTHER", "0"},
+        {"PROGMAN9", "PROGMAN", "0"},
+    };
+    for (auto &c : cases) {
+        auto rec = client(std::string("-a ") + c.app + " -t " + c.topic);
+        EXPECT_EQ(iniValue(rec, "Servers"), c.servers) << c.app << " " << c.topic;
+        if (std::string(c.servers) == "1") {
+            std::string names = iniValue(rec, "Server1");
+            for (auto &ch : names) ch = static_cast<char>(toupper(ch));
+            EXPECT_EQ(names, "PROGMAN|PROGMAN");
+        }
+    }
+    expectNothingLeft();
+}
+
+TEST_F(Progman, RefusedCommandsGiveANegativeAckAndSayWhy) {
+    struct Case {
+        const char *text, *status;
+    } cases[] = {
+        {"[Frobnicate(x)]", "DDE execute: Frobnicate: unknown command"},
+        {"[CreateGroup(x)", "DDE execute: the arguments of 'CreateGroup' are not closed by ')'"},
+        {"[AddItem(notepad)]", "DDE execute: AddItem: no current group"},
+        {"[ShowGroup(Nowhere,1)]", "DDE execute: ShowGroup: no group 'Nowhere'"},
+        {"[DeleteGroup()]", "DDE execute: DeleteGroup: takes 1 to 1 arguments, not 0"},
+        {"[CreateGroup(G,..\\G.GRP)]", "DDE execute: CreateGroup: the group file '..\\G.GRP'"},
+        {"[CreateGroup(,G.GRP)]", "DDE execute: CreateGroup: the group name is empty"},
+        {"[ExitProgman(2)]", "DDE execute: ExitProgman: the save state '2' is not 0 or 1"},
+    };
+    for (auto &c : cases) {
+        auto rec = client(c.text);
+        EXPECT_EQ(iniValue(rec, "Ack"), "0x0000") << c.text;
+        EXPECT_EQ(iniValue(rec, "BlockBack"), "1") << c.text;
+        EXPECT_EQ(status().rfind(c.status, 0), 0u) << c.text << " -> " << status();
+    }
+    EXPECT_EQ(readFile("PROGMAN.INI"), "");
+    EXPECT_EQ(window("Program Manager")->title, "Program Manager");  // still running
+    expectNothingLeft();
+}
+
+TEST_F(Progman, TheFirstFailingCommandStopsTheRest) {
+    auto rec = client("[CreateGroup(Tools)] [ShowGroup(Tools,9)] [AddItem(notepad)]");
+    EXPECT_EQ(iniValue(rec, "Ack"), "0x0000");
+    EXPECT_EQ(status(), "DDE execute: ShowGroup: the show command '9' is not a number from 1 to 8");
+    auto g = window("Tools");
+    ASSERT_TRUE(g);  // what ran before the failure stays done
+    EXPECT_TRUE(children(g->hwnd).empty());
+    EXPECT_EQ(iniValue(readFile("PROGMAN.INI"), "Group1"), "TOOLS.GRP");
+}
+
+TEST_F(Progman, CreateGroupOfAnExistingGroupActivatesIt) {
+    client("[CreateGroup(Tools)] [AddItem(notepad)] [CreateGroup(Other)]");
+    auto rec = client("[CreateGroup(TOOLS,IGNORED.GRP)] [AddItem(notepad A.TXT,Edit A)]");
+    EXPECT_EQ(iniValue(rec, "Ack"), "0x8000");
+    auto g = window("Tools");
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(g->active);
+    auto items = children(g->hwnd);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].title, "notepad");  // the default title is the program's base name
+    EXPECT_EQ(items[1].title, "Edit A");
+    EXPECT_FALSE(fileExists("IGNORED.GRP"));
+    EXPECT_TRUE(children(window("Other")->hwnd).empty());
+}
+
+TEST_F(Progman, DeleteGroupRemovesWindowKeyAndFile) {
+    client(kInstall);
+    client("[CreateGroup(Tools,TOOLS.GRP)]");
+    ASSERT_TRUE(fileExists("RELAYHUB.GRP"));
+    auto rec = client("[DeleteGroup(relayhub)]");
+    EXPECT_EQ(iniValue(rec, "Ack"), "0x8000");
+    EXPECT_FALSE(window("RelayHub"));
+    EXPECT_FALSE(fileExists("RELAYHUB.GRP"));
+    auto ini = readFile("PROGMAN.INI");
+    EXPECT_EQ(iniValue(ini, "Group1"), "(none)") << ini;
+    EXPECT_EQ(iniValue(ini, "Group2"), "TOOLS.GRP") << ini;
+    // Deleted means gone: adding to it now fails, and its number is taken by the next group.
+    EXPECT_EQ(iniValue(client("[ShowGroup(RelayHub,1)]"), "Ack"), "0x0000");
+    client("[CreateGroup(Games,GAMES.GRP)]");
+    EXPECT_EQ(iniValue(readFile("PROGMAN.INI"), "Group1"), "GAMES.GRP");
+    expectNothingLeft();
+}
+
+TEST_F(Progman, GroupsSurviveARestart) {
+    client(kInstall);
+    auto rec = client("[ExitProgman(1)]");
+    EXPECT_EQ(iniValue(rec, "Ack"), "0x8000");
+    EXPECT_FALSE(window("Program Manager"));
+    EXPECT_FALSE(window("RelayHub"));
+
+    EXPECT_GE(run("progman"), 32);
+    waitIdle("Program Manager");
+    auto g = window("RelayHub");
+    ASSERT_TRUE(g);
+    auto items = children(g->hwnd);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].title, "RelayHub");
+    auto r = click("RelayHub", "RelayHub");
+    ASSERT_TRUE(r.ok) << r.error;
+    waitIdle("Notepad - README.TXT");
+    expectNothingLeft();
+}
+
+TEST_F(Progman, ADamagedGroupListIsReportedAndKept) {
+    client("[ExitProgman(0)]");
+    writeFile("PROGMAN.INI", "[Groups]\nGroup1=MISSING.GRP\nGroup2=OK.GRP\n");
+    writeFile("OK.GRP", "[Group]\nName=Fine\nItems=1\n[Item1]\nTitle=Pad\nCommand=notepad\n");
+    EXPECT_GE(run("progman"), 32);
+    waitIdle("Program Manager");
+    EXPECT_EQ(status(), "PROGMAN.INI: Group1=MISSING.GRP is missing or has no [Group] Name");
+    ASSERT_TRUE(window("Fine"));
+    EXPECT_EQ(children(window("Fine")->hwnd).size(), 1u);
+    // The broken entry is left for the user; a new group takes the next free number.
+    client("[CreateGroup(New)]");
+    auto ini = readFile("PROGMAN.INI");
+    EXPECT_EQ(iniValue(ini, "Group1"), "MISSING.GRP");
+    EXPECT_EQ(iniValue(ini, "Group3"), "NEW.GRP");
+}
+
+TEST_F(Progman, AnItemThatCannotStartSaysSo) {
+    client("[CreateGroup(Tools)] [AddItem(nosuchprogram.exe,Broken)]");
+    ASSERT_TRUE(click("Tools", "Broken").ok);
+    waitIdle("Program Manager");
+    auto box = [&] {
+        for (auto &w : snapshot().windows)
+            for (auto &n : w.notes)
+                if (n.key == "text" && n.value == "Cannot run 'nosuchprogram.exe' (error 2).")
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(box());
+    EXPECT_EQ(logged("winexec", "(PROGMAN): \"nosuchprogram.exe\" -> 2").size(), 1u);
+    // The box is on top and titled like the main window; Enter closes it.
+    ASSERT_TRUE(key("Program Manager", "Enter").ok);
+    waitIdle();
+    EXPECT_FALSE(box());
+    EXPECT_EQ(iniValue(client("[ShowGroup(Tools,1)]"), "Ack"), "0x8000");
+}
+
+}  // namespace
