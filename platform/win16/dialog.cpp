@@ -373,8 +373,9 @@ int FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParen
             fault(what + ": control " + std::to_string(i + 1) + " (id " +
                   std::to_string(static_cast<int16_t>(item.id)) + ", class '" + item.className +
                   "') cannot be made");
-            DestroyWindow(hDlg);
+            // The procedure has not met the dialog yet, and hears nothing of its end.
             dialogs().erase(hDlg);
+            DestroyWindow(hDlg);
             return -1;
         }
         note(c, "du", duText(item.x, item.y, item.cx, item.cy));

@@ -292,6 +292,10 @@ struct KeyCase {
     const char *traceAfterInit;      // what the procedure and DialogBox saw after WM_INITDIALOG
 };
 
+void PrintTo(const KeyCase &k, std::ostream *os) {
+    *os << k.name;
+}
+
 class DialogKeyTest : public DialogTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(DialogKeyTest, EndsAsTheKeysSay) {
@@ -382,16 +386,49 @@ TEST_F(DialogTest, TabGoesRoundTheTabStopsInTemplateOrder) {
 
 // ---- Errors ----
 
-TEST_F(DialogTest, AMissingTemplateGivesMinusOneAndSaysWhy) {
+struct RefusedCase {
+    const char *name;
+    const char *item;
+    int command;
+    const char *fault;  // the whole text the program library logs
+};
+
+void PrintTo(const RefusedCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class RefusedTemplateTest : public DialogTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+// DialogBox gives -1, says what was wrong, and leaves no window behind and the owner enabled.
+TEST_P(RefusedTemplateTest, GivesMinusOneAndSaysWhy) {
+    const RefusedCase &c = GetParam();
     expectCleanLog_ = false;
-    auto r = menu(kMain, "Missing...");
+    auto r = menu(kMain, c.item);
     ASSERT_TRUE(r.ok) << r.error;
     waitIdle();
-    EXPECT_EQ(trace(), "open:1004 result:-1:enabled=1");
-    auto faults = logged("fault", "DialogBox of 'NOSUCH'");
+    EXPECT_EQ(trace(), "open:" + std::to_string(c.command) + " result:-1:enabled=1");
+    auto faults = logged("fault");
     ASSERT_EQ(faults.size(), 1u);
-    EXPECT_NE(faults[0].find("no dialog template"), std::string::npos) << faults[0];
-    EXPECT_TRUE(window(kMain)->enabled);
+    std::string want = std::string("(DLGTEST): ") + c.fault;
+    EXPECT_TRUE(faults[0].ends_with(want)) << faults[0];
+    auto s = snapshot();
+    ASSERT_EQ(s.windows.size(), 1u) << wincmd::screenText(s);
+    EXPECT_TRUE(s.windows[0].enabled);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, RefusedTemplateTest,
+    ::testing::Values(
+        RefusedCase{"Missing", "Missing...", 1004,
+                    "DialogBox of 'NOSUCH': the program has no dialog template of that name"},
+        RefusedCase{"CutShort", "Cut short...", 1007,
+                    "DialogBox of 'CUTSHORT': the template ends at byte 10, inside the dialog's "
+                    "position"},
+        RefusedCase{"Extended", "Extended...", 1008,
+                    "DialogBox of 'EXTENDED': it is an extended (DIALOGEX) template, which this "
+                    "dialog manager does not read"},
+        RefusedCase{"UnknownControlClass", "With edit...", 1006,
+                    "DialogBox of 'WITHEDIT': control 2 (id 5, class 'EDIT') cannot be made"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -110,7 +110,10 @@ static void OpenDialog(int cmd) {
                    {IDM_ABOUT, "info"},
                    {IDM_PLAIN, "PLAIN"},
                    {IDM_MISSING, "NOSUCH"},
-                   {IDM_NUMBERED, MAKEINTRESOURCE(77)}};
+                   {IDM_NUMBERED, MAKEINTRESOURCE(77)},
+                   {IDM_WITHEDIT, "WITHEDIT"},
+                   {IDM_CUTSHORT, "CUTSHORT"},
+                   {IDM_EXTENDED, "EXTENDED"}};
     FARPROC lpProc;
     char word[64];
     int i, result;
@@ -135,7 +138,7 @@ LONG FAR PASCAL DLGTESTWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam
 
     switch (msg) {
         case WM_SYSCOMMAND:
-            if (wParam >= IDM_OPTIONS && wParam <= IDM_NUMBERED) {
+            if (wParam >= IDM_OPTIONS && wParam <= IDM_EXTENDED) {
                 OpenDialog(wParam);
                 return 0;
             }
@@ -181,6 +184,9 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     AppendMenu(hMenu, MF_STRING, IDM_PLAIN, "&Plain...");
     AppendMenu(hMenu, MF_STRING, IDM_MISSING, "&Missing...");
     AppendMenu(hMenu, MF_STRING, IDM_NUMBERED, "&Numbered...");
+    AppendMenu(hMenu, MF_STRING, IDM_WITHEDIT, "&With edit...");
+    AppendMenu(hMenu, MF_STRING, IDM_CUTSHORT, "&Cut short...");
+    AppendMenu(hMenu, MF_STRING, IDM_EXTENDED, "&Extended...");
     ShowWindow(hwndMain, nCmdShow);
     UpdateWindow(hwndMain);
     while (GetMessage(&msg, 0, 0, 0)) {

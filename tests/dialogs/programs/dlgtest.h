@@ -9,6 +9,9 @@
 #define IDM_PLAIN 1003   /* "PLAIN": no default button; the procedure sets the focus */
 #define IDM_MISSING 1004 /* a template the program does not have */
 #define IDM_NUMBERED 1005 /* template 77, named by number */
+#define IDM_WITHEDIT 1006 /* a control of a class the library does not have */
+#define IDM_CUTSHORT 1007 /* a template cut short */
+#define IDM_EXTENDED 1008 /* an extended template */
 
 #define IDC_AUTOSTART 301
 #define IDC_HIDE 302
