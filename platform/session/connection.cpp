@@ -68,22 +68,22 @@ bool Connection::sendPacket(const std::vector<uint8_t> &pkt) {
 
 bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string *why) {
     // One receive buffer per nesting depth: an event handler may make calls of its own.
-    if (bufs_.size() <= depth_) bufs_.emplace_back(kMaxPacket);
-    std::vector<uint8_t> &buf = bufs_[depth_];
+    if (bufs_.size() <= depth_) bufs_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kMaxPacket));
+    uint8_t *buf = bufs_[depth_].get();
     struct Depth {
         size_t &d;
         explicit Depth(size_t &x) : d(x) { ++d; }
         ~Depth() { --d; }
     } depth(depth_);
     for (;;) {
-        ssize_t n = ::recv(fd_, buf.data(), buf.size(), 0);
+        ssize_t n = ::recv(fd_, buf, kMaxPacket, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             *why = "the session is gone";
             close();
             return false;
         }
-        std::span<const uint8_t> p(buf.data(), static_cast<size_t>(n));
+        std::span<const uint8_t> p(buf, static_cast<size_t>(n));
         auto h = header(p);
         if (!h) continue;
         Op op = static_cast<Op>(h->op);

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ class Connection {
     int fd_ = -1;
     uint32_t seq_ = 0;
     EventHandler events_;
-    std::deque<std::vector<uint8_t>> bufs_;  // stable references as it grows
+    std::deque<std::unique_ptr<uint8_t[]>> bufs_;  // one per nesting depth, not zero-filled
     size_t depth_ = 0;
 };
 

@@ -33,9 +33,13 @@ bool isDir(const std::string &p) {
 }
 
 // DOS names are not case-sensitive: an existing file of the name in any case is that file.
-std::string findInDir(const std::string &dir, const std::string &name) {
+std::string findExact(const std::string &dir, const std::string &name) {
     std::string exact = dir + "/" + name;
-    if (isFile(exact)) return exact;
+    return isFile(exact) ? exact : "";
+}
+
+std::string findInDir(const std::string &dir, const std::string &name) {
+    if (auto exact = findExact(dir, name); !exact.empty()) return exact;
     std::string want = upper(name);
     if (DIR *d = opendir(dir.c_str())) {
         std::string found;
@@ -268,10 +272,15 @@ uint16_t Server::winExec(const std::string &cmdLine, uint16_t show, const std::s
         std::vector<std::string> names{prog};
         if (prog.size() > 4 && upper(prog.substr(prog.size() - 4)) == ".EXE")
             names.push_back(prog.substr(0, prog.size() - 4));
-        for (auto &d : dirs) {
-            for (auto &n : names) {
-                if (d.empty()) continue;
-                path = findInDir(d, n);
+        // The name as written first, in every directory; only then in any letter case, which
+        // means reading whole directories.
+        for (auto find : {findExact, findInDir}) {
+            for (auto &d : dirs) {
+                for (auto &n : names) {
+                    if (d.empty()) continue;
+                    path = find(d, n);
+                    if (!path.empty()) break;
+                }
                 if (!path.empty()) break;
             }
             if (!path.empty()) break;
