@@ -6,9 +6,11 @@
  * executes the rest of the command line (if any) on the first server that answered, then
  * terminates every conversation, waits for the servers' answers and ends. Without -q it waits
  * for the execute's acknowledgement before terminating; with -q it posts the terminate right
- * after the execute, as an installer that does not wait does. Data that arrives is acknowledged
- * when it asks for it (positively, or negatively with -n); its atom is deleted when it is not
- * acknowledged, its block freed when fRelease is set. It ends by itself only; a server that
+ * after the execute, as an installer that does not wait does; otherwise it also handles what
+ * is already on its way before it terminates. Data that arrives is acknowledged when it asks for
+ * it (positively, or negatively with -n); its atom is deleted when it is not acknowledged, its
+ * block freed when fRelease is set. Data that arrives after its terminate is discarded: block
+ * freed, atom deleted, nothing answered. It ends by itself only; a server that
  * never answers leaves it waiting.
  *
  * What happened goes into FILE (default DDECLNT.INI), section [result]:
@@ -16,7 +18,8 @@
  *   Ack=0x8000 | 0x0000 | none        the execute's status word
  *   BlockBack=1|0                     the acknowledgement handed the command block back
  *   Data=ITEM|FORMAT|ACKREQ|RELEASE|TEXT;...   the data received
- *   Events=...                        the messages received, in order (ack, data, terminate)
+ *   Events=...                        the messages received, in order (ack, data,
+ *                                     data-discarded, data-unreadable, terminate)
  *   Done=1                            every conversation ended */
 #include <stdio.h>
 #include <string.h>
@@ -68,6 +71,14 @@ static BOOL AllEnded(void) {
 }
 
 static void OnData(HWND hServer, HANDLE hData, ATOM aItem) {
+    Server *s = FindServer(hServer);
+    if (!s || s->terminateSent) {
+        /* A conversation that is ending takes no more data: it is discarded unanswered. */
+        Event("data-discarded");
+        GlobalFree(hData);
+        if (aItem) GlobalDeleteAtom(aItem);
+        return;
+    }
     DDEDATA *p = (DDEDATA *)GlobalLock(hData);
     if (!p) {
         Event("data-unreadable");
@@ -139,6 +150,15 @@ static void Pump(BOOL (*done)(void)) {
 
 static BOOL ExecuteAnswered(void) {
     return ackSeen || servers[0].ended;
+}
+
+/* Handles what is already on its way (PeekMessage lets the servers run first). */
+static void Drain(void) {
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
 }
 
 int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow) {
@@ -214,6 +234,7 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
         }
         if (!quick && hCommands) Pump(ExecuteAnswered);
     }
+    if (!quick) Drain();
     for (auto &s : servers)
         if (!s.terminateSent && !s.ended) {
             PostMessage(s.hWnd, WM_DDE_TERMINATE, hClientWnd, 0);
