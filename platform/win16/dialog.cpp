@@ -299,8 +299,10 @@ bool isDialogBox(HWND hWnd) {
 // The window procedure of a dialog that DialogBox made: the dialog procedure first; what it
 // leaves (returns FALSE for) is handled as Windows' dialogs handle it.
 LONG dialogBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    DLGPROC proc = dialogOf(hWnd)->proc;
-    if (BOOL done = proc(hWnd, msg, wParam, lParam)) return done;
+    Dialog &d = *dialogOf(hWnd);
+    // A dialog destroyed while it is open (a procedure's mistake) ends its modal loop.
+    if (msg == WM_NCDESTROY) d.ended = true;
+    if (BOOL done = d.proc(hWnd, msg, wParam, lParam)) return done;
     switch (msg) {
         case WM_CLOSE:
             // Close in the system menu cancels the dialog, as its Cancel button would.
