@@ -32,6 +32,9 @@
  *                     receiver (keep, the default); with delete it deletes them itself at its end.
  *   --log FILE        the profile file of the Windows directory it records into (DDESERVE.INI).
  *
+ * Its main window, titled "DDE Server " and the application name, receives the initiations; the
+ * conversation windows are hidden children of it. Closing the main window ends the program.
+ *
  * What happens goes into the log file, section [log]: Count=N and keys 1 to N, one per event:
  *     initiate APP TOPIC answered N   (names as received, "" for atom 0)
  *     execute TEXT                    (the command text received)
