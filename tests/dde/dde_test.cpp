@@ -96,11 +96,6 @@ class Dde : public SessionTest {
             if (noteOf(w, "kind") == "messagebox") out.push_back(w);
         return out;
     }
-    std::vector<std::string> boxTexts() {
-        std::vector<std::string> out;
-        for (auto &b : boxes()) out.push_back(noteOf(b, "text"));
-        return out;
-    }
     // The one box there is is the DDE client's warning with this text; it is then closed.
     void expectWarning(const std::string &text, uint16_t owner) {
         auto b = boxes();
@@ -261,6 +256,7 @@ TEST_F(Dde, ExecuteTimesOutAndTheNextIsAccepted) {
     press("Open");
     press("Execute");
     EXPECT_EQ(countOf(serverLog(), "execute [Probe]"), 1);
+    EXPECT_EQ(commandBlocks(sizeof "[Probe]"), 1);  // the server holds it
     clock(9999);
     waitIdle();
     EXPECT_TRUE(boxes().empty());
