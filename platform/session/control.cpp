@@ -233,17 +233,25 @@ void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
 
 void Server::on(Client &c, uint32_t seq, const wire::Click &r) {
     std::string error;
-    Window *w = resolveWindow(r.window, &error);
-    if (!w) return reply(c, seq, wire::ErrorReply{0, error});
-    if (!w->enabled)
-        return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' is disabled"});
+    Window *first = resolveWindow(r.window, &error);
+    if (!first) return reply(c, seq, wire::ErrorReply{0, error});
+    // Several windows may share a title (a program and its group in Program Manager): the one
+    // that holds the control is meant.
+    std::vector<Window *> candidates{first};
+    for (auto hwnd : zorder_)
+        if (Window *w = window(hwnd); w && w != first && upper(w->title) == upper(first->title))
+            candidates.push_back(w);
     auto num = number(r.control);
-    for (auto h : descendants(w->hwnd)) {
-        Window *k = window(h);
-        if (h == w->hwnd || !k) continue;
-        if (sameText(k->title, r.control) || (num && k->id == *num)) {
+    for (Window *w : candidates) {
+        for (auto h : descendants(w->hwnd)) {
+            Window *k = window(h);
+            if (h == w->hwnd || !k) continue;
+            if (!sameText(k->title, r.control) && !(num && k->id == *num)) continue;
+            if (!w->enabled)
+                return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' is disabled"});
             if (!k->enabled || !k->visible)
-                return reply(c, seq, wire::ErrorReply{0, "control '" + k->title + "' cannot be clicked"});
+                return reply(c, seq,
+                             wire::ErrorReply{0, "control '" + k->title + "' cannot be clicked"});
             if (Client *t = client(k->owner)) {
                 post(*t, {h, WM_LBUTTONDOWN, 1, 0, now()});
                 post(*t, {h, WM_LBUTTONUP, 0, 0, now()});
@@ -251,7 +259,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Click &r) {
             return reply(c, seq, wire::ErrorReply{1, ""});
         }
     }
-    reply(c, seq, wire::ErrorReply{0, "no control '" + r.control + "' in '" + w->title + "'"});
+    reply(c, seq, wire::ErrorReply{0, "no control '" + r.control + "' in '" + first->title + "'"});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
