@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,6 +84,21 @@ bool RelayTest::hubRunning() {
     for (auto &t : snapshot().tasks)
         if (t.module == "RELAYHUB") return true;
     return false;
+}
+
+uint16_t RelayTest::hubInstance() {
+    for (auto &t : snapshot().tasks)
+        if (t.module == "RELAYHUB") return t.hInstance;
+    return 0;
+}
+
+int RelayTest::exitCode(uint16_t hInstance) {
+    char h[8];
+    std::snprintf(h, sizeof h, "0x%04X", hInstance);
+    const std::string piece = std::string(" of instance ") + h + " ended with exit code ";
+    auto lines = logged("process", piece);
+    if (lines.size() != 1) return -1;
+    return std::atoi(lines[0].c_str() + lines[0].find(piece) + piece.size());
 }
 
 std::vector<std::string> RelayTest::hubStarts() {

@@ -48,6 +48,10 @@ class RelayTest : public SessionTest {
     // RELAYHUB's main window.
     wire::WindowSnap hub();
     bool hubRunning();
+    // RELAYHUB's instance handle, 0 when it is not running.
+    uint16_t hubInstance();
+    // The exit code of the process of an instance that has ended, -1 when none is logged.
+    int exitCode(uint16_t hInstance);
     // The log lines of WinExec calls made by RELAYHUB.
     std::vector<std::string> hubStarts();
 

@@ -116,12 +116,13 @@ TEST_F(Relaycmd, QuitRequestEndsRelayHubAndRepairsTheChain) {
             run("relayhub");
             waitIdle("RelayHub");
         }
-        uint16_t hwnd = hub().hwnd;
+        uint16_t hwnd = hub().hwnd, h = hubInstance();
         auto r = relaycmd({q});
         EXPECT_EQ(r.out, kBanner + reported("Program sucessfully terminated"));
         EXPECT_EQ(r.code, 0);
         waitIdle();
         EXPECT_FALSE(hubRunning());
+        EXPECT_EQ(exitCode(h), 0);
         EXPECT_FALSE(windowByHandle(hwnd));
         EXPECT_NE(snapshot().clipViewer, hwnd);
         EXPECT_TRUE(snapshot().clipboard.empty());

@@ -32,12 +32,14 @@ TEST_P(HubModes, RefusesEveryModeButEnhanced) {
     // Nothing else was made.
     EXPECT_TRUE(windowsOfClass("RelayWClass").empty());
     EXPECT_EQ(snapshot().clipViewer, 0);
-    EXPECT_TRUE(hubRunning());
+    uint16_t h = hubInstance();
+    ASSERT_NE(h, 0);
 
     ASSERT_TRUE(click("Error", "OK").ok);
     waitIdle();
     EXPECT_FALSE(window("Error"));
     EXPECT_FALSE(hubRunning());
+    EXPECT_EQ(exitCode(h), 0);
     EXPECT_TRUE(windowsOfClass("RelayWClass").empty());
 }
 
@@ -61,6 +63,7 @@ TEST_F(HubStartup, ComesUpAsAnInactiveIconWhateverTheShowState) {
         ASSERT_TRUE(menu("RelayHub", "&Close").ok);
         waitIdle();
         ASSERT_FALSE(hubRunning());
+        EXPECT_EQ(exitCode(h), 0);
     }
 }
 
@@ -139,6 +142,7 @@ TEST_F(HubStartup, SecondStartBringsAHiddenFirstInstanceBackAsAnIcon) {
             EXPECT_NE(t.hInstance, second);
         }
     EXPECT_EQ(tasks, 1);
+    EXPECT_EQ(exitCode(second), 1);
     // The first still serves requests and is still the viewer.
     EXPECT_EQ(snapshot().clipViewer, first.hwnd);
     auto r = dos("relaycmd", {"nosuchprogram"});
@@ -161,6 +165,7 @@ TEST_F(HubStartup, SecondStartLeavesAVisibleFirstInstanceAlone) {
     int tasks = 0;
     for (auto &t : snapshot().tasks) tasks += t.module == "RELAYHUB";
     EXPECT_EQ(tasks, 1);
+    EXPECT_EQ(exitCode(second), 1);
 }
 
 class HubIcon : public RelayTest, public ::testing::WithParamInterface<bool> {};
@@ -186,7 +191,7 @@ TEST_P(HubLeaves, ChainIsRepaired) {
     startCbtest("A", "view");  // joins first: it follows RELAYHUB in the chain
     run("relayhub");
     waitIdle("RelayHub");
-    uint16_t hubWnd = hub().hwnd;
+    uint16_t hubWnd = hub().hwnd, h = hubInstance();
     startCbtest("B", "view");  // joins last: first in the chain, RELAYHUB after it
     cbtestMenu("A", "Reset");
     cbtestMenu("B", "Reset");
@@ -201,6 +206,7 @@ TEST_P(HubLeaves, ChainIsRepaired) {
     }
     waitIdle();
     ASSERT_FALSE(hubRunning());
+    EXPECT_EQ(exitCode(h), 0);
     EXPECT_NE(snapshot().clipViewer, hubWnd);
     // Each viewer heard of RELAYHUB's leaving once (the quit's second WM_DESTROY left no trace).
     std::string a = events("A"), b = events("B");
