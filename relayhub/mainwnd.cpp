@@ -41,6 +41,14 @@ LONG FAR PASCAL RELAYHUBWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lPar
                 case IDM_HIDE:
                     if (IsWindowVisible(hWnd)) ShowWindow(hWnd, SW_HIDE);
                     return 0;
+
+                case IDM_ABOUT:
+                    ShowAboutBox();
+                    return 0;
+
+                case IDM_OPTIONS:
+                    ShowOptionsDialog();
+                    return 0;
             }
             break;
 
