@@ -210,10 +210,14 @@ TEST_F(RelaycmdScreens, UsageScreenLineByLine) {
 
 TEST_F(RelaycmdScreens, WithoutASessionTheAbsenceMessageComesBeforeTheArgumentCheck) {
     const std::string absent = kBanner + "Windows must be runnning to relay program\r\n";
-    for (auto args : std::vector<std::vector<std::string>>{{}, {"notepad"}, {"/Q"}}) {
-        auto r = testing_session::runProgram("relaycmd", args, {"WIN_SESSION="});
-        EXPECT_EQ(r.out, absent);
-        EXPECT_EQ(r.code, 1);
+    // No session named, or one named where none runs: plain DOS either way.
+    for (std::string env : {"WIN_SESSION=", "WIN_SESSION=/nonexistent/relay-session"}) {
+        for (auto args : std::vector<std::vector<std::string>>{{}, {"notepad"}, {"/Q"}}) {
+            SCOPED_TRACE(env + ", " + std::to_string(args.size()) + " arguments");
+            auto r = testing_session::runProgram("relaycmd", args, {env});
+            EXPECT_EQ(r.out, absent);
+            EXPECT_EQ(r.code, 1);
+        }
     }
 }
 
