@@ -375,14 +375,31 @@ void Server::startPrograms() {
     if (profile::readFile(profilePath(""), &text, &error)) {
         auto f = profile::File::parse(text);
         if (auto load = f.get("windows", "load"))
-            for (auto &w : splitWords(*load)) winExec(w, 7, "start (load=)");
+            for (auto &w : splitWords(*load)) startQueue_.push_back({w, 7, "start (load=)"});
         if (auto run = f.get("windows", "run"))
-            for (auto &w : splitWords(*run)) winExec(w, 1, "start (run=)");
+            for (auto &w : splitWords(*run)) startQueue_.push_back({w, 1, "start (run=)"});
     }
     if (!opts_.program.empty()) {
         std::string line;
         for (auto &w : opts_.program) line += (line.empty() ? "" : " ") + w;
-        winExec(line, 1, "start");
+        startQueue_.push_back({line, 1, "start"});
+    }
+    startNext();
+}
+
+// Windows 3.0 runs a new task until it first yields before WinExec returns, so a program
+// started after another sees its windows. The programs of the start run one after the other
+// in the same way: the next when every task has reached its first wait or ended.
+void Server::startNext() {
+    while (!startQueue_.empty()) {
+        if (!pending_.empty()) return;
+        for (auto &[id, c] : clients_)
+            if (!c->dead && c->hello && c->kind == wire::ClientKind::Task && c->frames.empty() &&
+                !c->waitedOnce)
+                return;
+        auto s = startQueue_.front();
+        startQueue_.pop_front();
+        winExec(s.cmdLine, s.show, s.caller);
     }
 }
 

@@ -218,7 +218,7 @@ bool Server::othersSettled(const Client &c) const {
 }
 
 bool Server::idle() const {
-    if (!pending_.empty()) return false;
+    if (!pending_.empty() || !startQueue_.empty()) return false;
     // A Windows program whose task has left the session is still on its way to its end until
     // its process has ended.
     for (auto &ch : children_) {
@@ -308,6 +308,7 @@ void Server::on(Client &c, uint32_t seq, const wire::GetMessage &r) {
     f.seq = seq;
     f.get = r;
     f.deadline = Steady::now() + kYieldBound;
+    c.waitedOnce = true;
     c.frames.push_back(f);
     pump(c);
 }

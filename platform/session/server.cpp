@@ -344,6 +344,7 @@ void Server::afterEvents() {
     }
     std::erase_if(clients_, [](auto &p) { return p.second->dead && p.second->fd < 0; });
     pumpAll();
+    startNext();
     checkWaiters();
 }
 

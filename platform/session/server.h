@@ -73,6 +73,7 @@ struct Client {
     int32_t quitCode = 0;
     std::deque<std::vector<uint8_t>> out;  // packets the socket did not take yet
     bool dead = false;
+    bool waitedOnce = false;  // it has waited for a message at least once
 };
 
 struct WindowClass {
@@ -200,6 +201,7 @@ class Server {
     uint16_t winExec(const std::string &cmdLine, uint16_t show, const std::string &caller);
     uint16_t newInstance();
     void startPrograms();
+    void startNext();
 
     // control.cpp
     void checkWaiters();
@@ -247,6 +249,12 @@ class Server {
     };
     std::map<uint16_t, Atom> atoms_;
     std::vector<PendingStart> pending_;
+    struct StartLine {
+        std::string cmdLine;
+        uint16_t show = 1;
+        std::string caller;
+    };
+    std::deque<StartLine> startQueue_;
     std::vector<ChildProcess> children_;
     std::unordered_map<int, size_t> pidfdChild_;
     uint16_t nextInstance_ = 0;

@@ -149,6 +149,22 @@ TEST_F(HubStartup, SecondStartBringsAHiddenFirstInstanceBackAsAnIcon) {
     EXPECT_EQ(r.out, kBanner + kReport + "File not found\r\n");
 }
 
+// The programs of WIN.INI's load= line start one after the other, each once the one before has
+// reached its message loop, so a second RELAYHUB there finds the first one's window.
+TEST_F(HubStartup, TwiceOnTheLoadLineGivesOneIconAndASecondStartThatEnds) {
+    StartOptions o;
+    o.winIni = "[windows]\r\nload=relayhub relayhub\r\n";
+    startSession(o);
+    auto w = windowsOfClass("RelayWClass");
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_TRUE(w[0].visible);
+    EXPECT_TRUE(w[0].iconic);
+    int tasks = 0;
+    for (auto &t : snapshot().tasks) tasks += t.module == "RELAYHUB";
+    EXPECT_EQ(tasks, 1);
+    EXPECT_EQ(logged("process", "ended with exit code 1").size(), 1u);
+}
+
 TEST_F(HubStartup, SecondStartLeavesAVisibleFirstInstanceAlone) {
     startWithHub();
     auto before = hub();
