@@ -43,7 +43,9 @@ typedef WORD WPARAM;
 typedef LONG LPARAM;
 typedef LONG LRESULT;
 
-typedef int (*FARPROC)();
+/* A procedure of any kind, as MakeProcInstance and DialogBox take it. void (*)(void) is the
+ * type that C++ compilers let any function pointer be cast to without a warning. */
+typedef void (*FARPROC)(void);
 typedef LONG (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef BOOL (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
