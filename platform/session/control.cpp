@@ -200,14 +200,14 @@ void Server::on(Client &c, uint32_t seq, const wire::Run &r) {
     reply(c, seq, wire::HandleReply{winExec(r.cmdLine, r.show, "win run")});
 }
 
-Window *Server::resolveWindow(const std::string &spec, std::string *error) {
-    if (auto h = number(spec))
+Window *Server::resolveWindow(const std::string &name, std::string *error) {
+    if (auto h = number(name))
         if (Window *w = window(static_cast<uint16_t>(*h))) return w;
     for (auto hwnd : zorder_)
-        if (Window *w = window(hwnd); w && w->title == spec) return w;
+        if (Window *w = window(hwnd); w && w->title == name) return w;
     for (auto hwnd : zorder_)
-        if (Window *w = window(hwnd); w && upper(w->title) == upper(spec)) return w;
-    *error = "no window titled '" + spec + "'";
+        if (Window *w = window(hwnd); w && upper(w->title) == upper(name)) return w;
+    *error = "no window titled '" + name + "'";
     return nullptr;
 }
 

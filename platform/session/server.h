@@ -205,7 +205,7 @@ class Server {
 
     // control.cpp
     void checkWaiters();
-    Window *resolveWindow(const std::string &spec, std::string *error);
+    Window *resolveWindow(const std::string &name, std::string *error);
 
     Options opts_;
     int epfd_ = -1, listenFd_ = -1, exitPidfd_ = -1;
