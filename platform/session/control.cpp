@@ -37,6 +37,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     c.exePath = r.exePath;
     out.mode = opts_.mode;
     out.debug = opts_.debug;
+    out.cpu = static_cast<int16_t>(cpu_);
     if (r.kind == wire::ClientKind::Task) {
         auto it = std::find_if(pending_.begin(), pending_.end(),
                                [&](auto &p) { return !r.token.empty() && p.token == r.token; });

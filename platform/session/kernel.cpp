@@ -1,7 +1,7 @@
 // KERNEL's share of the session: global memory, atoms, profile files, WinExec, instance data.
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +52,17 @@ std::string findInDir(const std::string &dir, const std::string &name) {
         if (!found.empty() && isFile(found)) return found;
     }
     return "";
+}
+
+// What the host can run: an executable file that is an ELF program or a script.
+bool hostProgram(const std::string &path) {
+    if (access(path.c_str(), X_OK) != 0) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char head[4] = {};
+    ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) || (n >= 2 && head[0] == '#' && head[1] == '!');
 }
 
 std::vector<std::string> splitWords(const std::string &s) {
@@ -296,7 +307,7 @@ uint16_t Server::winExec(const std::string &cmdLine, uint16_t show, const std::s
         if (desc->versionMajor > 3 || (desc->versionMajor == 3 && desc->versionMinor > 0))
             return result(10, path + " wants Windows " + std::to_string(desc->versionMajor) + "." +
                                   std::to_string(desc->versionMinor));
-    } else if (access(path.c_str(), X_OK) != 0) {
+    } else if (!hostProgram(path)) {
         return result(11, path + " is no program");
     }
 
@@ -324,22 +335,29 @@ uint16_t Server::winExec(const std::string &cmdLine, uint16_t show, const std::s
     for (auto &e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    // The file is known to be a program, so the session does not wait for the exec: a start
+    // costs the caller a fork, not the loading of the program.
     std::string out = opts_.dir + "/programs.out";
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&fa, opts_.currentDir.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, path.c_str(), &fa, &attr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) return result(rc == ENOEXEC ? 11 : 0, "cannot start " + path + ": " + std::strerror(rc));
+    int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const char *cwd = opts_.currentDir.c_str();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        signal(SIGPIPE, SIG_DFL);
+        if (in >= 0) dup2(in, 0);
+        if (outFd >= 0) {
+            dup2(outFd, 1);
+            dup2(outFd, 2);
+        }
+        if (chdir(cwd) != 0) _exit(127);
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    if (in >= 0) ::close(in);
+    if (outFd >= 0) ::close(outFd);
+    if (pid < 0) return result(0, "cannot start " + path + ": " + std::strerror(errno));
+    setpgid(pid, pid);
 
     if (desc) {
         PendingStart p;

@@ -2,6 +2,7 @@
 #include "server.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/prctl.h>
@@ -163,6 +164,13 @@ bool Server::setUp(std::string *error) {
     }
     nextInstance_ = static_cast<uint16_t>((opts_.firstInstance & ~7u) | 6u);
     if (nextInstance_ < 32) nextInstance_ = 0x26;
+    if (opts_.oneCpu) {
+        int cpu = sched_getcpu();
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        if (cpu >= 0 && sched_setaffinity(0, sizeof set, &set) == 0) cpu_ = cpu;
+    }
     // Grandchildren that lose their parent come to us, so that stop can end them too.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     return true;

@@ -210,6 +210,7 @@ class Server {
     Options opts_;
     int epfd_ = -1, listenFd_ = -1, exitPidfd_ = -1;
     bool stopping_ = false;
+    int cpu_ = -1;
     Steady::time_point start_;
     uint32_t nextClientId_ = 1, nextId_ = 1;
     std::map<uint32_t, std::unique_ptr<Client>> clients_;

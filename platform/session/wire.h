@@ -257,8 +257,9 @@ struct Hello {
         Mode mode = Mode::Enhanced;
         uint8_t debug = 0;
         uint32_t heapSlot = 0;  // this task's slot in the shared heap's task table
+        int16_t cpu = -1;       // the session's processor, -1 when it has none of its own
         WIRE_FIELDS(taskId, hInstance, hPrevInstance, cmdShow, hwnd, cmdLine, mode, debug,
-                    heapSlot)
+                    heapSlot, cpu)
     };
 };
 

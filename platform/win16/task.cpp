@@ -1,6 +1,7 @@
 #include "task.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -102,6 +103,14 @@ HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std
     h.exePath = exePath_;
     h.module = programName;
     if (!connectAndGreet(dir, h, error)) return 0;
+    // A DOS machine started from a shell joins the session's processor (its tasks have it
+    // from their start).
+    if (hello_.cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(hello_.cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    }
     return hello_.hwnd;
 }
 
