@@ -30,7 +30,7 @@ static void SaveSettings(void) {
      * checked. */
     if (IsTrue(AutoStartSetting) && lstrlen(LoadLine) + lstrlen(OwnPath) < LOAD_LINE_SIZE)
         lstrcat(LoadLine, OwnPath);
-    WriteProfileString("windows", "load", LoadLine);
+    if (!LoadLineCut) WriteProfileString("windows", "load", LoadLine);
     WritePrivateProfileString(szAppName, "HideFlag", HideSetting, szIniFile);
 }
 

@@ -35,16 +35,19 @@ LONG FAR PASCAL RELAYHUBWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lPar
 /* System menu (sysmenu.cpp). */
 void ExtendSystemMenu(HWND hWnd);
 
-/* Settings (settings.cpp). The "load" value is read 255 characters at most; the line keeps
- * room for those, the blank that ends it and the own path (127 characters and a blank) that
- * OK appends. */
-#define LOAD_READ_SIZE 256
+/* Settings (settings.cpp). The "load" value is read with room for far more than Windows' 255
+ * characters, so that what the user has there is written back whole; the line keeps room for
+ * the value, the blank that ends it and the own path (127 characters and a blank) that OK
+ * appends. A value that fills the room may be longer still: it is then not written back at all
+ * (LoadLineCut), since writing what was read would lose the rest. */
+#define LOAD_READ_SIZE 1024
 #define LOAD_LINE_SIZE (LOAD_READ_SIZE + 1 + TEXT_SIZE)
 #define OWN_PATH_SIZE (TEXT_SIZE + 1) /* the path and its blank */
 extern char OwnPath[OWN_PATH_SIZE];
 extern int OwnPathLength;
 extern char LoadLine[LOAD_LINE_SIZE];
 extern int LoadLineLength;
+extern BOOL LoadLineCut;
 extern char AutoStartSetting[TEXT_SIZE];
 extern char HideSetting[TEXT_SIZE];
 extern char szAppName[TEXT_SIZE]; /* string 2: the program name, the private INI section */

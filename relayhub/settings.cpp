@@ -9,6 +9,7 @@ char OwnPath[OWN_PATH_SIZE];
 int OwnPathLength;
 char LoadLine[LOAD_LINE_SIZE];
 int LoadLineLength;
+BOOL LoadLineCut;
 char AutoStartSetting[TEXT_SIZE];
 char HideSetting[TEXT_SIZE];
 char szAppName[TEXT_SIZE];
@@ -28,6 +29,7 @@ void LoadSettings(void) {
 
     LoadLineLength = lstrlen(LoadLine);
     OwnPathLength = lstrlen(OwnPath);
+    LoadLineCut = LoadLineLength >= LOAD_READ_SIZE - 1;
 
     /* Every entry, the last one included, ends in a blank, so that the search below ends at an
      * entry boundary. */

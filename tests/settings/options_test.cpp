@@ -37,7 +37,8 @@ std::vector<LoadCase> loadCases() {
     // 255 characters, the most that is read, ending in the own path.
     const std::string fullWithPath = std::string(255 - p.size() - 1, 'f') + " " + p;
     const std::string full = std::string(254, 'f') + "g";
-    const std::string tooLong = std::string(255, 'f') + "tail";
+    const std::string longer = std::string(255, 'f') + "tail";
+    const std::string tooLong = std::string(1100, 'f');
     return {
         {"no WIN.INI", "", false, true, " " + p + " "},
         {"no load key", w + "run=\r\n", false, true, " " + p + " "},
@@ -60,9 +61,11 @@ std::vector<LoadCase> loadCases() {
          fullWithPath + " "},
         {"255 characters, box checked", w + "load=" + full + "\r\n", false, true,
          full + " " + p + " "},
-        // Only 255 characters are read, and OK writes back what was read.
-        {"longer than 255 characters", w + "load=" + tooLong + "\r\n", false, false,
-         tooLong.substr(0, 255) + " "},
+        // A longer value than Windows reads is read whole and written back whole.
+        {"longer than 255 characters", w + "load=" + longer + "\r\n", false, true,
+         longer + " " + p + " "},
+        // One that does not fit the room is left as it is, rather than cut.
+        {"longer than the room", w + "load=" + tooLong + "\r\n", false, true, tooLong},
     };
 }
 
