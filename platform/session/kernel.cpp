@@ -10,7 +10,7 @@
 #include <cstring>
 #include <random>
 
-#include "elf.h"
+#include "elf_file.h"
 #include "module.h"
 #include "profile.h"
 #include "server.h"

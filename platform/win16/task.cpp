@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "elf.h"
+#include "elf_file.h"
 
 // A DOS machine links this library too, and has neither resources nor a module descriptor.
 #pragma weak w16_resource_data

@@ -1,5 +1,5 @@
 // The executable reader: sections of ELF files, and the running program's functions by name.
-#include "elf.h"
+#include "elf_file.h"
 
 #include <gtest/gtest.h>
 

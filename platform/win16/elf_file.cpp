@@ -1,4 +1,4 @@
-#include "elf.h"
+#include "elf_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,8 +18,7 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "the ELF reader reads little-endian");
 static_assert(sizeof(void *) == 8, "the running executable is read as a 64-bit ELF file");
 
-// The parts of the ELF format read here. (The system's <elf.h> is not used: this directory's
-// elf.h stands in its way on the include path.)
+// The parts of the ELF format read here, and no more.
 namespace format {
 
 constexpr char kMagic[4] = {0x7F, 'E', 'L', 'F'};
