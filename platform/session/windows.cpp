@@ -24,6 +24,12 @@ std::vector<MenuItem> standardSystemMenu() {
             {0xF020, 0, "Mi&nimize"}, {0xF030, 0, "Ma&ximize"}, {0, 0x0800, ""},
             {0xF060, 0, "&Close"},    {0, 0x0800, ""},          {0xF130, 0, "S&witch To..."}};
 }
+
+// A dialog box (message boxes are dialogs too) can only be moved and closed.
+std::vector<MenuItem> systemMenuOf(const Window &w) {
+    if (upper(w.className) == "#32770") return {{0xF010, 0, "&Move"}, {0xF060, 0, "&Close"}};
+    return standardSystemMenu();
+}
 }  // namespace
 
 uint16_t Server::newHwnd() {
@@ -303,7 +309,7 @@ void Server::on(Client &c, uint32_t seq, const wire::GetSystemMenu &r) {
         return;
     }
     if (r.revert) {
-        if (w->sysMenu) menus_[w->sysMenu] = standardSystemMenu();
+        if (w->sysMenu) menus_[w->sysMenu] = systemMenuOf(*w);
         reply(c, seq, wire::HandleReply{0});
         return;
     }
@@ -315,7 +321,7 @@ uint16_t Server::systemMenu(Window &w) {
     if (!w.sysMenu) {
         w.sysMenu = nextMenu_;
         nextMenu_ = static_cast<uint16_t>(nextMenu_ + 4);
-        menus_[w.sysMenu] = standardSystemMenu();
+        menus_[w.sysMenu] = systemMenuOf(w);
         menuWindow_[w.sysMenu] = w.hwnd;
     }
     return w.sysMenu;
