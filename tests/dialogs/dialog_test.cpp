@@ -152,6 +152,21 @@ TEST_F(DialogTest, OptionsTemplateReadsBackFromTheOpenDialog) {
     press("Test Options", "Escape");
 }
 
+TEST_F(DialogTest, ADialogsSystemMenuHasMoveAndClose) {
+    open("Options...", "Test Options");
+    ASSERT_TRUE(menu("Test Options", "&Move").ok);
+    waitIdle();
+    auto d = window("Test Options");
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->sysMenu.size(), 2u);
+    EXPECT_EQ(d->sysMenu[0].text, "&Move");
+    EXPECT_EQ(d->sysMenu[0].id, 0xF010);
+    EXPECT_EQ(d->sysMenu[1].text, "&Close");
+    EXPECT_EQ(d->sysMenu[1].id, 0xF060);
+    EXPECT_FALSE(menu("Test Options", "Mi&nimize").ok);
+    press("Test Options", "Escape");
+}
+
 TEST_F(DialogTest, AboutTemplateWithCentredTextsAndAnIcon) {
     auto d = open("About...", "About...");
     EXPECT_EQ(noteOf(d, "template"), "INFO");
