@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "conventional_memory.h"
@@ -20,7 +21,18 @@ enum class Services { Unknown, Absent, Present };
 struct Machine {
     Services services = Services::Unknown;
     HWND hwnd = 0;
+    // While this machine holds the clipboard open, nobody else can change it: what a format's
+    // data is need be asked only once (the size call and the fetch both want it).
+    bool open = false;
+    std::map<WORD, HANDLE> data;
 };
+
+HANDLE dataOf(Machine &m, WORD format) {
+    if (!m.open) return GetClipboardData(format);
+    auto it = m.data.find(format);
+    if (it == m.data.end()) it = m.data.emplace(format, GetClipboardData(format)).first;
+    return it->second;
+}
 
 Machine &machine() {
     static Machine m;
@@ -59,8 +71,11 @@ bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
             return true;
         case 0x1701:
             ax = OpenClipboard(hwnd) ? 1 : 0;
+            machine().open = ax != 0;
+            machine().data.clear();
             return true;
         case 0x1702:
+            machine().data.clear();
             ax = EmptyClipboard() ? 1 : 0;
             return true;
         case 0x1703: {  // set: DX format, ES:BX data, SI:CX size; exactly those bytes, one call
@@ -71,18 +86,19 @@ bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
                 ax = 0;
                 return true;
             }
+            machine().data.erase(regs->x.dx);
             ax = w16::setClipboardBytes(regs->x.dx, std::span<const uint8_t>(p, size)) ? 1 : 0;
             return true;
         }
         case 0x1704: {  // size of the data of format DX, in DX:AX
-            HANDLE h = GetClipboardData(regs->x.dx);
+            HANDLE h = dataOf(machine(), regs->x.dx);
             uint32_t size = h ? GlobalSize(h) : 0;
             regs->x.dx = static_cast<unsigned short>(size >> 16);
             ax = static_cast<unsigned short>(size & 0xFFFF);
             return true;
         }
         case 0x1705: {  // get the data of format DX to ES:BX
-            HANDLE h = GetClipboardData(regs->x.dx);
+            HANDLE h = dataOf(machine(), regs->x.dx);
             uint32_t size = h ? GlobalSize(h) : 0;
             unsigned char *to = dos::memoryAt(dos::linearAddress(sregs->es, regs->x.bx), size);
             const char *from = h ? GlobalLock(h) : nullptr;
@@ -98,6 +114,8 @@ bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
             return true;
         }
         case 0x1708:
+            machine().open = false;
+            machine().data.clear();
             ax = CloseClipboard() ? 1 : 0;
             return true;
         case 0x170A: {  // device capabilities of the display, as GetDeviceCaps numbers them
