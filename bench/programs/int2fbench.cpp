@@ -1,6 +1,8 @@
 // int2fbench.cpp: the DOS side of the INT 2Fh benchmark, run in a DOS box of a session in 386
 // enhanced mode:
-//   INT2FBENCH SIZE COUNT    COUNT calls of AX=1704h (size of CF_TEXT) with the clipboard open
+//   INT2FBENCH SIZE COUNT    COUNT calls of AX=1704h (size of CF_TEXT) with the clipboard closed:
+//                            each is a round trip to the session (while a machine holds the
+//                            clipboard open it asks for a format's data only once)
 //   INT2FBENCH CYCLE COUNT   COUNT cycles of open (1701h), empty (1702h), set (1703h) of 64
 //                            bytes of CF_TEXT and close (1708h)
 // Prints "COUNT NANOSECONDS" for the timed loop, measured with the host's clock. Exit code 1
@@ -75,13 +77,14 @@ int main(int argc, char **argv) {
     if (!Call(0x1701)) return Fail("open failed");
     if (Size() != kDataSize) return Fail("the size of the data set is not 64");
 
+    Call(0x1708);
+
     auto start = std::chrono::steady_clock::now();
     if (!cycle) {
+        // A machine that has not opened the clipboard gets no data from it: size 0.
         for (long i = 0; i < count; ++i)
-            if (Size() != kDataSize) return Fail("a size call gave a wrong size");
-        Call(0x1708);
+            if (Size() != 0) return Fail("a size call with the clipboard closed gave data");
     } else {
-        Call(0x1708);
         for (long i = 0; i < count; ++i)
             if (!Call(0x1701) || !Call(0x1702) || !Set(data) || !Call(0x1708))
                 return Fail("a cycle failed");
