@@ -9,7 +9,7 @@ namespace {
 constexpr uint16_t kBroadcast = 0xFFFF;
 constexpr uint16_t WM_PAINT = 0x000F, WM_QUIT = 0x0012, WM_TIMER = 0x0113;
 // How long PeekMessage lets the other tasks run before it reports an empty queue, at most.
-constexpr auto kYieldBound = std::chrono::milliseconds(50);
+constexpr auto kYieldBound = std::chrono::milliseconds(250);
 
 bool inRange(const wire::GetMessage &g, uint16_t msg) {
     return (g.min == 0 && g.max == 0) || (msg >= g.min && msg <= g.max);
