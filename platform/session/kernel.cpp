@@ -1,6 +1,7 @@
 // KERNEL's share of the session: global memory, atoms, profile files, WinExec, instance data.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -341,9 +342,12 @@ uint16_t Server::winExec(const std::string &cmdLine, uint16_t show, const std::s
     int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const char *cwd = opts_.currentDir.c_str();
+    bool hostOnly = !desc && cpu_ >= 0;
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        // A program that is not a Windows program is no part of the session's machine.
+        if (hostOnly) sched_setaffinity(0, sizeof allCpus_, &allCpus_);
         signal(SIGPIPE, SIG_DFL);
         if (in >= 0) dup2(in, 0);
         if (outFd >= 0) {

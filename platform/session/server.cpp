@@ -165,6 +165,7 @@ bool Server::setUp(std::string *error) {
     nextInstance_ = static_cast<uint16_t>((opts_.firstInstance & ~7u) | 6u);
     if (nextInstance_ < 32) nextInstance_ = 0x26;
     if (opts_.oneCpu) {
+        sched_getaffinity(0, sizeof allCpus_, &allCpus_);
         int cpu = sched_getcpu();
         cpu_set_t set;
         CPU_ZERO(&set);

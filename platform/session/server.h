@@ -2,6 +2,7 @@
 // its methods are spread over files by concern (messages, windows, clipboard, kernel, control).
 #pragma once
 
+#include <sched.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -211,6 +212,7 @@ class Server {
     int epfd_ = -1, listenFd_ = -1, exitPidfd_ = -1;
     bool stopping_ = false;
     int cpu_ = -1;
+    cpu_set_t allCpus_{};  // what the session had before it took one: for host programs
     Steady::time_point start_;
     uint32_t nextClientId_ = 1, nextId_ = 1;
     std::map<uint32_t, std::unique_ptr<Client>> clients_;
