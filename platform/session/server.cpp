@@ -62,6 +62,12 @@ uint32_t Server::now() const {
 }
 
 void Server::log(const std::string &kind, const std::string &text) {
+    // A session that runs for long keeps the newest entries: memory stays bounded.
+    constexpr size_t kKeep = 100000;
+    if (log_.size() >= kKeep) {
+        log_.erase(log_.begin(), log_.begin() + kKeep / 10);
+        log_.front() = {log_.front().time, "log", "earlier entries were dropped"};
+    }
     log_.push_back({now(), kind, text});
 }
 
