@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,23 @@ void click(HWND hWnd, const wire::WindowInfo::Reply &i) {
 }
 }  // namespace
 
+// What a button is (its style, parent and id) does not change: asked of the session once.
+std::map<HWND, wire::WindowInfo::Reply> &buttons() {
+    static std::map<HWND, wire::WindowInfo::Reply> m;
+    return m;
+}
+
+std::optional<wire::WindowInfo::Reply> buttonInfo(HWND hWnd) {
+    auto it = buttons().find(hWnd);
+    if (it != buttons().end()) return it->second;
+    auto i = Task::get().call(wire::WindowInfo{{hWnd}});
+    if (i && i->exists) buttons()[hWnd] = *i;
+    return i;
+}
+
 // Push and default push buttons, check boxes and group boxes (the low four bits of the style).
 LONG buttonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto i = Task::get().call(wire::WindowInfo{{hWnd}});
+    auto i = buttonInfo(hWnd);
     uint32_t kind = i ? i->style & 0x0F : 0;
     switch (msg) {
         case WM_CREATE:
@@ -82,6 +97,7 @@ LONG buttonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return hasCheck(kind) ? checks()[hWnd] : 0;
         case WM_DESTROY:
             checks().erase(hWnd);
+            buttons().erase(hWnd);
             return 0;
     }
     return DefWindowProc(hWnd, msg, wParam, lParam);
