@@ -14,16 +14,6 @@ std::optional<uint32_t> dataOffsetOf(const void *p);
 }
 
 namespace {
-std::string str(LPCSTR s) { return s ? std::string(s) : std::string(); }
-
-int copyOut(const std::string &s, LPSTR buf, int size) {
-    if (!buf || size <= 0) return 0;
-    size_t n = std::min(s.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buf, s.data(), n);
-    buf[n] = 0;
-    return static_cast<int>(n);
-}
-
 heap::BlockEntry *block(HANDLE h) {
     heap::Header *hdr = Task::get().heap();
     uint32_t i = heap::indexOf(h);
@@ -57,7 +47,7 @@ int FAR PASCAL GetInstanceData(HANDLE hInstance, NPSTR pData, int nCount) {
 }
 
 int FAR PASCAL GetModuleFileName(HANDLE, LPSTR lpFilename, int nSize) {
-    return copyOut(Task::get().exePath(), lpFilename, nSize);
+    return w16::copyText(Task::get().exePath(), lpFilename, nSize);
 }
 
 DWORD FAR PASCAL GetTickCount(void) {
@@ -71,7 +61,7 @@ DWORD FAR PASCAL GetTickCount(void) {
 }
 
 WORD FAR PASCAL WinExec(LPCSTR lpCmdLine, WORD nCmdShow) {
-    auto r = Task::get().call(wire::WinExec{str(lpCmdLine), nCmdShow});
+    auto r = Task::get().call(wire::WinExec{w16::text(lpCmdLine), nCmdShow});
     return r ? r->h : 0;
 }
 
@@ -85,12 +75,12 @@ BOOL FAR PASCAL WriteProfileString(LPCSTR app, LPCSTR key, LPCSTR value) {
 
 int FAR PASCAL GetPrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR buf, int size,
                                        LPCSTR file) {
-    auto r = Task::get().call(wire::GetProfileString{str(file), str(app), str(key), str(def)});
-    return copyOut(r ? r->value : str(def), buf, size);
+    auto r = Task::get().call(wire::GetProfileString{w16::text(file), w16::text(app), w16::text(key), w16::text(def)});
+    return w16::copyText(r ? r->value : w16::text(def), buf, size);
 }
 
 BOOL FAR PASCAL WritePrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR value, LPCSTR file) {
-    wire::WriteProfileString w{str(file), str(app), str(key), str(value), key != nullptr,
+    wire::WriteProfileString w{w16::text(file), w16::text(app), w16::text(key), w16::text(value), key != nullptr,
                                value != nullptr};
     auto r = Task::get().call(w);
     return r && r->ok;
@@ -134,7 +124,7 @@ DWORD FAR PASCAL GlobalSize(HANDLE hMem) {
 }
 
 ATOM FAR PASCAL GlobalAddAtom(LPCSTR s) {
-    auto r = Task::get().call(wire::AddAtom{str(s)});
+    auto r = Task::get().call(wire::AddAtom{w16::text(s)});
     return r ? r->h : 0;
 }
 
@@ -144,7 +134,7 @@ ATOM FAR PASCAL GlobalDeleteAtom(ATOM a) {
 }
 
 ATOM FAR PASCAL GlobalFindAtom(LPCSTR s) {
-    auto r = Task::get().call(wire::FindAtom{str(s)});
+    auto r = Task::get().call(wire::FindAtom{w16::text(s)});
     return r ? r->h : 0;
 }
 
@@ -154,7 +144,7 @@ WORD FAR PASCAL GlobalGetAtomName(ATOM a, LPSTR buf, int size) {
         if (buf && size > 0) buf[0] = 0;
         return 0;
     }
-    return static_cast<WORD>(copyOut(r->name, buf, size));
+    return static_cast<WORD>(w16::copyText(r->name, buf, size));
 }
 
 int FAR PASCAL lstrcmp(LPCSTR a, LPCSTR b) { return std::strcmp(a ? a : "", b ? b : ""); }

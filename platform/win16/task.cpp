@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -155,6 +156,14 @@ void Task::onEvent(wire::Op op, std::span<const uint8_t> pkt) {
         }
         conn_.sendPacket(wire::encode(0, r));
     }
+}
+
+int copyText(const std::string &s, LPSTR buf, int size) {
+    if (!buf || size <= 0) return 0;
+    size_t n = std::min(s.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buf, s.data(), n);
+    buf[n] = 0;
+    return static_cast<int>(n);
 }
 
 HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes) {

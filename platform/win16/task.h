@@ -68,6 +68,11 @@ class Task {
     std::string exePath_;
 };
 
+// A program's text, which may be NULL, as a string.
+inline std::string text(LPCSTR s) { return s ? std::string(s) : std::string(); }
+// Copies s into a program's buffer of size bytes, cut to fit and terminated; gives the length.
+int copyText(const std::string &s, LPSTR buf, int size);
+
 // Platform calls that <windows.h> does not have.
 HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes);
 

@@ -16,8 +16,6 @@ LONG dialogProc(HWND, UINT, WPARAM, LPARAM);
 }  // namespace w16
 
 namespace {
-std::string str(LPCSTR s) { return s ? std::string(s) : std::string(); }
-
 // The library's own classes, whose procedures are in every program.
 WNDPROC libraryProc(const std::string &exportName) {
     if (exportName == "@BUTTON") return w16::buttonProc;
@@ -43,7 +41,7 @@ BOOL FAR PASCAL RegisterClass(const WNDCLASS FAR *wc) {
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return FALSE;
     auto name = t.exportName(reinterpret_cast<uintptr_t>(wc->lpfnWndProc));
     if (!name) {
-        t.logFault("RegisterClass of '" + str(wc->lpszClassName) +
+        t.logFault("RegisterClass of '" + w16::text(wc->lpszClassName) +
                    "': its window procedure is not exported");
         return FALSE;
     }
@@ -52,7 +50,7 @@ BOOL FAR PASCAL RegisterClass(const WNDCLASS FAR *wc) {
     r.exportName = *name;
     r.menuName = reinterpret_cast<uintptr_t>(wc->lpszMenuName) < 0x10000
                      ? std::string()
-                     : str(wc->lpszMenuName);
+                     : w16::text(wc->lpszMenuName);
     r.style = wc->style;
     r.hIcon = wc->hIcon;
     r.hCursor = wc->hCursor;
@@ -66,7 +64,7 @@ BOOL FAR PASCAL RegisterClass(const WNDCLASS FAR *wc) {
 HWND FAR PASCAL CreateWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y, int w, int h,
                              HWND parent, HMENU menu, HANDLE hInstance, LPSTR) {
     Task &t = Task::get();
-    auto r = t.call(wire::CreateWindow{str(cls), str(title), style, x, y, w, h, parent, menu,
+    auto r = t.call(wire::CreateWindow{w16::text(cls), w16::text(title), style, x, y, w, h, parent, menu,
                                        hInstance});
     if (!r || !r->hwnd) return 0;
     WNDPROC proc = nullptr;
@@ -75,7 +73,7 @@ HWND FAR PASCAL CreateWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y
     } else if (auto a = t.exportAddress(r->exportName)) {
         proc = reinterpret_cast<WNDPROC>(*a);
     } else {
-        t.logFault("CreateWindow of class '" + str(cls) + "': no procedure " + r->exportName +
+        t.logFault("CreateWindow of class '" + w16::text(cls) + "': no procedure " + r->exportName +
                    " in this program");
         t.call(wire::DestroyEnd{{r->hwnd}});
         return 0;
@@ -152,17 +150,12 @@ BOOL FAR PASCAL EnableWindow(HWND hWnd, BOOL bEnable) {
 }
 
 void FAR PASCAL SetWindowText(HWND hWnd, LPCSTR s) {
-    Task::get().call(wire::SetWindowText{hWnd, str(s)});
+    Task::get().call(wire::SetWindowText{hWnd, w16::text(s)});
 }
 
 int FAR PASCAL GetWindowText(HWND hWnd, LPSTR buf, int n) {
     auto i = info(hWnd);
-    if (!buf || n <= 0) return 0;
-    std::string s = i ? i->title : "";
-    size_t k = std::min(s.size(), static_cast<size_t>(n - 1));
-    std::memcpy(buf, s.data(), k);
-    buf[k] = 0;
-    return static_cast<int>(k);
+    return w16::copyText(i ? i->title : "", buf, n);
 }
 
 void FAR PASCAL InvalidateRect(HWND hWnd, const RECT FAR *, BOOL bErase) {
@@ -310,7 +303,7 @@ HMENU FAR PASCAL GetSystemMenu(HWND hWnd, BOOL bRevert) {
 }
 
 BOOL FAR PASCAL InsertMenu(HMENU hMenu, WORD pos, WORD flags, WORD id, LPCSTR text) {
-    std::string t = (flags & MF_SEPARATOR) ? std::string() : str(text);
+    std::string t = (flags & MF_SEPARATOR) ? std::string() : w16::text(text);
     auto r = Task::get().call(wire::InsertMenu{hMenu, pos, flags, id, t});
     return r && r->ok;
 }
@@ -320,16 +313,8 @@ BOOL FAR PASCAL AppendMenu(HMENU hMenu, WORD flags, WORD id, LPCSTR text) {
 }
 
 int FAR PASCAL LoadString(HANDLE, WORD id, LPSTR buf, int max) {
-    if (!buf || max <= 0) return 0;
     auto s = Task::get().resources().string(id);
-    if (!s) {
-        buf[0] = 0;
-        return 0;
-    }
-    size_t n = std::min(s->size(), static_cast<size_t>(max - 1));
-    std::memcpy(buf, s->data(), n);
-    buf[n] = 0;
-    return static_cast<int>(n);
+    return w16::copyText(s ? *s : "", buf, max);
 }
 
 HICON FAR PASCAL LoadIcon(HANDLE hInstance, LPCSTR name) {
@@ -407,6 +392,6 @@ BOOL FAR PASCAL ChangeClipboardChain(HWND hWnd, HWND hWndNext) {
 }
 
 WORD FAR PASCAL RegisterClipboardFormat(LPCSTR name) {
-    auto r = Task::get().call(wire::RegisterClipboardFormat{str(name)});
+    auto r = Task::get().call(wire::RegisterClipboardFormat{w16::text(name)});
     return r ? r->h : 0;
 }
