@@ -164,12 +164,12 @@ void Server::on(Client &c, uint32_t seq, const wire::Snapshot &) {
             out.blocks.push_back({heap::handleOf(i), e.flags, e.locks.load(), e.size, e.ownerTask,
                                   e.clipboard});
     }
-    for (auto &[a, atom] : atoms_) out.atoms.push_back({a, atom.refs, atom.name});
+    out.atoms = atoms_.snapshot();
     reply(c, seq, out);
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::GetLog &) {
-    reply(c, seq, wire::GetLog::Reply{log_});
+    reply(c, seq, wire::GetLog::Reply{log_.entries()});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Wait &r) {

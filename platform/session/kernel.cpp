@@ -128,62 +128,25 @@ void Server::freeTaskBlocks(Client &c) {
 
 // ---- Atoms ----
 
-namespace {
-// "#123" names an integer atom, which the table does not hold.
-std::optional<uint16_t> integerAtom(const std::string &name) {
-    if (name.size() < 2 || name[0] != '#') return std::nullopt;
-    unsigned v = 0;
-    for (size_t i = 1; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9' || v > 0xBFFF) return std::nullopt;
-        v = v * 10 + static_cast<unsigned>(name[i] - '0');
-    }
-    if (v == 0 || v >= 0xC000) return std::nullopt;
-    return static_cast<uint16_t>(v);
-}
-}  // namespace
-
 void Server::on(Client &c, uint32_t seq, const wire::AddAtom &r) {
-    if (auto i = integerAtom(r.name)) return reply(c, seq, wire::HandleReply{*i});
-    if (r.name.empty() || r.name.size() > 255) return reply(c, seq, wire::HandleReply{0});
-    std::string key = upper(r.name);
-    for (auto &[a, atom] : atoms_)
-        if (upper(atom.name) == key) {
-            ++atom.refs;
-            return reply(c, seq, wire::HandleReply{a});
-        }
-    for (uint32_t a = 0xC000; a <= 0xFFFF; ++a)
-        if (!atoms_.count(static_cast<uint16_t>(a))) {
-            atoms_[static_cast<uint16_t>(a)] = {r.name, 1};
-            return reply(c, seq, wire::HandleReply{static_cast<uint16_t>(a)});
-        }
-    reply(c, seq, wire::HandleReply{0});
+    reply(c, seq, wire::HandleReply{atoms_.add(r.name)});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::DeleteAtom &r) {
-    if (r.atom < 0xC000) return reply(c, seq, wire::HandleReply{0});
-    auto it = atoms_.find(r.atom);
-    if (it == atoms_.end()) {
+    if (atoms_.remove(r.atom) == AtomTable::Deleted::Unknown) {
         log("fault", taskName(c) + ": GlobalDeleteAtom of " + hex4(r.atom) + ", no such atom");
         return reply(c, seq, wire::HandleReply{r.atom});
     }
-    if (--it->second.refs == 0) atoms_.erase(it);
     reply(c, seq, wire::HandleReply{0});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::FindAtom &r) {
-    if (auto i = integerAtom(r.name)) return reply(c, seq, wire::HandleReply{*i});
-    std::string key = upper(r.name);
-    for (auto &[a, atom] : atoms_)
-        if (upper(atom.name) == key) return reply(c, seq, wire::HandleReply{a});
-    reply(c, seq, wire::HandleReply{0});
+    reply(c, seq, wire::HandleReply{atoms_.find(r.name)});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::GetAtomName &r) {
-    if (r.atom > 0 && r.atom < 0xC000)
-        return reply(c, seq, wire::GetAtomName::Reply{1, "#" + std::to_string(r.atom)});
-    auto it = atoms_.find(r.atom);
-    if (it == atoms_.end()) return reply(c, seq, wire::GetAtomName::Reply{0, ""});
-    reply(c, seq, wire::GetAtomName::Reply{1, it->second.name});
+    auto name = atoms_.name(r.atom);
+    reply(c, seq, wire::GetAtomName::Reply{static_cast<uint8_t>(name ? 1 : 0), name.value_or("")});
 }
 
 // ---- Profile files ----

@@ -174,17 +174,14 @@ std::optional<wire::GetMessage::Reply> Server::takeMessage(Client &c, const wire
     }
     if (inRange(g, WM_TIMER)) {
         uint32_t t = now();
-        for (auto &tm : timers_)
-            if (tm.owner == c.id && tm.due <= t && (g.hwnd == 0 || g.hwnd == tm.hwnd)) {
-                r.hwnd = tm.hwnd;
-                r.msg = WM_TIMER;
-                r.wParam = tm.id;
-                r.time = t;
-                r.timerProc = tm.proc;
-                // One WM_TIMER however late it is served: the next is due a period from now.
-                if (g.remove) tm.due = t + tm.elapse;
-                return r;
-            }
+        if (auto tm = timers_.due(c.id, g.hwnd, t, g.remove)) {
+            r.hwnd = tm->hwnd;
+            r.msg = WM_TIMER;
+            r.wParam = tm->id;
+            r.time = t;
+            r.timerProc = tm->proc;
+            return r;
+        }
     }
     return std::nullopt;
 }
@@ -339,26 +336,11 @@ void Server::on(Client &c, uint32_t seq, const wire::DataResult &r) {
 void Server::on(Client &c, uint32_t seq, const wire::SetTimer &r) {
     if (r.hwnd && (!window(r.hwnd) || window(r.hwnd)->owner != c.id))
         return refuse(c, seq, "SetTimer for window " + hex4(r.hwnd) + ", not one of its own");
-    uint16_t id = r.id;
-    if (r.hwnd == 0) id = nextTimerId_++;
-    uint32_t elapse = std::max<uint32_t>(r.elapse, 1);
-    for (auto &t : timers_)
-        if (t.owner == c.id && t.hwnd == r.hwnd && t.id == id) {
-            t.elapse = elapse;  // an existing timer starts over
-            t.due = now() + elapse;
-            t.proc = r.timerProc;
-            reply(c, seq, wire::HandleReply{id});
-            return;
-        }
-    timers_.push_back({c.id, r.hwnd, id, elapse, now() + elapse, r.timerProc});
-    reply(c, seq, wire::HandleReply{static_cast<uint16_t>(id ? id : 1)});
+    reply(c, seq, wire::HandleReply{timers_.set(c.id, r.hwnd, r.id, r.elapse, r.timerProc, now())});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::KillTimer &r) {
-    auto n = std::erase_if(timers_, [&](auto &t) {
-        return t.owner == c.id && t.hwnd == r.hwnd && t.id == r.id;
-    });
-    reply(c, seq, wire::BoolReply{static_cast<uint8_t>(n > 0)});
+    reply(c, seq, wire::BoolReply{timers_.kill(c.id, r.hwnd, r.id)});
 }
 
 }  // namespace session

@@ -20,18 +20,6 @@
 
 namespace session {
 
-std::string upper(std::string s) {
-    for (auto &ch : s)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-    return s;
-}
-
-std::string hex4(uint16_t v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "0x%04X", v);
-    return b;
-}
-
 namespace {
 int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 }  // namespace
@@ -59,16 +47,6 @@ uint32_t Server::now() const {
     if (opts_.manualClock) return const_cast<GlobalHeap &>(heap_).header().manualNow.load();
     return static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start_).count());
-}
-
-void Server::log(const std::string &kind, const std::string &text) {
-    // A session that runs for long keeps the newest entries: memory stays bounded.
-    constexpr size_t kKeep = 100000;
-    if (log_.size() >= kKeep) {
-        log_.erase(log_.begin(), log_.begin() + kKeep / 10);
-        log_.front() = {log_.front().time, "log", "earlier entries were dropped"};
-    }
-    log_.push_back({now(), kind, text});
 }
 
 Client *Server::client(uint32_t id) {
@@ -272,7 +250,7 @@ void Server::dropClient(Client &c) {
         for (auto &[hwnd, w] : windows_)
             if (w.owner == id && w.parent == 0) mine.push_back(hwnd);
         for (auto hwnd : mine) removeWindow(hwnd);
-        std::erase_if(timers_, [id](auto &t) { return t.owner == id; });
+        timers_.taskGone(id);
         clipboardClientGone(c);
         freeTaskBlocks(c);
         if (c.slot) {
@@ -334,12 +312,9 @@ int Server::epollTimeout() {
             consider(c->frames.back().deadline);
     for (auto &w : waiters_)
         if (w.deadline) consider(*w.deadline);
-    if (!opts_.manualClock && !timers_.empty()) {
-        uint32_t t = now();
-        uint32_t best = UINT32_MAX;
-        for (auto &tm : timers_) best = std::min(best, tm.due > t ? tm.due - t : 0);
-        consider(Steady::now() + std::chrono::milliseconds(best));
-    }
+    if (!opts_.manualClock)
+        if (auto left = timers_.untilNext(now()))
+            consider(Steady::now() + std::chrono::milliseconds(*left));
     if (!soonest) return -1;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*soonest - Steady::now())
                   .count();

@@ -17,8 +17,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "atoms.h"
 #include "global_heap.h"
+#include "log.h"
 #include "session.h"
+#include "text.h"
+#include "timers.h"
 #include "wire.h"
 
 namespace session {
@@ -103,13 +107,6 @@ struct Window {
     uint16_t sysMenu = 0;  // menu handle, 0 until GetSystemMenu makes the copy
 };
 
-struct Timer {
-    uint32_t owner = 0;
-    uint16_t hwnd = 0, id = 0;
-    uint32_t elapse = 0, due = 0;
-    uint64_t proc = 0;
-};
-
 // A Windows program that WinExec started and that has not yet connected.
 struct PendingStart {
     std::string token, module, exePath, cmdLine;
@@ -132,7 +129,7 @@ class Server {
 
     // ---- used across the files ----
     uint32_t now() const;
-    void log(const std::string &kind, const std::string &text);
+    void log(const std::string &kind, const std::string &text) { log_.add(kind, text); }
     Client *client(uint32_t id);
     Window *window(uint16_t hwnd);
     template <class R> void reply(Client &c, uint32_t seq, const R &r) {
@@ -218,7 +215,7 @@ class Server {
     std::map<uint32_t, std::unique_ptr<Client>> clients_;
     std::unordered_map<int, uint32_t> fdClient_;
     std::unordered_map<uint32_t, uint32_t> waitOwner_;  // wait id -> client waiting for it
-    std::vector<wire::LogEntry> log_;
+    Log log_{[this] { return now(); }};
     GlobalHeap heap_;
 
     // USER
@@ -230,8 +227,7 @@ class Server {
     std::map<uint16_t, std::vector<MenuItem>> menus_;  // system menu copies by menu handle
     std::map<uint16_t, uint16_t> menuWindow_;          // menu handle -> its window
     uint16_t nextMenu_ = 0x0100;
-    std::vector<Timer> timers_;
-    uint16_t nextTimerId_ = 1;
+    TimerTable timers_;
     std::map<uint16_t, std::string> icons_;  // icon handle -> resource name
     uint16_t nextIcon_ = 0x0400;
 
@@ -246,11 +242,7 @@ class Server {
     } clip_;
 
     // KERNEL
-    struct Atom {
-        std::string name;
-        uint16_t refs = 0;
-    };
-    std::map<uint16_t, Atom> atoms_;
+    AtomTable atoms_;
     std::vector<PendingStart> pending_;
     struct StartLine {
         std::string cmdLine;
@@ -272,8 +264,5 @@ class Server {
     };
     std::vector<Waiter> waiters_;
 };
-
-std::string upper(std::string s);
-std::string hex4(uint16_t v);
 
 }  // namespace session

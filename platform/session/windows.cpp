@@ -138,7 +138,7 @@ void Server::removeWindow(uint16_t hwnd) {
             menus_.erase(w->sysMenu);
             menuWindow_.erase(w->sysMenu);
         }
-        std::erase_if(timers_, [h](auto &t) { return t.hwnd == h; });
+        timers_.windowGone(h);
         clipboardWindowGone(h);
         if (focus_ == h) focus_ = 0;
         if (active_ == h) active_ = 0;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <sstream>
 
@@ -104,6 +105,14 @@ void SessionTest::TearDown() {
             if (t.id == b.ownerTask) owned = true;
         EXPECT_TRUE(owned) << "block 0x" << std::hex << b.h << " of " << std::dec << b.size
                            << " bytes left by ended task " << b.ownerTask;
+    }
+    // Global atoms belong to no task, so a program that adds one and never deletes it leaves it.
+    for (auto &a : s.atoms) {
+        bool kept = false;
+        for (auto &name : keptAtoms_)
+            if (strcasecmp(name.c_str(), a.name.c_str()) == 0) kept = true;
+        EXPECT_TRUE(kept) << "atom 0x" << std::hex << a.atom << " '" << a.name << "' left with "
+                          << std::dec << a.refs << " adds";
     }
     if (expectCleanLog_) {
         for (auto &e : log()) {

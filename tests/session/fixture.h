@@ -71,6 +71,9 @@ class SessionTest : public ::testing::Test {
 
     std::string dir_;
     bool expectCleanLog_ = true;  // no invalid free and no refused request in the log
+    // Global atoms that may outlive the test (they belong to a program that still runs); any
+    // other atom left after the test is a leak.
+    std::vector<std::string> keptAtoms_;
 
   private:
     wire::Connection ctl_;
