@@ -26,7 +26,7 @@ void roundTrip(const char *kind, std::span<const uint8_t> pkt) {
     std::vector<uint8_t> again = wire::encode(h->seq, *decoded);
     // The header of the encoding names the request kind and has no padding set.
     std::vector<uint8_t> expected(pkt.begin(), pkt.end());
-    wire::Header mine{static_cast<uint16_t>(T::op), 0, h->seq};
+    wire::Header mine{static_cast<uint16_t>(wire::opOf<T>), 0, h->seq};
     std::memcpy(expected.data(), &mine, sizeof mine);
     if (again != expected) mismatch(kind, "did not encode back to its bytes", pkt.size());
     if (!wire::decode<T>(again)) mismatch(kind, "did not decode from its own encoding", pkt.size());
@@ -37,7 +37,7 @@ void roundTrip(const char *kind, std::span<const uint8_t> pkt) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > wire::kMaxPacket) return 0;
     std::span<const uint8_t> pkt(data, size);
-#define ROUND_TRIP(T) roundTrip<wire::T>(#T, pkt);
+#define ROUND_TRIP(T, n) roundTrip<wire::T>(#T, pkt);
     WIRE_REQUESTS(ROUND_TRIP)
 #undef ROUND_TRIP
     return 0;

@@ -217,7 +217,7 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
         return;
     }
     switch (op) {
-#define DISPATCH(T)                                                                            \
+#define DISPATCH(T, n)                                                                         \
     case wire::Op::T: {                                                                        \
         auto r = wire::decode<wire::T>(pkt);                                                   \
         if (!r) {                                                                              \

@@ -2,12 +2,15 @@
 //
 // A packet is a fixed header (op, sequence number) followed by the fields of one message, in
 // the order its fields() visits them, little-endian, strings and byte arrays prefixed by a
-// 32-bit length. Every message kind is a struct with an `op` and a fields() template; the
-// same template encodes and decodes it, so adding a request is a struct and a line in Op.
+// 32-bit length. Every message kind is a struct with a fields() template; the same template
+// encodes and decodes it. Its op is given once, in WIRE_REQUESTS or WIRE_EVENTS below, which
+// make the Op enum, opOf<T> and the session's dispatch: adding a request is its struct and one
+// line in WIRE_REQUESTS.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,72 +19,81 @@
 
 namespace wire {
 
+// Every message a client sends the session, with its op: X(struct, op). The ops are on the
+// wire; an op once given is never renumbered or reused.
+#define WIRE_REQUESTS(X)                                                                       \
+    /* answers to events */                                                                    \
+    X(SentResult, 20)                                                                          \
+    X(DataResult, 21)                                                                          \
+    /* tasks and DOS machines */                                                               \
+    X(Hello, 40)                                                                               \
+    X(Log, 41)                                                                                 \
+    X(RegisterClass, 42)                                                                       \
+    X(CreateWindow, 43)                                                                        \
+    X(DestroyBegin, 44)                                                                        \
+    X(DestroyEnd, 45)                                                                          \
+    X(ShowWindow, 46)                                                                          \
+    X(WindowInfo, 47)                                                                          \
+    X(EnableWindow, 48)                                                                        \
+    X(SetWindowText, 49)                                                                       \
+    X(InvalidateRect, 50)                                                                      \
+    X(BeginPaint, 51)                                                                          \
+    X(NeedsPaint, 52)                                                                          \
+    X(SetFocus, 53)                                                                            \
+    X(GetFocus, 54)                                                                            \
+    X(GetSystemMenu, 55)                                                                       \
+    X(InsertMenu, 56)                                                                          \
+    X(Annotate, 57)                                                                            \
+    X(SendMessage, 58)                                                                         \
+    X(PostMessage, 59)                                                                         \
+    X(PostQuit, 60)                                                                            \
+    X(GetMessage, 61)                                                                          \
+    X(SetTimer, 62)                                                                            \
+    X(KillTimer, 63)                                                                           \
+    X(OpenClipboard, 64)                                                                       \
+    X(CloseClipboard, 65)                                                                      \
+    X(EmptyClipboard, 66)                                                                      \
+    X(SetClipboardData, 67)                                                                    \
+    X(SetClipboardBytes, 68)                                                                   \
+    X(GetClipboardData, 69)                                                                    \
+    X(GetClipboardOwner, 70)                                                                   \
+    X(SetClipboardViewer, 71)                                                                  \
+    X(ChangeClipboardChain, 72)                                                                \
+    X(RegisterClipboardFormat, 73)                                                             \
+    X(GlobalAlloc, 74)                                                                         \
+    X(GlobalFree, 75)                                                                          \
+    X(AddAtom, 76)                                                                             \
+    X(DeleteAtom, 77)                                                                          \
+    X(FindAtom, 78)                                                                            \
+    X(GetAtomName, 79)                                                                         \
+    X(GetProfileString, 80)                                                                    \
+    X(WriteProfileString, 81)                                                                  \
+    X(WinExec, 82)                                                                             \
+    X(GetInstanceData, 83)                                                                     \
+    X(RegisterIcon, 84)                                                                        \
+    /* control requests of the `win` command */                                                \
+    X(Snapshot, 100)                                                                           \
+    X(GetLog, 101)                                                                             \
+    X(Wait, 102)                                                                               \
+    X(Run, 103)                                                                                \
+    X(Menu, 104)                                                                               \
+    X(Click, 105)                                                                              \
+    X(Key, 106)                                                                                \
+    X(Clock, 107)                                                                              \
+    X(Fail, 108)                                                                               \
+    X(Stop, 109)
+
+// What the session sends a client besides replies: messages for its windows, reads of its data.
+#define WIRE_EVENTS(X)                                                                         \
+    X(Sent, 3)                                                                                 \
+    X(ReadData, 4)
+
 enum class Op : uint16_t {
-    // Replies and events, session to client.
-    Reply = 1,     // the answer to a request; seq names it
-    Refused,       // the request was refused; carries the reason
-    Sent,          // a message sent to one of the client's windows
-    ReadData,      // another instance asks for bytes of this instance's data
-    // Client to session, answers to events.
-    SentResult = 20,
-    DataResult,
-    // Requests.
-    Hello = 40,
-    Log,
-    RegisterClass,
-    CreateWindow,
-    DestroyBegin,
-    DestroyEnd,
-    ShowWindow,
-    WindowInfo,
-    EnableWindow,
-    SetWindowText,
-    InvalidateRect,
-    BeginPaint,
-    NeedsPaint,
-    SetFocus,
-    GetFocus,
-    GetSystemMenu,
-    InsertMenu,
-    Annotate,
-    SendMessage,
-    PostMessage,
-    PostQuit,
-    GetMessage,
-    SetTimer,
-    KillTimer,
-    OpenClipboard,
-    CloseClipboard,
-    EmptyClipboard,
-    SetClipboardData,
-    SetClipboardBytes,
-    GetClipboardData,
-    GetClipboardOwner,
-    SetClipboardViewer,
-    ChangeClipboardChain,
-    RegisterClipboardFormat,
-    GlobalAlloc,
-    GlobalFree,
-    AddAtom,
-    DeleteAtom,
-    FindAtom,
-    GetAtomName,
-    GetProfileString,
-    WriteProfileString,
-    WinExec,
-    GetInstanceData,
-    RegisterIcon,
-    // Control requests of the `win` command.
-    Snapshot = 100,
-    GetLog,
-    Wait,
-    Run,
-    Menu,
-    Click,
-    Key,
-    Clock,
-    Fail,
-    Stop,
+    Reply = 1,    // the answer to a request; seq names it; the body is the request's Reply
+    Refused = 2,  // the request was refused; the body is a Refusal
+#define WIRE_OP(T, n) T = n,
+    WIRE_EVENTS(WIRE_OP) WIRE_REQUESTS(WIRE_OP)
+#undef WIRE_OP
 };
 
 struct Header {
@@ -206,27 +218,23 @@ struct Empty {
 // ---- Events and their answers ----
 
 struct Sent {
-    static constexpr Op op = Op::Sent;
     uint32_t sendId = 0;
     uint16_t hwnd = 0, msg = 0, wParam = 0;
     int32_t lParam = 0;
     WIRE_FIELDS(sendId, hwnd, msg, wParam, lParam)
 };
 struct SentResult {
-    static constexpr Op op = Op::SentResult;
     uint32_t sendId = 0;
     int32_t result = 0;
     WIRE_FIELDS(sendId, result)
 };
 struct ReadData {
-    static constexpr Op op = Op::ReadData;
     uint32_t readId = 0;
     uint32_t offset = 0;
     uint16_t count = 0;
     WIRE_FIELDS(readId, offset, count)
 };
 struct DataResult {
-    static constexpr Op op = Op::DataResult;
     uint32_t readId = 0;
     uint8_t ok = 0;
     std::vector<uint8_t> bytes;
@@ -243,7 +251,6 @@ enum class ClientKind : uint16_t { Task = 1, Dos = 2, Control = 3 };
 enum class Mode : uint16_t { Real = 1, Standard = 2, Enhanced = 3 };
 
 struct Hello {
-    static constexpr Op op = Op::Hello;
     ClientKind kind = ClientKind::Control;
     std::string token;  // a task's start token, given by WinExec
     uint32_t pid = 0;
@@ -264,14 +271,12 @@ struct Hello {
 };
 
 struct Log {
-    static constexpr Op op = Op::Log;
     std::string kind, text;
     WIRE_FIELDS(kind, text)
     using Reply = Empty;
 };
 
 struct RegisterClass {
-    static constexpr Op op = Op::RegisterClass;
     std::string name, exportName, menuName;
     uint16_t style = 0, hIcon = 0, hCursor = 0, hbrBackground = 0;
     int32_t cbClsExtra = 0, cbWndExtra = 0;
@@ -284,7 +289,6 @@ struct RegisterClass {
 };
 
 struct CreateWindow {
-    static constexpr Op op = Op::CreateWindow;
     std::string className, title;
     uint32_t style = 0;
     int32_t x = 0, y = 0, w = 0, h = 0;
@@ -313,26 +317,22 @@ struct HandleReply {
 // DestroyWindow runs in two steps: the session names the windows that go (the window and its
 // descendants, parents first), the task sends each its WM_DESTROY, then the session removes them.
 struct DestroyBegin : HwndRequest {
-    static constexpr Op op = Op::DestroyBegin;
     struct Reply {
         std::vector<uint16_t> windows;
         WIRE_FIELDS(windows)
     };
 };
 struct DestroyEnd : HwndRequest {
-    static constexpr Op op = Op::DestroyEnd;
     using Reply = BoolReply;
 };
 
 struct ShowWindow {
-    static constexpr Op op = Op::ShowWindow;
     uint16_t hwnd = 0, cmd = 0;
     WIRE_FIELDS(hwnd, cmd)
     using Reply = BoolReply;  // was visible before
 };
 
 struct WindowInfo : HwndRequest {
-    static constexpr Op op = Op::WindowInfo;
     struct Reply {
         uint8_t exists = 0, visible = 0, iconic = 0, enabled = 0;
         uint16_t parent = 0, id = 0;
@@ -345,7 +345,6 @@ struct WindowInfo : HwndRequest {
 };
 
 struct EnableWindow {
-    static constexpr Op op = Op::EnableWindow;
     uint16_t hwnd = 0;
     uint8_t enable = 0;
     WIRE_FIELDS(hwnd, enable)
@@ -353,7 +352,6 @@ struct EnableWindow {
 };
 
 struct SetWindowText {
-    static constexpr Op op = Op::SetWindowText;
     uint16_t hwnd = 0;
     std::string text;
     WIRE_FIELDS(hwnd, text)
@@ -361,32 +359,26 @@ struct SetWindowText {
 };
 
 struct InvalidateRect {
-    static constexpr Op op = Op::InvalidateRect;
     uint16_t hwnd = 0;
     uint8_t erase = 0;
     WIRE_FIELDS(hwnd, erase)
     using Reply = BoolReply;
 };
 struct BeginPaint : HwndRequest {  // validates the window; says whether to erase
-    static constexpr Op op = Op::BeginPaint;
     using Reply = BoolReply;
 };
 struct NeedsPaint : HwndRequest {
-    static constexpr Op op = Op::NeedsPaint;
     using Reply = BoolReply;
 };
 struct SetFocus : HwndRequest {
-    static constexpr Op op = Op::SetFocus;
     using Reply = HandleReply;
 };
 struct GetFocus {
-    static constexpr Op op = Op::GetFocus;
     WIRE_FIELDS()
     using Reply = HandleReply;
 };
 
 struct GetSystemMenu {
-    static constexpr Op op = Op::GetSystemMenu;
     uint16_t hwnd = 0;
     uint8_t revert = 0;
     WIRE_FIELDS(hwnd, revert)
@@ -394,7 +386,6 @@ struct GetSystemMenu {
 };
 // Inserts before a position or command, or appends (MF_APPEND in flags).
 struct InsertMenu {
-    static constexpr Op op = Op::InsertMenu;
     uint16_t hmenu = 0, position = 0, flags = 0, id = 0;
     std::string text;
     WIRE_FIELDS(hmenu, position, flags, id, text)
@@ -408,7 +399,6 @@ struct InsertMenu {
 // What a window shows that the session does not otherwise know (a message box's icon, a
 // control's check state), kept for `win screen`.
 struct Annotate {
-    static constexpr Op op = Op::Annotate;
     uint16_t hwnd = 0;
     std::string key, value;
     WIRE_FIELDS(hwnd, key, value)
@@ -421,25 +411,21 @@ struct MessageFields {
     WIRE_FIELDS(hwnd, msg, wParam, lParam)
 };
 struct SendMessage : MessageFields {
-    static constexpr Op op = Op::SendMessage;
     struct Reply {
         int32_t result = 0;
         WIRE_FIELDS(result)
     };
 };
 struct PostMessage : MessageFields {
-    static constexpr Op op = Op::PostMessage;
     using Reply = BoolReply;
 };
 struct PostQuit {
-    static constexpr Op op = Op::PostQuit;
     int32_t code = 0;
     WIRE_FIELDS(code)
     using Reply = Empty;
 };
 
 struct GetMessage {
-    static constexpr Op op = Op::GetMessage;
     uint16_t hwnd = 0, min = 0, max = 0;
     uint8_t remove = 1, yield = 1, wait = 1;
     WIRE_FIELDS(hwnd, min, max, remove, yield, wait)
@@ -454,109 +440,91 @@ struct GetMessage {
 };
 
 struct SetTimer {
-    static constexpr Op op = Op::SetTimer;
     uint16_t hwnd = 0, id = 0, elapse = 0;
     uint64_t timerProc = 0;
     WIRE_FIELDS(hwnd, id, elapse, timerProc)
     using Reply = HandleReply;
 };
 struct KillTimer {
-    static constexpr Op op = Op::KillTimer;
     uint16_t hwnd = 0, id = 0;
     WIRE_FIELDS(hwnd, id)
     using Reply = BoolReply;
 };
 
 struct OpenClipboard : HwndRequest {
-    static constexpr Op op = Op::OpenClipboard;
     using Reply = BoolReply;
 };
 struct CloseClipboard {
-    static constexpr Op op = Op::CloseClipboard;
     WIRE_FIELDS()
     using Reply = BoolReply;
 };
 struct EmptyClipboard {
-    static constexpr Op op = Op::EmptyClipboard;
     WIRE_FIELDS()
     using Reply = BoolReply;
 };
 struct SetClipboardData {
-    static constexpr Op op = Op::SetClipboardData;
     uint16_t format = 0, hmem = 0;
     WIRE_FIELDS(format, hmem)
     using Reply = HandleReply;
 };
 // A DOS machine's set: a new block of exactly these bytes goes onto the clipboard.
 struct SetClipboardBytes {
-    static constexpr Op op = Op::SetClipboardBytes;
     uint16_t format = 0;
     std::vector<uint8_t> bytes;
     WIRE_FIELDS(format, bytes)
     using Reply = HandleReply;
 };
 struct GetClipboardData {
-    static constexpr Op op = Op::GetClipboardData;
     uint16_t format = 0;
     WIRE_FIELDS(format)
     using Reply = HandleReply;
 };
 struct GetClipboardOwner {
-    static constexpr Op op = Op::GetClipboardOwner;
     WIRE_FIELDS()
     using Reply = HandleReply;
 };
 struct SetClipboardViewer : HwndRequest {
-    static constexpr Op op = Op::SetClipboardViewer;
     using Reply = HandleReply;
 };
 struct ChangeClipboardChain {
-    static constexpr Op op = Op::ChangeClipboardChain;
     uint16_t hwnd = 0, next = 0;
     WIRE_FIELDS(hwnd, next)
     using Reply = BoolReply;
 };
 struct RegisterClipboardFormat {
-    static constexpr Op op = Op::RegisterClipboardFormat;
     std::string name;
     WIRE_FIELDS(name)
     using Reply = HandleReply;
 };
 
 struct GlobalAlloc {
-    static constexpr Op op = Op::GlobalAlloc;
     uint16_t flags = 0;
     uint32_t size = 0;
     WIRE_FIELDS(flags, size)
     using Reply = HandleReply;
 };
 struct GlobalFree {
-    static constexpr Op op = Op::GlobalFree;
     uint16_t h = 0;
     WIRE_FIELDS(h)
     using Reply = HandleReply;  // 0 on success, the handle on failure
 };
 
 struct AddAtom {
-    static constexpr Op op = Op::AddAtom;
     std::string name;
     WIRE_FIELDS(name)
     using Reply = HandleReply;
 };
 struct FindAtom {
-    static constexpr Op op = Op::FindAtom;
     std::string name;
     WIRE_FIELDS(name)
     using Reply = HandleReply;
 };
 struct DeleteAtom {
-    static constexpr Op op = Op::DeleteAtom;
     uint16_t atom = 0;
     WIRE_FIELDS(atom)
     using Reply = HandleReply;  // 0 on success
 };
 struct GetAtomName {
-    static constexpr Op op = Op::GetAtomName;
     uint16_t atom = 0;
     WIRE_FIELDS(atom)
     struct Reply {
@@ -567,7 +535,6 @@ struct GetAtomName {
 };
 
 struct GetProfileString {
-    static constexpr Op op = Op::GetProfileString;
     std::string file;  // empty: WIN.INI
     std::string section, key, def;
     WIRE_FIELDS(file, section, key, def)
@@ -577,7 +544,6 @@ struct GetProfileString {
     };
 };
 struct WriteProfileString {
-    static constexpr Op op = Op::WriteProfileString;
     std::string file, section, key, value;
     uint8_t hasKey = 1, hasValue = 1;  // no key: remove the section; no value: remove the key
     WIRE_FIELDS(file, section, key, value, hasKey, hasValue)
@@ -585,7 +551,6 @@ struct WriteProfileString {
 };
 
 struct WinExec {
-    static constexpr Op op = Op::WinExec;
     std::string cmdLine;
     uint16_t show = 0;
     WIRE_FIELDS(cmdLine, show)
@@ -593,7 +558,6 @@ struct WinExec {
 };
 
 struct GetInstanceData {
-    static constexpr Op op = Op::GetInstanceData;
     uint16_t hInstance = 0;
     uint32_t offset = 0;
     uint16_t count = 0;
@@ -606,7 +570,6 @@ struct GetInstanceData {
 };
 
 struct RegisterIcon {
-    static constexpr Op op = Op::RegisterIcon;
     std::string name;  // the resource name, or "#n" for an ordinal
     uint16_t width = 0, height = 0, colors = 0;
     WIRE_FIELDS(name, width, height, colors)
@@ -665,7 +628,6 @@ struct AtomSnap {
     WIRE_FIELDS(atom, refs, name)
 };
 struct Snapshot {
-    static constexpr Op op = Op::Snapshot;
     WIRE_FIELDS()
     struct Reply {
         Mode mode = Mode::Enhanced;
@@ -690,7 +652,6 @@ struct LogEntry {
     WIRE_FIELDS(time, kind, text)
 };
 struct GetLog {
-    static constexpr Op op = Op::GetLog;
     WIRE_FIELDS()
     struct Reply {
         std::vector<LogEntry> entries;
@@ -699,14 +660,12 @@ struct GetLog {
 };
 
 struct Wait {
-    static constexpr Op op = Op::Wait;
     std::string forTitle;  // also wait until a top-level window with this title exists
     uint32_t timeoutMs = 0;  // real time; 0 waits as long as it takes
     WIRE_FIELDS(forTitle, timeoutMs)
     using Reply = BoolReply;
 };
 struct Run {
-    static constexpr Op op = Op::Run;
     std::string cmdLine;
     uint16_t show = 1;
     WIRE_FIELDS(cmdLine, show)
@@ -718,25 +677,21 @@ struct ErrorReply {
     WIRE_FIELDS(ok, error)
 };
 struct Menu {
-    static constexpr Op op = Op::Menu;
     std::string window, item;
     WIRE_FIELDS(window, item)
     using Reply = ErrorReply;
 };
 struct Click {
-    static constexpr Op op = Op::Click;
     std::string window, control;
     WIRE_FIELDS(window, control)
     using Reply = ErrorReply;
 };
 struct Key {
-    static constexpr Op op = Op::Key;
     std::string window, key;
     WIRE_FIELDS(window, key)
     using Reply = ErrorReply;
 };
 struct Clock {
-    static constexpr Op op = Op::Clock;
     uint32_t advanceMs = 0;
     WIRE_FIELDS(advanceMs)
     struct Reply {
@@ -746,7 +701,6 @@ struct Clock {
     };
 };
 struct Fail {
-    static constexpr Op op = Op::Fail;
     std::string what;    // "alloc", "lock", "winexec"
     std::string module;  // the module whose next call fails
     uint16_t value = 0;  // the forced WinExec result
@@ -754,24 +708,31 @@ struct Fail {
     using Reply = ErrorReply;
 };
 struct Stop {
-    static constexpr Op op = Op::Stop;
     WIRE_FIELDS()
     using Reply = Empty;
 };
 
-// Every request a client may send, for the session's dispatch and the decoder's fuzzer.
-#define WIRE_REQUESTS(X)                                                                       \
-    X(Hello) X(Log) X(RegisterClass) X(CreateWindow) X(DestroyBegin) X(DestroyEnd)             \
-    X(ShowWindow) X(WindowInfo) X(EnableWindow) X(SetWindowText) X(InvalidateRect)            \
-    X(BeginPaint) X(NeedsPaint) X(SetFocus) X(GetFocus) X(GetSystemMenu) X(InsertMenu)        \
-    X(Annotate) X(SendMessage) X(PostMessage) X(PostQuit) X(GetMessage) X(SetTimer)           \
-    X(KillTimer) X(OpenClipboard) X(CloseClipboard) X(EmptyClipboard) X(SetClipboardData)     \
-    X(SetClipboardBytes) X(GetClipboardData) X(GetClipboardOwner) X(SetClipboardViewer)       \
-    X(ChangeClipboardChain) X(RegisterClipboardFormat) X(GlobalAlloc) X(GlobalFree)           \
-    X(AddAtom) X(DeleteAtom) X(FindAtom) X(GetAtomName) X(GetProfileString)                   \
-    X(WriteProfileString) X(WinExec) X(GetInstanceData) X(RegisterIcon) X(Snapshot)           \
-    X(GetLog) X(Wait) X(Run) X(Menu) X(Click) X(Key) X(Clock) X(Fail) X(Stop)                 \
-    X(SentResult) X(DataResult)
+// The op of each message struct.
+template <class T> struct MessageOp;
+#define WIRE_MESSAGE_OP(T, n)                                                                  \
+    template <> struct MessageOp<T> {                                                          \
+        static constexpr Op value = Op::T;                                                     \
+    };
+WIRE_EVENTS(WIRE_MESSAGE_OP)
+WIRE_REQUESTS(WIRE_MESSAGE_OP)
+#undef WIRE_MESSAGE_OP
+template <class T> constexpr Op opOf = MessageOp<T>::value;
+
+constexpr bool opsAreDistinct() {
+#define WIRE_OP_NUMBER(T, n) n,
+    const uint16_t ops[] = {1, 2, WIRE_EVENTS(WIRE_OP_NUMBER) WIRE_REQUESTS(WIRE_OP_NUMBER)};
+#undef WIRE_OP_NUMBER
+    for (size_t i = 0; i < std::size(ops); ++i)
+        for (size_t j = i + 1; j < std::size(ops); ++j)
+            if (ops[i] == ops[j]) return false;
+    return true;
+}
+static_assert(opsAreDistinct(), "two messages have the same op");
 
 // ---- Packets ----
 
@@ -784,7 +745,7 @@ template <class T> std::vector<uint8_t> encode(Op op, uint32_t seq, const T &bod
 }
 
 template <class T> std::vector<uint8_t> encode(uint32_t seq, const T &body) {
-    return encode(T::op, seq, body);
+    return encode(opOf<T>, seq, body);
 }
 
 inline std::optional<Header> header(std::span<const uint8_t> pkt) {
