@@ -116,7 +116,9 @@ void Server::on(Client &c, uint32_t seq, const wire::SetClipboardBytes &r) {
         reply(c, seq, wire::HandleReply{0});
         return;
     }
-    std::memcpy(heap_.data() + heap_.entry(h)->offset, r.bytes.data(), r.bytes.size());
+    // An empty request is a block of no bytes: nothing to copy (and no source to copy from).
+    if (!r.bytes.empty())
+        std::memcpy(heap_.data() + heap_.entry(h)->offset, r.bytes.data(), r.bytes.size());
     putOnClipboard(c, seq, r.format, h);
 }
 

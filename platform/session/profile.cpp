@@ -1,5 +1,6 @@
 #include "profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -334,6 +335,36 @@ bool writeFileAtomic(const std::string &path, std::string_view text, std::string
     Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (d.get() >= 0) ::fsync(d.get());
     return true;
+}
+
+namespace {
+// The name mkstemp gives writeFileAtomic's temporary file: "." + a name + "." + six letters or
+// digits.
+bool isTemporaryName(std::string_view name) {
+    constexpr size_t kUnique = 6;
+    if (name.size() < 1 + 1 + 1 + kUnique || name[0] != '.') return false;
+    if (name[name.size() - kUnique - 1] != '.') return false;
+    for (char c : name.substr(name.size() - kUnique))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+}  // namespace
+
+std::vector<std::string> removeLeftovers(const std::string &dir) {
+    std::vector<std::string> removed;
+    DIR *d = ::opendir(dir.c_str());
+    if (!d) return removed;
+    while (dirent *e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (!isTemporaryName(name)) continue;
+        std::string path = dir + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+            removed.push_back(name);
+    }
+    ::closedir(d);
+    return removed;
 }
 
 }  // namespace profile

@@ -87,4 +87,9 @@ bool readFile(const std::string &path, std::string *text, std::string *error);
 // and no temporary file left behind.
 bool writeFileAtomic(const std::string &path, std::string_view text, std::string *error);
 
+// The temporary files that writeFileAtomic leaves in dir when the process dies half way through
+// a write (".NAME.XXXXXX", a regular file): removes them and returns the names it removed. Any
+// other file, hidden or not, stays.
+std::vector<std::string> removeLeftovers(const std::string &dir);
+
 }  // namespace profile

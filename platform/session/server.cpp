@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "profile.h"
+
 namespace session {
 
 namespace {
@@ -117,6 +119,9 @@ bool Server::setUp(std::string *error) {
     heap_.header().startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  start_.time_since_epoch())
                                  .count();
+    // A session that died while it wrote a profile file left the new text beside it.
+    for (auto &name : profile::removeLeftovers(opts_.dir))
+        log("profile", "removed " + name + ", left by a write that did not finish");
     std::string path = opts_.dir + "/socket";
     ::unlink(path.c_str());
     listenFd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

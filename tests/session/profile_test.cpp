@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -332,6 +333,39 @@ TEST_F(ProfileFiles, WriteFailingHalfWayLeavesOldFileWhole) {
     EXPECT_EQ(read(p), old);
     EXPECT_EQ(mode(p), 0644u);
     EXPECT_EQ(entries(dir), std::vector<std::string>{"win.ini"});
+}
+
+// A process that dies in the middle of a write (here by exceeding its file size limit, whose
+// signal ends it) leaves its temporary file; the next start of the session removes it, and
+// nothing else.
+TEST_F(ProfileFiles, LeftoversOfACrashedWriteAreRemovedAndNothingElse) {
+    put(dir / "win.ini", "[windows]\r\n");
+    for (const char *keep : {".hidden", ".win.ini", "win.ini.ABCDEF", ".win.ini.ABC-EF", ".a.ABCDE"})
+        put(dir / keep, "kept");
+    fs::create_directory(dir / ".system.ini.QWERTY");
+    const std::vector<std::string> before = entries(dir);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        rlimit lim{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        std::signal(SIGXFSZ, SIG_DFL);
+        std::string error;
+        profile::writeFileAtomic(dir / "win.ini", std::string(64 * 1024, 'x'), &error);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    std::vector<std::string> leftovers;
+    for (auto &name : entries(dir))
+        if (std::find(before.begin(), before.end(), name) == before.end())
+            leftovers.push_back(name);
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_TRUE(leftovers[0].starts_with(".win.ini.")) << leftovers[0];
+
+    EXPECT_EQ(profile::removeLeftovers(dir), leftovers);
+    EXPECT_EQ(entries(dir), before);
+    EXPECT_EQ(read(dir / "win.ini"), "[windows]\r\n");
 }
 
 }  // namespace
