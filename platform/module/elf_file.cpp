@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <exception>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
@@ -98,8 +100,10 @@ class File {
     uint64_t size() const { return size_; }
     const std::string &path() const { return path_; }
 
-    // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
+    // Reads up to `count` bytes at `offset`; fewer only at the end of the file. What is
+    // allocated is bounded by the file's size, not by what was asked.
     std::optional<std::string> read(uint64_t offset, uint64_t count, std::string *error) const {
+        count = offset >= size_ ? 0 : std::min(count, size_ - offset);
         std::string out(count, '\0');
         size_t done = 0;
         while (done < count) {
@@ -133,6 +137,11 @@ struct Section {
     uint32_t link = 0;
 };
 
+// Limits of what the reader takes from a file, beyond the file's own size: an executable has a
+// few dozen sections, a name table of a few kilobytes.
+constexpr uint64_t kMaxSections = 65536;
+constexpr uint64_t kMaxNames = uint64_t{16} << 20;
+
 // Where a reader reports what failed and why; converts to any empty result.
 struct Failure {
     std::string *error;
@@ -157,6 +166,11 @@ std::optional<std::vector<Section>> readSectionsOf(const File &file, const std::
                     bad + "section header size " + std::to_string(eh.shentsize));
     }
     auto readHeaders = [&](uint64_t count) -> std::optional<std::vector<Shdr>> {
+        if (count > kMaxSections) {
+            return fail(ElfError::Malformed,
+                        bad + std::to_string(count) + " section headers, more than " +
+                            std::to_string(kMaxSections));
+        }
         if (eh.shoff > file.size() || count > (file.size() - eh.shoff) / sizeof(Shdr)) {
             return fail(ElfError::Malformed,
                         bad + std::to_string(count) + " section headers at offset " +
@@ -186,6 +200,10 @@ std::optional<std::vector<Section>> readSectionsOf(const File &file, const std::
     const Shdr &namesHeader = (*headers)[namesIndex];
     if (namesHeader.offset > file.size() || namesHeader.size > file.size() - namesHeader.offset) {
         return fail(ElfError::Malformed, bad + "section name table passes the end of the file");
+    }
+    if (namesHeader.size > kMaxNames) {
+        return fail(ElfError::Malformed, bad + "a section name table of " +
+                                             std::to_string(namesHeader.size) + " bytes");
     }
     auto names = file.read(namesHeader.offset, namesHeader.size, fail.error);
     if (!names) return fail(ElfError::Io, *fail.error);
@@ -228,11 +246,17 @@ std::optional<std::vector<Section>> readSections(const File &file, Failure fail)
     }
 }
 
-std::optional<std::string> readSectionData(const File &file, const Section &s, Failure fail) {
+std::optional<std::string> readSectionData(const File &file, const Section &s, uint64_t maxSize,
+                                           Failure fail) {
     if (s.type == format::kNoBits) return std::string();
     if (s.offset > file.size() || s.size > file.size() - s.offset) {
         return fail(ElfError::Malformed, file.path() + ": malformed ELF file: section " + s.name +
                                              " passes the end of the file");
+    }
+    if (s.size > maxSize) {
+        return fail(ElfError::Malformed, file.path() + ": malformed ELF file: section " + s.name +
+                                             " of " + std::to_string(s.size) +
+                                             " bytes, more than " + std::to_string(maxSize));
     }
     auto data = file.read(s.offset, s.size, fail.error);
     if (!data) return fail(ElfError::Io, *fail.error);
@@ -266,9 +290,11 @@ class FunctionTable {
             error_ = "the executable has no symbol table (was it stripped?)";
             return;
         }
-        auto symbols = readSectionData(*file, *symtab, fail);
-        auto strings =
-            symbols ? readSectionData(*file, (*sections)[symtab->link], fail) : std::nullopt;
+        // The program's own file: its tables are as large as the file makes them.
+        auto symbols = readSectionData(*file, *symtab, file->size(), fail);
+        auto strings = symbols ? readSectionData(*file, (*sections)[symtab->link],
+                                                 file->size(), fail)
+                               : std::nullopt;
         if (!strings) return;
         size_t count = symbols->size() / sizeof(format::Symbol64);
         std::optional<uint64_t> anchor;
@@ -343,19 +369,24 @@ class FunctionTable {
 }  // namespace
 
 std::optional<std::string> readElfSection(const std::string &path, std::string_view section,
-                                          std::string *error, ElfError *kind) {
+                                          std::string *error, ElfError *kind, uint64_t maxSize) {
     std::string ignoredError;
     ElfError ignoredKind;
     Failure fail{error ? error : &ignoredError, kind ? kind : &ignoredKind};
     *fail.kind = ElfError::None;
-    auto file = File::open(path, fail.error);
-    if (!file) return fail(ElfError::Io, *fail.error);
-    auto sections = readSections(*file, fail);
-    if (!sections) return std::nullopt;
-    for (const Section &s : *sections) {
-        if (s.name == section) return readSectionData(*file, s, fail);
+    try {
+        auto file = File::open(path, fail.error);
+        if (!file) return fail(ElfError::Io, *fail.error);
+        auto sections = readSections(*file, fail);
+        if (!sections) return std::nullopt;
+        for (const Section &s : *sections) {
+            if (s.name == section) return readSectionData(*file, s, maxSize, fail);
+        }
+        return fail(ElfError::NoSection, path + ": no section " + std::string(section));
+    } catch (const std::exception &e) {
+        // Within the limits above, but more than this process has room for.
+        return fail(ElfError::Io, path + ": cannot be read: " + e.what());
     }
-    return fail(ElfError::NoSection, path + ": no section " + std::string(section));
 }
 
 std::optional<uintptr_t> findFunction(std::string_view name, std::string *error) {

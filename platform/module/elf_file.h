@@ -19,12 +19,19 @@ enum class ElfError {
     Io,         // the file could not be opened or read
 };
 
+// The most that readElfSection reads of one section unless told otherwise.
+inline constexpr uint64_t kMaxElfSection = uint64_t{64} << 20;
+
 // The contents of the section named `section` of the ELF file at `path` (empty for a section
 // that occupies no file space). Reads only the file header, the section headers, their names and
-// the section itself. On failure returns nullopt, says what failed in *error and, when `kind` is
-// given, why in *kind.
+// the section itself. Every size and offset the file declares is checked against the file's
+// size and the reader's own limits before anything is allocated or read: a section larger than
+// `maxSize` bytes, more section headers than an executable has, or a name table beyond the
+// limits is Malformed. On failure returns nullopt, says what failed in *error and, when `kind`
+// is given, why in *kind.
 std::optional<std::string> readElfSection(const std::string &path, std::string_view section,
-                                          std::string *error, ElfError *kind = nullptr);
+                                          std::string *error, ElfError *kind = nullptr,
+                                          uint64_t maxSize = kMaxElfSection);
 
 // The run-time address of the global function of the running executable named exactly `name`:
 // an extern "C" function `name`, or a C++ function in the global namespace with that name (its

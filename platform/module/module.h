@@ -33,6 +33,8 @@ namespace w16 {
 // The ELF section that holds a program's descriptor.
 inline constexpr std::string_view kModuleSection = ".w16mod";
 inline constexpr int kDescriptorVersion = 1;
+// The largest descriptor a reader takes: a few lines and the export names of one program.
+inline constexpr uint64_t kMaxDescriptorSize = 64 * 1024;
 
 struct ModuleDescriptor {
     std::string name;         // the module name, upper case as the linker makes it

@@ -265,12 +265,17 @@ uint16_t Server::winExec(const std::string &cmdLine, uint16_t show, const std::s
 
     std::string error;
     std::optional<w16::ModuleDescriptor> desc;
-    if (auto section = w16::readElfSection(path, ".w16mod", &error)) {
+    w16::ElfError elfError = w16::ElfError::None;
+    if (auto section = w16::readElfSection(path, w16::kModuleSection, &error, &elfError,
+                                           w16::kMaxDescriptorSize)) {
         desc = w16::parseDescriptor(*section, &error);
         if (!desc) return result(11, "a bad module descriptor in " + path + ": " + error);
         if (desc->versionMajor > 3 || (desc->versionMajor == 3 && desc->versionMinor > 0))
             return result(10, path + " wants Windows " + std::to_string(desc->versionMajor) + "." +
                                   std::to_string(desc->versionMinor));
+    } else if (elfError == w16::ElfError::Malformed) {
+        // An executable image that does not hold together is no program, whatever it claims.
+        return result(11, error);
     } else if (!hostProgram(path)) {
         return result(11, path + " is no program");
     }

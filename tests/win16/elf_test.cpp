@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "crafted_elf.h"
 #include "module.h"
 #include "resources.h"
 
@@ -112,6 +114,44 @@ TEST(ElfSection, SaysWhyThereIsNone) {
         EXPECT_FALSE(w16::readElfSection(c.path, ".nothere", &error, &kind)) << c.path;
         EXPECT_EQ(kind, c.kind) << c.path << ": " << error;
         EXPECT_TRUE(error.ends_with(c.error)) << c.path << ": " << error;
+    }
+}
+
+// What the file declares is checked against the file and the reader's limits before anything
+// is allocated: the sparse files here declare tens of gigabytes within their size.
+TEST(ElfSection, SizesTheFileDeclaresAreBounded) {
+    constexpr uint64_t kGiB = uint64_t{1} << 30;
+    struct Case {
+        const char *name;
+        w16_test::CraftedElf elf;
+        uint64_t maxSize;
+        std::string error;  // the end of the message; "" when the section is read
+    };
+    const Case cases[] = {
+        {"small.exe", {}, w16::kMaxElfSection, ""},
+        {"huge-section.exe", {.sectionSize = 64 * kGiB, .fileSize = 64 * kGiB + 8192},
+         w16::kMaxElfSection, "section .w16mod of 68719476736 bytes, more than 67108864"},
+        {"over-limit.exe", {.sectionSize = 4000}, 1024, "of 4000 bytes, more than 1024"},
+        {"past-end.exe", {.sectionSize = 8192}, w16::kMaxElfSection, "passes the end of the file"},
+        {"huge-names.exe", {.namesSize = 32 * kGiB, .fileSize = 33 * kGiB},
+         w16::kMaxElfSection, "a section name table of 34359738368 bytes"},
+        {"many-sections.exe", {.fileSize = 64 * kGiB, .shnum = 0, .extendedCount = 1u << 30},
+         w16::kMaxElfSection, "1073741824 section headers, more than 65536"},
+    };
+    for (const Case &c : cases) {
+        std::string path = ::testing::TempDir() + "/" + c.name, error;
+        ASSERT_TRUE(c.elf.write(path)) << path;
+        ElfError kind = ElfError::None;
+        auto section = w16::readElfSection(path, w16::kModuleSection, &error, &kind, c.maxSize);
+        if (c.error.empty()) {
+            ASSERT_TRUE(section) << c.name << ": " << error;
+            EXPECT_EQ(section->substr(0, 9), "W16MOD 1\n") << c.name;
+        } else {
+            EXPECT_FALSE(section) << c.name;
+            EXPECT_EQ(kind, ElfError::Malformed) << c.name << ": " << error;
+            EXPECT_TRUE(error.ends_with(c.error)) << c.name << ": " << error;
+        }
+        std::remove(path.c_str());
     }
 }
 
