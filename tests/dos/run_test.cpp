@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace {
 
 class Fd {
@@ -160,14 +162,10 @@ TEST(DosRun, ShellWordsReachTheProgramThroughTheTail) {
 }
 
 TEST(DosRun, Argv0IsTheExecutablesFullPathHoweverItWasStarted) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("dos_run_test." + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto link = dir / "LINKED.EXE";
-    std::filesystem::remove(link);
+    const testing_support::TempDir dir("dos_run_test");
+    const std::string link = dir / "LINKED.EXE";
     std::filesystem::create_symlink(argdumpPath(), link);
-    const Result r = spawn(link.string(), {"whatever"});
-    std::filesystem::remove_all(dir);
+    const Result r = spawn(link, {"whatever"});
     EXPECT_EQ(r.out, dump({}, ""));
 }
 

@@ -70,9 +70,8 @@ ProcessResult runProgram(const std::string &program, const std::vector<std::stri
 }
 
 void SessionTest::startSession(const StartOptions &o) {
-    char tmpl[] = "/tmp/relay-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    tmp_.emplace("relay-test");
+    dir_ = tmp_->str();
     if (!o.winIni.empty()) writeFile("WIN.INI", o.winIni);
     std::vector<std::string> args{"start", o.mode, "--dir", dir_, "--exit-with",
                                   std::to_string(getpid())};
@@ -127,8 +126,7 @@ void SessionTest::TearDown() {
     while (ctl_.connected() && read(ctl_.fd(), &b, 1) > 0) {
     }
     ctl_.close();
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)!std::system(cmd.c_str());
+    tmp_.reset();
 }
 
 void SessionTest::waitIdle(const std::string &forTitle) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "connection.h"
+#include "temp_dir.h"
 #include "wire.h"
 
 namespace testing_session {
@@ -76,6 +77,7 @@ class SessionTest : public ::testing::Test {
     std::vector<std::string> keptAtoms_;
 
   private:
+    std::optional<testing_support::TempDir> tmp_;  // dir_, removed with the fixture
     wire::Connection ctl_;
     bool started_ = false;
 };

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using profile::File;
@@ -195,12 +197,6 @@ TEST(ProfileWrite, RemoveSectionTakesEveryAppearance) {
 // A private directory for the file tests, removed afterwards.
 class ProfileFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "profile_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr) << std::strerror(errno);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::vector<std::string> entries(const fs::path &d) const {
         std::vector<std::string> names;
@@ -222,7 +218,8 @@ class ProfileFiles : public ::testing::Test {
         return st.st_mode & 07777;
     }
 
-    fs::path dir;
+    const testing_support::TempDir tmp_{"profile_test"};
+    const fs::path dir = tmp_.path();
 };
 
 TEST_F(ProfileFiles, ReadMissingFileIsEmpty) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings_fixture.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -252,13 +253,9 @@ TEST_F(SettingsTest, TemplateAsCompiled) {
 // started again in the same directory.
 class CommandSession {
   public:
-    CommandSession() {
-        char tmpl[] = "/tmp/relay-settings-XXXXXX";
-        if (mkdtemp(tmpl)) dir_ = tmpl;
-    }
+    CommandSession() : tmp_("relay-settings"), dir_(tmp_.str()) {}
     ~CommandSession() {
         if (running_) win({"stop"});
-        if (!dir_.empty()) (void)!std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     const std::string &dir() const { return dir_; }
 
@@ -279,6 +276,7 @@ class CommandSession {
     }
 
   private:
+    testing_support::TempDir tmp_;
     std::string dir_;
     bool running_ = false;
 };

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "temp_dir.h"
+
 namespace {
 
 using wincmd::DosPrompt;
@@ -43,14 +45,10 @@ TEST(DosLine, TailWordsSplitAtBlanksAndTabs) {
 class DosDirs : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/win_dos_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
         for (auto d : {"cwd", "sys", "p1", "p2", "cwd/sub"})
             ::mkdir((root_ + "/" + d).c_str(), 0755);
         places_ = {root_ + "/cwd", root_ + "/sys", root_ + "/p1:" + root_ + "/p2"};
     }
-    void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
     std::string program(const std::string &rel, const std::string &body = "exit 0\n",
                         mode_t mode = 0755) {
@@ -67,7 +65,8 @@ class DosDirs : public ::testing::Test {
         return s.str();
     }
 
-    std::string root_;
+    const testing_support::TempDir tmp_{"win_dos_test"};
+    const std::string root_ = tmp_.str();
     SearchPlaces places_;
 };
 

@@ -7,29 +7,27 @@
 
 #include <fstream>
 
+#include "temp_dir.h"
+
 namespace {
 
 class SessionDirTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/win_dir_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
         char cwd[4096];
         ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
         cwd_ = cwd;
     }
-    void TearDown() override {
-        (void)::chdir(cwd_.c_str());
-        std::system(("rm -rf '" + root_ + "'").c_str());
-    }
+    void TearDown() override { (void)::chdir(cwd_.c_str()); }
 
     static unsigned modeOf(const std::string &p) {
         struct stat st;
         return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
     }
 
-    std::string root_, cwd_;
+    const testing_support::TempDir tmp_{"win_dir_test"};
+    const std::string root_ = tmp_.str();
+    std::string cwd_;
 };
 
 TEST_F(SessionDirTest, CreatesAMissingDirectoryPrivate) {

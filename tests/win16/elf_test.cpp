@@ -11,6 +11,7 @@
 #include "crafted_elf.h"
 #include "module.h"
 #include "resources.h"
+#include "temp_dir.h"
 
 // Functions the tests look up, as a program's exports are: global, by their plain names.
 extern "C" int FOO() {
@@ -46,8 +47,9 @@ std::string readWhole(const std::string &path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string writeTemp(const std::string &name, const std::string &bytes) {
-    std::string path = ::testing::TempDir() + "/" + name;
+std::string writeFile(const testing_support::TempDir &dir, const std::string &name,
+                      const std::string &bytes) {
+    std::string path = dir / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
@@ -87,6 +89,7 @@ TEST(ElfSection, ResourcesInTheFileAreTheOnesInMemory) {
 }
 
 TEST(ElfSection, SaysWhyThereIsNone) {
+    const testing_support::TempDir tmp("elf_test");
     const std::string self = readWhole(kSelf);
     ASSERT_GT(self.size(), 4096u);
     struct Case {
@@ -96,17 +99,17 @@ TEST(ElfSection, SaysWhyThereIsNone) {
     };
     const Case cases[] = {
         {kSelf, ElfError::NoSection, "/proc/self/exe: no section .nothere"},
-        {writeTemp("text.exe", "@echo off\r\necho not a program\r\n"), ElfError::NotElf,
+        {writeFile(tmp, "text.exe", "@echo off\r\necho not a program\r\n"), ElfError::NotElf,
          "text.exe: not an ELF file"},
-        {writeTemp("empty.exe", ""), ElfError::NotElf, "empty.exe: not an ELF file"},
-        {writeTemp("mz.exe", "MZ\x90\x00\x03"), ElfError::NotElf, "mz.exe: not an ELF file"},
+        {writeFile(tmp, "empty.exe", ""), ElfError::NotElf, "empty.exe: not an ELF file"},
+        {writeFile(tmp, "mz.exe", "MZ\x90\x00\x03"), ElfError::NotElf, "mz.exe: not an ELF file"},
         // The file header alone: its section headers lie past the end.
-        {writeTemp("head.exe", self.substr(0, 64)), ElfError::Malformed,
+        {writeFile(tmp, "head.exe", self.substr(0, 64)), ElfError::Malformed,
          "pass the end of the file"},
-        {writeTemp("short.exe", self.substr(0, 20)), ElfError::Malformed, "truncated header"},
-        {::testing::TempDir() + "/missing.exe", ElfError::Io,
+        {writeFile(tmp, "short.exe", self.substr(0, 20)), ElfError::Malformed, "truncated header"},
+        {tmp / "missing.exe", ElfError::Io,
          "missing.exe: No such file or directory"},
-        {::testing::TempDir(), ElfError::Io, "not a regular file"},
+        {tmp.str(), ElfError::Io, "not a regular file"},
     };
     for (const Case &c : cases) {
         std::string error;

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace {
 
 std::string readWhole(const std::string &path) {
@@ -22,8 +24,9 @@ int mkico(const std::string &drawing, const std::string &icon, std::string *outp
 }
 
 TEST(Icons, CommittedIconsMatchTheirDrawings) {
+    const testing_support::TempDir tmp("icons_test");
     for (std::string name : {"relayhub", "relayhbd"}) {
-        const std::string made = ::testing::TempDir() + "/" + name + ".ico";
+        const std::string made = tmp / (name + ".ico");
         std::string output;
         ASSERT_EQ(mkico(std::string(ICON_DIR) + "/" + name + ".txt", made, &output), 0) << output;
         const std::string committed = readWhole(std::string(ICON_DIR) + "/" + name + ".ico");
@@ -34,6 +37,7 @@ TEST(Icons, CommittedIconsMatchTheirDrawings) {
 }
 
 TEST(Icons, MkicoRefusesBadDrawings) {
+    const testing_support::TempDir tmp("icons_test");
     const std::string row(32, '.');
     std::string rows;
     for (int i = 0; i < 32; ++i) rows += row + "\n";
@@ -49,8 +53,8 @@ TEST(Icons, MkicoRefusesBadDrawings) {
          ":2: unknown colour 'Z' in column 6"},
     };
     for (const Case &c : cases) {
-        const std::string drawing = ::testing::TempDir() + "/bad.txt";
-        const std::string icon = ::testing::TempDir() + "/bad.ico";
+        const std::string drawing = tmp / "bad.txt";
+        const std::string icon = tmp / "bad.ico";
         std::remove(icon.c_str());
         std::ofstream(drawing) << c.drawing;
         std::string output;

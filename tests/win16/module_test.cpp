@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace {
 
 using w16::ModuleDescriptor;
@@ -182,7 +184,8 @@ TEST(Descriptor, SkipsUnknownKeysAndRefusesOtherVersions) {
 
 // defc itself: a bad .def gives "file:line: what" and a failure; a good one a source.
 TEST(Defc, ReportsErrorsAndWritesTheSource) {
-    const std::string dir = ::testing::TempDir();
+    const testing_support::TempDir tmp("defc_test");
+    const std::string dir = tmp.str();
     const std::string bad = dir + "/bad.def", good = dir + "/good.def", out = dir + "/out.cpp";
     std::ofstream(bad) << "NAME A\nHEAPSIZE x\n";
     std::ofstream(good) << "NAME Good\nDESCRIPTION 'say \"\\hi\"'\nEXPORTS WndProc\n";
