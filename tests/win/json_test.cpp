@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json_reader.h"
+#include "json_bytes.h"
 
 namespace {
 
@@ -30,9 +30,7 @@ TEST(JsonString, EscapesWhatJsonForbidsAndKeepsTheRest) {
 TEST(JsonString, EveryByteReadsBackAsItself) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    auto v = jsontest::parse(jsonString(all));
-    ASSERT_TRUE(v);
-    EXPECT_EQ(v->s, all);
+    EXPECT_EQ(jsontest::bytes(jsontest::parse(jsonString(all))), all);
 }
 
 TEST(JsonWriter, NestsAndSeparatesContainers) {
@@ -55,18 +53,18 @@ TEST(JsonWriter, NestsAndSeparatesContainers) {
     j.field("last", uint64_t{18446744073709551615u});
     j.endObject();
 
-    std::string error;
-    auto v = jsontest::parse(j.str(), &error);
-    ASSERT_TRUE(v) << error << "\n" << j.str();
-    EXPECT_EQ((*v)["n"].n, 7);
-    EXPECT_EQ((*v)["neg"].n, -3);
-    EXPECT_TRUE((*v)["yes"].b);
-    EXPECT_EQ((*v)["empty"].kind, jsontest::Value::Array);
-    EXPECT_EQ((*v)["emptyObj"].kind, jsontest::Value::Object);
-    ASSERT_EQ((*v)["list"].items.size(), 3u);
-    EXPECT_EQ((*v)["list"][2]["i"].n, 2);
-    EXPECT_EQ((*v)["list"][1]["inner"].items.size(), 2u);
-    EXPECT_NE(j.str().find("18446744073709551615"), std::string::npos);
+    const auto v = jsontest::parse(j.str());
+    EXPECT_EQ(v.at("n"), 7);
+    EXPECT_EQ(v.at("neg"), -3);
+    EXPECT_EQ(v.at("yes"), true);
+    EXPECT_EQ(v.at("s"), "x");
+    EXPECT_TRUE(v.at("empty").is_array() && v.at("empty").empty());
+    EXPECT_TRUE(v.at("emptyObj").is_object() && v.at("emptyObj").empty());
+    ASSERT_EQ(v.at("list").size(), 3u);
+    EXPECT_EQ(v.at("list").at(2).at("i"), 2);
+    EXPECT_EQ(v.at("list").at(1).at("inner"), jsontest::Json::parse("[1, false]"));
+    EXPECT_EQ(v.at("last").get<uint64_t>(), 18446744073709551615u);
+    EXPECT_EQ(v.size(), 8u);
 }
 
 }  // namespace

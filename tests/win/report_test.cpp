@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "json_reader.h"
+#include "json_bytes.h"
 
 namespace {
 
-using jsontest::Value;
+using jsontest::Json;
 
 wire::WindowSnap window(uint16_t hwnd, uint16_t parent, std::string cls, std::string title,
                         uint16_t id = 0) {
@@ -89,49 +89,46 @@ TEST(ScreenText, ShowsTheTreeTheSystemMenuAndTheMessageBox) {
 }
 
 TEST(ScreenJson, ReadsBackWithChildrenNested) {
-    std::string error;
-    auto v = jsontest::parse(wincmd::screenJson(screen()), &error);
-    ASSERT_TRUE(v) << error;
-    const Value &wins = (*v)["windows"];
-    ASSERT_EQ(wins.items.size(), 5u);
-    const Value &main = wins[0];
-    EXPECT_EQ(main["hwnd"].n, 0x12);
-    EXPECT_TRUE(main["iconic"].b);
-    EXPECT_EQ(main["sysMenu"].items.size(), 4u);
-    EXPECT_TRUE(main["sysMenu"][1]["grayed"].b);
-    EXPECT_TRUE(main["sysMenu"][2]["separator"].b);
-    EXPECT_EQ(main["sysMenu"][3]["text"].s, "&Close");
-    const Value &check = wins[1]["children"][0]["children"][0];
-    EXPECT_EQ(check["title"].s, "&Enabled");
-    EXPECT_EQ(check["notes"]["check"].s, "1");
-    const Value &box = wins[2];
-    EXPECT_TRUE(box["messageBox"].b);
-    EXPECT_EQ(box["notes"]["text"].s, "Line one\r\nLine two");
-    EXPECT_EQ(box["children"][1]["id"].n, 2);
+    const Json v = jsontest::parse(wincmd::screenJson(screen()));
+    const Json &wins = v.at("windows");
+    ASSERT_EQ(wins.size(), 5u);
+    const Json &main = wins.at(0);
+    EXPECT_EQ(main.at("hwnd"), 0x12);
+    EXPECT_EQ(main.at("iconic"), true);
+    ASSERT_EQ(main.at("sysMenu").size(), 4u);
+    EXPECT_EQ(main.at("sysMenu").at(1).at("grayed"), true);
+    EXPECT_EQ(main.at("sysMenu").at(2).at("separator"), true);
+    EXPECT_EQ(main.at("sysMenu").at(3).at("text"), "&Close");
+    const Json &check = wins.at(1).at("children").at(0).at("children").at(0);
+    EXPECT_EQ(check.at("title"), "&Enabled");
+    EXPECT_EQ(check.at("notes").at("check"), "1");
+    const Json &box = wins.at(2);
+    EXPECT_EQ(box.at("messageBox"), true);
+    EXPECT_EQ(box.at("notes").at("text"), "Line one\r\nLine two");
+    EXPECT_EQ(box.at("children").at(1).at("id"), 2);
 
     size_t count = 0;
-    std::function<void(const Value &)> visit = [&](const Value &w) {
+    std::function<void(const Json &)> visit = [&](const Json &w) {
         ++count;
-        for (const auto &c : w["children"].items) visit(c);
+        if (w.contains("children"))
+            for (const auto &c : w.at("children")) visit(c);
     };
-    for (const auto &w : wins.items) visit(w);
+    for (const auto &w : wins) visit(w);
     EXPECT_EQ(count, screen().windows.size());
 }
 
 TEST(StatusJson, CarriesModeClockTasksHeapAndAtoms) {
-    std::string error;
-    auto v = jsontest::parse(wincmd::statusJson(screen()), &error);
-    ASSERT_TRUE(v) << error;
-    EXPECT_EQ((*v)["mode"].s, "standard");
-    EXPECT_TRUE((*v)["clock"]["manual"].b);
-    EXPECT_EQ((*v)["clock"]["now"].n, 1500);
-    EXPECT_EQ((*v)["dir"].s, "/tmp/session \"quoted\"");
-    EXPECT_EQ((*v)["tasks"][0]["hInstance"].n, 0x0106);
-    EXPECT_EQ((*v)["tasks"][0]["module"].s, "RELAYHUB");
-    EXPECT_EQ((*v)["heap"]["used"].n, 96);
-    EXPECT_EQ((*v)["heap"]["limit"].n, 65536);
-    EXPECT_EQ((*v)["heap"]["blocks"].n, 1);
-    EXPECT_EQ((*v)["atoms"][0]["name"].s, "RelayHub");
+    const Json v = jsontest::parse(wincmd::statusJson(screen()));
+    EXPECT_EQ(v.at("mode"), "standard");
+    EXPECT_EQ(v.at("clock").at("manual"), true);
+    EXPECT_EQ(v.at("clock").at("now"), 1500);
+    EXPECT_EQ(v.at("dir"), "/tmp/session \"quoted\"");
+    EXPECT_EQ(v.at("tasks").at(0).at("hInstance"), 0x0106);
+    EXPECT_EQ(v.at("tasks").at(0).at("module"), "RELAYHUB");
+    EXPECT_EQ(v.at("heap").at("used"), 96);
+    EXPECT_EQ(v.at("heap").at("limit"), 65536);
+    EXPECT_EQ(v.at("heap").at("blocks"), 1);
+    EXPECT_EQ(v.at("atoms").at(0).at("name"), "RelayHub");
 }
 
 TEST(StatusText, NamesTheModeAndTheTasks) {
@@ -152,15 +149,13 @@ wire::Snapshot::Reply clipboard(std::vector<uint8_t> bytes) {
 
 TEST(ClipboardJson, GivesTheBytesWhole) {
     std::vector<uint8_t> bytes = {'h', 'i', '\r', '\n', 0, 0xE9, '"', 0xFF};
-    std::string error;
-    auto v = jsontest::parse(wincmd::clipboardJson(clipboard(bytes)), &error);
-    ASSERT_TRUE(v) << error;
-    EXPECT_EQ((*v)["owner"].n, 0x12);
-    const Value &text = (*v)["formats"][0];
-    EXPECT_EQ(text["name"].s, "CF_TEXT");
-    EXPECT_EQ(text["size"].n, 8);
-    EXPECT_EQ(text["text"].s, std::string(bytes.begin(), bytes.end()));
-    EXPECT_EQ((*v)["formats"][1]["name"].s, "RelayReply");
+    const Json v = jsontest::parse(wincmd::clipboardJson(clipboard(bytes)));
+    EXPECT_EQ(v.at("owner"), 0x12);
+    const Json &text = v.at("formats").at(0);
+    EXPECT_EQ(text.at("name"), "CF_TEXT");
+    EXPECT_EQ(text.at("size"), 8);
+    EXPECT_EQ(jsontest::bytes(text.at("text")), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(v.at("formats").at(1).at("name"), "RelayReply");
 }
 
 TEST(ClipboardText, EscapesAndCutsLongData) {
@@ -187,11 +182,9 @@ TEST(Log, OneLinePerEntryAndJsonReadsBack) {
     log.entries.push_back({0, "start", "mode /3"});
     log.entries.push_back({250, "winexec", "notepad\r\nREADME -> 0x0106"});
     EXPECT_EQ(wincmd::logText(log), "0 start mode /3\n250 winexec notepad\\r\\nREADME -> 0x0106\n");
-    std::string error;
-    auto v = jsontest::parse(wincmd::logJson(log), &error);
-    ASSERT_TRUE(v) << error;
-    EXPECT_EQ((*v)["entries"][1]["time"].n, 250);
-    EXPECT_EQ((*v)["entries"][1]["text"].s, "notepad\r\nREADME -> 0x0106");
+    const Json v = jsontest::parse(wincmd::logJson(log));
+    EXPECT_EQ(v.at("entries").at(1).at("time"), 250);
+    EXPECT_EQ(v.at("entries").at(1).at("text"), "notepad\r\nREADME -> 0x0106");
 }
 
 }  // namespace
