@@ -141,8 +141,9 @@ TEST(ElfSection, SizesTheFileDeclaresAreBounded) {
         {"many-sections.exe", {.fileSize = 64 * kGiB, .shnum = 0, .extendedCount = 1u << 30},
          w16::kMaxElfSection, "1073741824 section headers, more than 65536"},
     };
+    const testing_support::TempDir tmp("elf_test");
     for (const Case &c : cases) {
-        std::string path = ::testing::TempDir() + "/" + c.name, error;
+        std::string path = tmp / c.name, error;
         ASSERT_TRUE(c.elf.write(path)) << path;
         ElfError kind = ElfError::None;
         auto section = w16::readElfSection(path, w16::kModuleSection, &error, &kind, c.maxSize);
