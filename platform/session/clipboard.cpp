@@ -1,25 +1,19 @@
 // The clipboard and its viewer chain.
 #include <cstring>
 
+#include "clipboard_formats.h"
 #include "server.h"
+#include "windows_constants.h"
 
 namespace session {
-
-namespace {
-constexpr uint16_t WM_DESTROYCLIPBOARD = 0x0307, WM_DRAWCLIPBOARD = 0x0308,
-                   WM_CHANGECBCHAIN = 0x030D;
-}
 
 bool Server::isOpener(const Client &c) const { return clip_.openerClient == c.id; }
 
 std::string Server::formatName(uint16_t format) const {
-    static const char *standard[] = {"",       "CF_TEXT", "CF_BITMAP", "CF_METAFILEPICT",
-                                     "CF_SYLK", "CF_DIF",  "CF_TIFF",   "CF_OEMTEXT",
-                                     "CF_DIB",  "CF_PALETTE"};
-    if (format < 10 && format > 0) return standard[format];
+    if (const char *standard = wire::standardFormatName(format)) return standard;
     for (auto &[name, f] : clip_.formats)
         if (f == format) return name;
-    if (format >= 0x0200 && format <= 0x02FF) return "private " + hex4(format);
+    if (format >= CF_PRIVATEFIRST && format <= CF_PRIVATELAST) return "private " + hex4(format);
     return hex4(format);
 }
 
@@ -109,7 +103,7 @@ void Server::on(Client &c, uint32_t seq, const wire::SetClipboardBytes &r) {
         return;
     }
     // Exactly the bytes given: the DOS side declares the size, and nothing is added.
-    uint16_t h = heap_.alloc(static_cast<uint32_t>(r.bytes.size()), 0x2002, c.id);
+    uint16_t h = heap_.alloc(static_cast<uint32_t>(r.bytes.size()), GMEM_MOVEABLE | GMEM_DDESHARE, c.id);
     if (!h) {
         log("memory", taskName(c) + ": no room for " + std::to_string(r.bytes.size()) +
                           " bytes of clipboard data");

@@ -3,13 +3,11 @@
 #include <cstdlib>
 
 #include "server.h"
+#include "windows_constants.h"
 
 namespace session {
 
 namespace {
-constexpr uint16_t WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
-                   WM_SYSCOMMAND = 0x0112, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202;
-
 std::string withoutAmpersand(const std::string &s) {
     std::string out;
     for (char ch : s)
@@ -221,9 +219,9 @@ void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
     if (!systemMenu(*w)) return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' has no system menu"});
     auto num = number(r.item);
     for (auto &m : menus_[w->sysMenu]) {
-        if (m.flags & 0x0800) continue;
+        if (m.flags & MF_SEPARATOR) continue;
         if (sameText(m.text, r.item) || (num && m.id == *num)) {
-            if (m.flags & 0x0003)
+            if (m.flags & (MF_GRAYED | MF_DISABLED))
                 return reply(c, seq, wire::ErrorReply{0, "menu item '" + m.text + "' is grayed"});
             if (Client *t = client(w->owner)) post(*t, {w->hwnd, WM_SYSCOMMAND, m.id, 0, now()});
             return reply(c, seq, wire::ErrorReply{1, ""});
@@ -268,10 +266,10 @@ void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
     Window *w = resolveWindow(r.window, &error);
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
     std::string k = upper(r.key);
-    uint16_t vk = k == "ENTER" || k == "RETURN" ? 0x0D
-                  : k == "ESCAPE" || k == "ESC" ? 0x1B
-                  : k == "TAB"                  ? 0x09
-                  : k == "SPACE"                ? 0x20
+    uint16_t vk = k == "ENTER" || k == "RETURN" ? VK_RETURN
+                  : k == "ESCAPE" || k == "ESC" ? VK_ESCAPE
+                  : k == "TAB"                  ? VK_TAB
+                  : k == "SPACE"                ? VK_SPACE
                                                 : 0;
     if (!vk) return reply(c, seq, wire::ErrorReply{0, "unknown key '" + r.key + "'"});
     // Keys go to the focus when it is inside the window, else to the window itself.

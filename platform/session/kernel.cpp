@@ -15,14 +15,13 @@
 #include "module.h"
 #include "profile.h"
 #include "server.h"
+#include "windows_constants.h"
 
 extern char **environ;
 
 namespace session {
 
 namespace {
-constexpr uint16_t GMEM_DDESHARE = 0x2000;
-
 
 bool isFile(const std::string &p) {
     struct stat st {};

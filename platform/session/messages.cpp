@@ -2,12 +2,12 @@
 #include <algorithm>
 
 #include "server.h"
+#include "windows_constants.h"
 
 namespace session {
 
 namespace {
 constexpr uint16_t kBroadcast = 0xFFFF;
-constexpr uint16_t WM_PAINT = 0x000F, WM_QUIT = 0x0012, WM_TIMER = 0x0113;
 // How long PeekMessage lets the other tasks run before it reports an empty queue, at most.
 constexpr auto kYieldBound = std::chrono::milliseconds(250);
 

@@ -2,32 +2,23 @@
 #include <algorithm>
 
 #include "server.h"
+#include "windows_constants.h"
 
 namespace session {
 
 namespace {
-constexpr uint32_t WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000, WS_DISABLED = 0x08000000,
-                   WS_MINIMIZE = 0x20000000, WS_SYSMENU = 0x00080000;
-constexpr int32_t CW_USEDEFAULT = -32768;
-
-enum : uint16_t {
-    SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3,
-    SW_SHOWNOACTIVATE = 4, SW_SHOW = 5, SW_MINIMIZE = 6, SW_SHOWMINNOACTIVE = 7, SW_SHOWNA = 8,
-    SW_RESTORE = 9
-};
-
-constexpr uint16_t MF_APPEND = 0x0100, MF_BYPOSITION = 0x0400;
-
 // Windows 3.0's system menu, as every window with one starts.
 std::vector<MenuItem> standardSystemMenu() {
-    return {{0xF120, 0, "&Restore"}, {0xF010, 0, "&Move"},      {0xF000, 0, "&Size"},
-            {0xF020, 0, "Mi&nimize"}, {0xF030, 0, "Ma&ximize"}, {0, 0x0800, ""},
-            {0xF060, 0, "&Close"},    {0, 0x0800, ""},          {0xF130, 0, "S&witch To..."}};
+    return {{SC_RESTORE, 0, "&Restore"},   {SC_MOVE, 0, "&Move"},
+            {SC_SIZE, 0, "&Size"},         {SC_MINIMIZE, 0, "Mi&nimize"},
+            {SC_MAXIMIZE, 0, "Ma&ximize"}, {0, MF_SEPARATOR, ""},
+            {SC_CLOSE, 0, "&Close"},       {0, MF_SEPARATOR, ""},
+            {SC_TASKLIST, 0, "S&witch To..."}};
 }
 
 // A dialog box (message boxes are dialogs too) can only be moved and closed.
 std::vector<MenuItem> systemMenuOf(const Window &w) {
-    if (upper(w.className) == "#32770") return {{0xF010, 0, "&Move"}, {0xF060, 0, "&Close"}};
+    if (upper(w.className) == "#32770") return {{SC_MOVE, 0, "&Move"}, {SC_CLOSE, 0, "&Close"}};
     return standardSystemMenu();
 }
 }  // namespace

@@ -5,16 +5,13 @@
 #include <map>
 #include <optional>
 
+#include "clipboard_formats.h"
 #include "json.h"
+#include "windows_constants.h"
 
 namespace wincmd {
 
 namespace {
-
-// Flags of menu items and memory blocks, as Windows 3.0 numbers them.
-constexpr uint32_t kWsTabStop = 0x00010000, kWsGroup = 0x00020000;
-constexpr uint16_t kMfGrayed = 0x0001, kMfDisabled = 0x0002, kMfChecked = 0x0008, kMfPopup = 0x0010,
-                   kMfSeparator = 0x0800;
 
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char *fmt, ...) {
@@ -88,26 +85,10 @@ std::string taskKindName(uint16_t kind) {
     return "kind " + std::to_string(kind);
 }
 
-std::string standardFormatName(uint16_t f) {
-    static const std::map<uint16_t, const char *> names = {{1, "CF_TEXT"},
-                                                           {2, "CF_BITMAP"},
-                                                           {3, "CF_METAFILEPICT"},
-                                                           {4, "CF_SYLK"},
-                                                           {5, "CF_DIF"},
-                                                           {6, "CF_TIFF"},
-                                                           {7, "CF_OEMTEXT"},
-                                                           {8, "CF_DIB"},
-                                                           {9, "CF_PALETTE"},
-                                                           {0x80, "CF_OWNERDISPLAY"},
-                                                           {0x81, "CF_DSPTEXT"},
-                                                           {0x82, "CF_DSPBITMAP"},
-                                                           {0x83, "CF_DSPMETAFILEPICT"}};
-    auto it = names.find(f);
-    return it == names.end() ? std::string() : it->second;
-}
-
 std::string formatName(const wire::ClipFormatSnap &c) {
-    return c.name.empty() ? standardFormatName(c.format) : c.name;
+    if (!c.name.empty()) return c.name;
+    const char *standard = wire::standardFormatName(c.format);
+    return standard ? standard : "";
 }
 
 // The notes of a window as a map, the last value winning when a key repeats.
@@ -137,7 +118,7 @@ std::string windowKind(const wire::WindowSnap &w) {
 }
 
 bool isSeparator(const wire::MenuItemInfo &m) {
-    return (m.flags & kMfSeparator) || (m.id == 0 && m.text.empty());
+    return (m.flags & MF_SEPARATOR) || (m.id == 0 && m.text.empty());
 }
 
 std::string menuFlagWords(uint16_t flags) {
@@ -146,10 +127,10 @@ std::string menuFlagWords(uint16_t flags) {
         if (!s.empty()) s += ' ';
         s += w;
     };
-    if (flags & kMfGrayed) add("grayed");
-    if (flags & kMfDisabled) add("disabled");
-    if (flags & kMfChecked) add("checked");
-    if (flags & kMfPopup) add("popup");
+    if (flags & MF_GRAYED) add("grayed");
+    if (flags & MF_DISABLED) add("disabled");
+    if (flags & MF_CHECKED) add("checked");
+    if (flags & MF_POPUP) add("popup");
     return s;
 }
 
@@ -291,8 +272,8 @@ class ScreenPrinter {
         std::string head = hex4(w.hwnd) + " " + (kind.empty() ? w.className : kind) +
                            format(" id %d ", static_cast<int16_t>(w.id)) + quoted(w.title);
         std::vector<std::string> states;
-        if (w.style & kWsTabStop) states.push_back("tab stop");
-        if (w.style & kWsGroup) states.push_back("group");
+        if (w.style & WS_TABSTOP) states.push_back("tab stop");
+        if (w.style & WS_GROUP) states.push_back("group");
         if (auto c = notes.find("check"); c != notes.end())
             states.push_back(c->second == "0"   ? "unchecked"
                              : c->second == "1" ? "checked"
@@ -380,9 +361,9 @@ void windowJson(JsonWriter &j, const wire::Snapshot::Reply &s, const WindowTree 
     j.key("sysMenu").beginArray();
     for (const auto &m : w.sysMenu) {
         j.beginObject().field("id", m.id).field("flags", m.flags).field("text", m.text);
-        j.field("separator", isSeparator(m)).field("grayed", (m.flags & kMfGrayed) != 0);
-        j.field("disabled", (m.flags & kMfDisabled) != 0);
-        j.field("checked", (m.flags & kMfChecked) != 0).endObject();
+        j.field("separator", isSeparator(m)).field("grayed", (m.flags & MF_GRAYED) != 0);
+        j.field("disabled", (m.flags & MF_DISABLED) != 0);
+        j.field("checked", (m.flags & MF_CHECKED) != 0).endObject();
     }
     j.endArray();
     j.key("children").beginArray();
