@@ -1,5 +1,6 @@
 #include "elf_file.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,52 +21,12 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "the ELF reader reads little-endian");
 static_assert(sizeof(void *) == 8, "the running executable is read as a 64-bit ELF file");
 
-// The parts of the ELF format read here, and no more.
-namespace format {
-
-constexpr char kMagic[4] = {0x7F, 'E', 'L', 'F'};
-constexpr size_t kIdentSize = 16, kClassByte = 4, kDataByte = 5;
-constexpr uint8_t kClass32 = 1, kClass64 = 2, kLittleEndian = 1;
-constexpr uint32_t kSymbolTable = 2, kNoBits = 8;                   // section types
-constexpr uint16_t kUndefinedSection = 0, kExtendedIndex = 0xFFFF;  // section indexes
-constexpr uint8_t kFunction = 2, kGlobal = 1, kWeak = 2;            // symbol types, bindings
-
-struct Header64 {
-    uint8_t ident[kIdentSize];
-    uint16_t type, machine;
-    uint32_t version;
-    uint64_t entry, phoff, shoff;
-    uint32_t flags;
-    uint16_t ehsize, phentsize, phnum, shentsize, shnum, shstrndx;
-};
-struct Header32 {
-    uint8_t ident[kIdentSize];
-    uint16_t type, machine;
-    uint32_t version;
-    uint32_t entry, phoff, shoff;
-    uint32_t flags;
-    uint16_t ehsize, phentsize, phnum, shentsize, shnum, shstrndx;
-};
-struct SectionHeader64 {
-    uint32_t name, type;
-    uint64_t flags, addr, offset, size;
-    uint32_t link, info;
-    uint64_t addralign, entsize;
-};
-struct SectionHeader32 {
-    uint32_t name, type, flags, addr, offset, size, link, info, addralign, entsize;
-};
-struct Symbol64 {
-    uint32_t name;
-    uint8_t info, other;
-    uint16_t shndx;
-    uint64_t value, size;
-};
-static_assert(sizeof(Header64) == 64 && sizeof(Header32) == 52);
-static_assert(sizeof(SectionHeader64) == 64 && sizeof(SectionHeader32) == 40);
-static_assert(sizeof(Symbol64) == 24);
-
-}  // namespace format
+// Symbol kinds that can be a program's exported function.
+bool isDefinedFunction(const Elf64_Sym &sym) {
+    int bind = ELF64_ST_BIND(sym.st_info);
+    return ELF64_ST_TYPE(sym.st_info) == STT_FUNC && sym.st_shndx != SHN_UNDEF &&
+           (bind == STB_GLOBAL || bind == STB_WEAK);
+}
 
 // An open file that is read at given offsets.
 class File {
@@ -160,10 +121,10 @@ std::optional<std::vector<Section>> readSectionsOf(const File &file, const std::
     if (head.size() < sizeof(Ehdr)) return fail(ElfError::Malformed, bad + "truncated header");
     Ehdr eh;
     std::memcpy(&eh, head.data(), sizeof eh);
-    if (eh.shoff == 0) return std::vector<Section>();  // no section headers at all
-    if (eh.shentsize != sizeof(Shdr)) {
+    if (eh.e_shoff == 0) return std::vector<Section>();  // no section headers at all
+    if (eh.e_shentsize != sizeof(Shdr)) {
         return fail(ElfError::Malformed,
-                    bad + "section header size " + std::to_string(eh.shentsize));
+                    bad + "section header size " + std::to_string(eh.e_shentsize));
     }
     auto readHeaders = [&](uint64_t count) -> std::optional<std::vector<Shdr>> {
         if (count > kMaxSections) {
@@ -171,25 +132,25 @@ std::optional<std::vector<Section>> readSectionsOf(const File &file, const std::
                         bad + std::to_string(count) + " section headers, more than " +
                             std::to_string(kMaxSections));
         }
-        if (eh.shoff > file.size() || count > (file.size() - eh.shoff) / sizeof(Shdr)) {
+        if (eh.e_shoff > file.size() || count > (file.size() - eh.e_shoff) / sizeof(Shdr)) {
             return fail(ElfError::Malformed,
                         bad + std::to_string(count) + " section headers at offset " +
-                            std::to_string(eh.shoff) + " pass the end of the file");
+                            std::to_string(eh.e_shoff) + " pass the end of the file");
         }
-        auto bytes = file.read(eh.shoff, count * sizeof(Shdr), fail.error);
+        auto bytes = file.read(eh.e_shoff, count * sizeof(Shdr), fail.error);
         if (!bytes) return fail(ElfError::Io, *fail.error);
         std::vector<Shdr> headers(count);
         std::memcpy(headers.data(), bytes->data(), bytes->size());
         return headers;
     };
     // Many sections: the count and the name table's index live in the first section header.
-    uint64_t count = eh.shnum;
-    uint64_t namesIndex = eh.shstrndx;
-    if (count == 0 || namesIndex == format::kExtendedIndex) {
+    uint64_t count = eh.e_shnum;
+    uint64_t namesIndex = eh.e_shstrndx;
+    if (count == 0 || namesIndex == SHN_XINDEX) {
         auto first = readHeaders(1);
         if (!first) return std::nullopt;
-        if (count == 0) count = (*first)[0].size;
-        if (namesIndex == format::kExtendedIndex) namesIndex = (*first)[0].link;
+        if (count == 0) count = (*first)[0].sh_size;
+        if (namesIndex == SHN_XINDEX) namesIndex = (*first)[0].sh_link;
     }
     auto headers = readHeaders(count);
     if (!headers) return std::nullopt;
@@ -198,57 +159,57 @@ std::optional<std::vector<Section>> readSectionsOf(const File &file, const std::
                                              std::to_string(namesIndex) + " out of range");
     }
     const Shdr &namesHeader = (*headers)[namesIndex];
-    if (namesHeader.offset > file.size() || namesHeader.size > file.size() - namesHeader.offset) {
+    if (namesHeader.sh_offset > file.size() || namesHeader.sh_size > file.size() - namesHeader.sh_offset) {
         return fail(ElfError::Malformed, bad + "section name table passes the end of the file");
     }
-    if (namesHeader.size > kMaxNames) {
+    if (namesHeader.sh_size > kMaxNames) {
         return fail(ElfError::Malformed, bad + "a section name table of " +
-                                             std::to_string(namesHeader.size) + " bytes");
+                                             std::to_string(namesHeader.sh_size) + " bytes");
     }
-    auto names = file.read(namesHeader.offset, namesHeader.size, fail.error);
+    auto names = file.read(namesHeader.sh_offset, namesHeader.sh_size, fail.error);
     if (!names) return fail(ElfError::Io, *fail.error);
 
     std::vector<Section> sections;
     sections.reserve(count);
     for (const Shdr &sh : *headers) {
         Section s;
-        if (sh.name < names->size()) s.name = names->c_str() + sh.name;
-        s.type = sh.type;
-        s.offset = sh.offset;
-        s.size = sh.size;
-        s.link = sh.link;
+        if (sh.sh_name < names->size()) s.name = names->c_str() + sh.sh_name;
+        s.type = sh.sh_type;
+        s.offset = sh.sh_offset;
+        s.size = sh.sh_size;
+        s.link = sh.sh_link;
         sections.push_back(std::move(s));
     }
     return sections;
 }
 
 std::optional<std::vector<Section>> readSections(const File &file, Failure fail) {
-    auto head = file.read(0, sizeof(format::Header64), fail.error);
+    auto head = file.read(0, sizeof(Elf64_Ehdr), fail.error);
     if (!head) return fail(ElfError::Io, *fail.error);
-    if (head->size() < 4 || std::memcmp(head->data(), format::kMagic, 4) != 0) {
+    if (head->size() < SELFMAG || std::memcmp(head->data(), ELFMAG, SELFMAG) != 0) {
         return fail(ElfError::NotElf, file.path() + ": not an ELF file");
     }
     const std::string bad = file.path() + ": malformed ELF file: ";
-    if (head->size() < format::kIdentSize)
+    if (head->size() < EI_NIDENT)
         return fail(ElfError::Malformed, bad + "truncated header");
-    if ((*head)[format::kDataByte] != format::kLittleEndian) {
+    if ((*head)[EI_DATA] != ELFDATA2LSB) {
         return fail(ElfError::Malformed, file.path() + ": not a little-endian ELF file");
     }
-    switch ((*head)[format::kClassByte]) {
-        case format::kClass64:
-            return readSectionsOf<format::Header64, format::SectionHeader64>(file, *head, fail);
-        case format::kClass32:
-            return readSectionsOf<format::Header32, format::SectionHeader32>(file, *head, fail);
+    switch ((*head)[EI_CLASS]) {
+        case ELFCLASS64:
+            return readSectionsOf<Elf64_Ehdr, Elf64_Shdr>(file, *head, fail);
+        case ELFCLASS32:
+            return readSectionsOf<Elf32_Ehdr, Elf32_Shdr>(file, *head, fail);
         default:
             return fail(
                 ElfError::Malformed,
-                bad + "class " + std::to_string(static_cast<int>((*head)[format::kClassByte])));
+                bad + "class " + std::to_string(static_cast<int>((*head)[EI_CLASS])));
     }
 }
 
 std::optional<std::string> readSectionData(const File &file, const Section &s, uint64_t maxSize,
                                            Failure fail) {
-    if (s.type == format::kNoBits) return std::string();
+    if (s.type == SHT_NOBITS) return std::string();
     if (s.offset > file.size() || s.size > file.size() - s.offset) {
         return fail(ElfError::Malformed, file.path() + ": malformed ELF file: section " + s.name +
                                              " passes the end of the file");
@@ -284,7 +245,7 @@ class FunctionTable {
         if (!sections) return;
         const Section *symtab = nullptr;
         for (const Section &s : *sections) {
-            if (s.type == format::kSymbolTable) symtab = &s;
+            if (s.type == SHT_SYMTAB) symtab = &s;
         }
         if (!symtab || symtab->link >= sections->size()) {
             error_ = "the executable has no symbol table (was it stripped?)";
@@ -296,22 +257,18 @@ class FunctionTable {
                                                  file->size(), fail)
                                : std::nullopt;
         if (!strings) return;
-        size_t count = symbols->size() / sizeof(format::Symbol64);
+        size_t count = symbols->size() / sizeof(Elf64_Sym);
         std::optional<uint64_t> anchor;
         for (size_t i = 0; i < count; ++i) {
-            format::Symbol64 sym;
+            Elf64_Sym sym;
             std::memcpy(&sym, symbols->data() + i * sizeof sym, sizeof sym);
-            int type = sym.info & 0xF, bind = sym.info >> 4;
-            if (type != format::kFunction || sym.shndx == format::kUndefinedSection ||
-                (bind != format::kGlobal && bind != format::kWeak) || sym.name >= strings->size()) {
-                continue;
-            }
-            std::string_view symbol = strings->c_str() + sym.name;
-            if (symbol == kAnchor) anchor = sym.value;
+            if (!isDefinedFunction(sym) || sym.st_name >= strings->size()) continue;
+            std::string_view symbol = strings->c_str() + sym.st_name;
+            if (symbol == kAnchor) anchor = sym.st_value;
             std::string_view key = plainName(symbol);
             if (key.empty()) continue;
-            auto [it, inserted] = functions_.emplace(std::string(key), sym.value);
-            if (!inserted && it->second != sym.value) it->second = kAmbiguous;
+            auto [it, inserted] = functions_.emplace(std::string(key), sym.st_value);
+            if (!inserted && it->second != sym.st_value) it->second = kAmbiguous;
         }
         if (!anchor) {
             error_ = "the executable's symbol table has no " + std::string(kAnchor);

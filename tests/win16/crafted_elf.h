@@ -4,6 +4,7 @@
 // size).
 #pragma once
 
+#include <elf.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,25 +22,31 @@ struct CraftedElf {
     // Writes the file (mode 0755); false when it cannot.
     bool write(const std::string &path) const {
         static const char kNames[] = "\0.shstrtab\0.w16mod";
-        struct Shdr {
-            uint32_t name, type;
-            uint64_t flags, addr, offset, size;
-            uint32_t link, info;
-            uint64_t addralign, entsize;
-        } sh[3] = {};
-        sh[0].size = extendedCount;
-        sh[1] = {1, 3, 0, 0, 256, namesSize ? namesSize : sizeof kNames, 0, 0, 1, 0};
-        sh[2] = {11, 1, 0, 0, 4096, sectionSize, 0, 0, 1, 0};
+        Elf64_Shdr sh[3] = {};
+        sh[0].sh_size = extendedCount;
+        sh[1].sh_name = 1;
+        sh[1].sh_type = SHT_STRTAB;
+        sh[1].sh_offset = 256;
+        sh[1].sh_size = namesSize ? namesSize : sizeof kNames;
+        sh[1].sh_addralign = 1;
+        sh[2].sh_name = 11;
+        sh[2].sh_type = SHT_PROGBITS;
+        sh[2].sh_offset = 4096;
+        sh[2].sh_size = sectionSize;
+        sh[2].sh_addralign = 1;
+        Elf64_Ehdr eh = {};
+        std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
+        eh.e_ident[EI_CLASS] = ELFCLASS64;
+        eh.e_ident[EI_DATA] = ELFDATA2LSB;
+        eh.e_ident[EI_VERSION] = EV_CURRENT;
+        eh.e_type = ET_EXEC;
+        eh.e_shoff = sizeof eh;  // the section headers follow the file header
+        eh.e_shentsize = sizeof(Elf64_Shdr);
+        eh.e_shnum = shnum;
+        eh.e_shstrndx = 1;
         std::string bytes(4096 + 16, '\0');
-        const char ident[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
-        std::memcpy(bytes.data(), ident, sizeof ident);
-        auto put = [&](size_t at, auto v) { std::memcpy(bytes.data() + at, &v, sizeof v); };
-        put(16, uint16_t{2});  // an executable
-        put(40, uint64_t{64});  // where the section headers are
-        put(58, uint16_t{64});  // their size
-        put(60, shnum);
-        put(62, uint16_t{1});   // the name table's index
-        std::memcpy(bytes.data() + 64, sh, sizeof sh);
+        std::memcpy(bytes.data(), &eh, sizeof eh);
+        std::memcpy(bytes.data() + sizeof eh, sh, sizeof sh);
         std::memcpy(bytes.data() + 256, kNames, sizeof kNames);
         std::memcpy(bytes.data() + 4096, "W16MOD 1\nNAME=X\n", 16);
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
