@@ -74,7 +74,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
         }
         out.heapSlot = c.slot;
     }
-    if (r.kind == wire::ClientKind::Dos) out.hwnd = createDosWindow(c);
+    if (r.kind == wire::ClientKind::Dos) out.hwnd = windows_.createDos(c.id, c.module);
     c.hello = true;
     out.taskId = c.id;
     if (r.kind != wire::ClientKind::Control) log("task", taskName(c) + " joined");
@@ -129,19 +129,19 @@ void Server::on(Client &c, uint32_t seq, const wire::Snapshot &) {
         s.maximized = w.maximized;
         s.enabled = w.enabled;
         s.needsPaint = w.needsPaint;
-        s.focus = focus_ == w.hwnd;
-        s.active = active_ == w.hwnd;
-        if (w.cls && icons_.count(w.cls->hIcon)) s.classIcon = icons_[w.cls->hIcon];
+        s.focus = windows_.focus() == w.hwnd;
+        s.active = windows_.active() == w.hwnd;
+        if (w.cls) s.classIcon = icons_.describe(w.cls->hIcon);
         s.notes = w.notes;
-        if (w.sysMenu)
-            for (auto &m : menus_[w.sysMenu]) s.sysMenu.push_back({m.id, m.flags, m.text});
+        if (auto *menu = windows_.menu(w.sysMenu))
+            for (auto &m : *menu) s.sysMenu.push_back({m.id, m.flags, m.text});
         out.windows.push_back(std::move(s));
     };
-    for (auto hwnd : zorder_)
+    for (auto hwnd : windows_.zorder())
         if (Window *w = window(hwnd)) {
             add(*w);
-            for (auto h : descendants(hwnd))
-                if (h != hwnd) add(windows_[h]);
+            for (auto h : windows_.descendants(hwnd))
+                if (h != hwnd) add(*window(h));
         }
     out.clipOpener = clip_.openerHwnd;
     out.clipOwner = clip_.owner;
@@ -183,7 +183,7 @@ void Server::checkWaiters() {
     std::vector<Waiter> still;
     for (auto &w : waiters_) {
         bool titled = w.forTitle.empty();
-        for (auto hwnd : zorder_)
+        for (auto hwnd : windows_.zorder())
             if (Window *win = window(hwnd); win && win->title == w.forTitle) titled = true;
         if (isIdle && titled)
             replyTo(w.client, w.seq, wire::BoolReply{1});
@@ -199,26 +199,15 @@ void Server::on(Client &c, uint32_t seq, const wire::Run &r) {
     reply(c, seq, wire::HandleReply{winExec(r.cmdLine, r.show, "win run")});
 }
 
-Window *Server::resolveWindow(const std::string &name, std::string *error) {
-    if (auto h = number(name))
-        if (Window *w = window(static_cast<uint16_t>(*h))) return w;
-    for (auto hwnd : zorder_)
-        if (Window *w = window(hwnd); w && w->title == name) return w;
-    for (auto hwnd : zorder_)
-        if (Window *w = window(hwnd); w && upper(w->title) == upper(name)) return w;
-    *error = "no window titled '" + name + "'";
-    return nullptr;
-}
-
 void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
     std::string error;
-    Window *w = resolveWindow(r.window, &error);
+    Window *w = windows_.resolve(r.window, &error);
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
     if (!w->enabled)
         return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' is disabled"});
-    if (!systemMenu(*w)) return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' has no system menu"});
+    if (!windows_.systemMenu(*w)) return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' has no system menu"});
     auto num = number(r.item);
-    for (auto &m : menus_[w->sysMenu]) {
+    for (auto &m : *windows_.menu(w->sysMenu)) {
         if (m.flags & MF_SEPARATOR) continue;
         if (sameText(m.text, r.item) || (num && m.id == *num)) {
             if (m.flags & (MF_GRAYED | MF_DISABLED))
@@ -232,17 +221,17 @@ void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
 
 void Server::on(Client &c, uint32_t seq, const wire::Click &r) {
     std::string error;
-    Window *first = resolveWindow(r.window, &error);
+    Window *first = windows_.resolve(r.window, &error);
     if (!first) return reply(c, seq, wire::ErrorReply{0, error});
     // Several windows may share a title (a program and its group in Program Manager): the one
     // that holds the control is meant.
     std::vector<Window *> candidates{first};
-    for (auto hwnd : zorder_)
+    for (auto hwnd : windows_.zorder())
         if (Window *w = window(hwnd); w && w != first && upper(w->title) == upper(first->title))
             candidates.push_back(w);
     auto num = number(r.control);
     for (Window *w : candidates) {
-        for (auto h : descendants(w->hwnd)) {
+        for (auto h : windows_.descendants(w->hwnd)) {
             Window *k = window(h);
             if (h == w->hwnd || !k) continue;
             if (!sameText(k->title, r.control) && !(num && k->id == *num)) continue;
@@ -263,7 +252,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Click &r) {
 
 void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
     std::string error;
-    Window *w = resolveWindow(r.window, &error);
+    Window *w = windows_.resolve(r.window, &error);
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
     std::string k = upper(r.key);
     uint16_t vk = k == "ENTER" || k == "RETURN" ? VK_RETURN
@@ -274,8 +263,8 @@ void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
     if (!vk) return reply(c, seq, wire::ErrorReply{0, "unknown key '" + r.key + "'"});
     // Keys go to the focus when it is inside the window, else to the window itself.
     uint16_t to = w->hwnd;
-    for (auto h : descendants(w->hwnd))
-        if (h == focus_) to = h;
+    for (auto h : windows_.descendants(w->hwnd))
+        if (h == windows_.focus()) to = h;
     if (Client *t = client(window(to)->owner)) {
         post(*t, {to, WM_KEYDOWN, vk, 1, now()});
         post(*t, {to, WM_CHAR, vk, 1, now()});

@@ -164,7 +164,7 @@ std::optional<wire::GetMessage::Reply> Server::takeMessage(Client &c, const wire
         return r;
     }
     if (inRange(g, WM_PAINT)) {
-        for (auto &[hwnd, w] : windows_)
+        for (auto &[hwnd, w] : windows_.all())
             if (w.owner == c.id && w.visible && w.needsPaint && (g.hwnd == 0 || g.hwnd == hwnd)) {
                 r.hwnd = hwnd;
                 r.msg = WM_PAINT;
@@ -242,7 +242,7 @@ void Server::on(Client &c, uint32_t seq, const wire::SendMessage &r) {
     if (c.kind == wire::ClientKind::Control) return refuse(c, seq, "SendMessage from a control client");
     uint32_t cid = c.id;
     if (r.hwnd == kBroadcast) {
-        auto to = std::make_shared<std::vector<uint16_t>>(zorder_);
+        auto to = std::make_shared<std::vector<uint16_t>>(windows_.zorder());
         broadcastStep(cid, seq, to, 0, r);
         return;
     }
@@ -273,7 +273,7 @@ void Server::broadcastStep(uint32_t cid, uint32_t seq, std::shared_ptr<std::vect
 void Server::on(Client &c, uint32_t seq, const wire::PostMessage &r) {
     Posted p{r.hwnd, r.msg, r.wParam, r.lParam, now()};
     if (r.hwnd == kBroadcast) {
-        for (auto hwnd : std::vector<uint16_t>(zorder_)) {
+        for (auto hwnd : std::vector<uint16_t>(windows_.zorder())) {
             Window *w = window(hwnd);
             if (!w) continue;
             p.hwnd = hwnd;

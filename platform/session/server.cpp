@@ -26,17 +26,7 @@ namespace {
 int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 }  // namespace
 
-Server::Server(Options opts) : opts_(std::move(opts)), start_(Steady::now()) {
-    // The classes every program finds: the program library implements them (its procedures
-    // are named "@..." and are in every program).
-    for (auto [name, proc] : {std::pair{"BUTTON", "@BUTTON"}, std::pair{"STATIC", "@STATIC"},
-                              std::pair{"#32770", "@DIALOG"}}) {
-        auto k = std::make_unique<WindowClass>();
-        k->name = name;
-        k->exportName = proc;
-        classes_.push_back(std::move(k));
-    }
-}
+Server::Server(Options opts) : opts_(std::move(opts)), start_(Steady::now()) {}
 
 Server::~Server() {
     for (auto &[id, c] : clients_)
@@ -54,11 +44,6 @@ uint32_t Server::now() const {
 Client *Server::client(uint32_t id) {
     auto it = clients_.find(id);
     return it == clients_.end() || it->second->dead ? nullptr : it->second.get();
-}
-
-Window *Server::window(uint16_t hwnd) {
-    auto it = windows_.find(hwnd);
-    return it == windows_.end() ? nullptr : &it->second;
 }
 
 std::string Server::taskName(const Client &c) const {
@@ -251,10 +236,7 @@ void Server::dropClient(Client &c) {
     std::erase_if(waitOwner_, [id](auto &p) { return p.second == id; });
     std::erase_if(waiters_, [id](auto &w) { return w.client == id; });
     if (c.kind != wire::ClientKind::Control && c.hello) {
-        std::vector<uint16_t> mine;
-        for (auto &[hwnd, w] : windows_)
-            if (w.owner == id && w.parent == 0) mine.push_back(hwnd);
-        for (auto hwnd : mine) removeWindow(hwnd);
+        windowsGone(windows_.taskGone(id));
         timers_.taskGone(id);
         clipboardClientGone(c);
         freeTaskBlocks(c);
@@ -266,7 +248,7 @@ void Server::dropClient(Client &c) {
         for (auto &[oid, o] : clients_)
             if (oid != id && !o->dead && o->module == c.module) others = true;
         if (!others && c.kind == wire::ClientKind::Task)
-            std::erase_if(classes_, [&](auto &k) { return k->module == c.module; });
+            classes_.moduleGone(c.module);
         log("task", taskName(c) + " ended");
     }
     epoll_ctl(epfd_, EPOLL_CTL_DEL, c.fd, nullptr);

@@ -23,6 +23,8 @@
 #include "session.h"
 #include "text.h"
 #include "timers.h"
+#include "window_classes.h"
+#include "window_table.h"
 #include "wire.h"
 
 namespace session {
@@ -81,32 +83,6 @@ struct Client {
     bool waitedOnce = false;  // it has waited for a message at least once
 };
 
-struct WindowClass {
-    std::string module;  // empty for the library's own classes
-    std::string name, exportName, menuName;
-    uint16_t style = 0, hIcon = 0, hCursor = 0, hbrBackground = 0;
-};
-
-struct MenuItem {
-    uint16_t id = 0, flags = 0;
-    std::string text;
-};
-
-struct Window {
-    uint16_t hwnd = 0;
-    uint32_t owner = 0;  // client id
-    std::string module;
-    const WindowClass *cls = nullptr;
-    std::string className, title;
-    uint32_t style = 0;
-    uint16_t parent = 0, id = 0;
-    int32_t x = 0, y = 0, w = 0, h = 0;
-    bool visible = false, iconic = false, maximized = false, enabled = true;
-    bool needsPaint = false, erase = false;
-    std::vector<wire::KeyValue> notes;
-    uint16_t sysMenu = 0;  // menu handle, 0 until GetSystemMenu makes the copy
-};
-
 // A Windows program that WinExec started and that has not yet connected.
 struct PendingStart {
     std::string token, module, exePath, cmdLine;
@@ -131,7 +107,7 @@ class Server {
     uint32_t now() const;
     void log(const std::string &kind, const std::string &text) { log_.add(kind, text); }
     Client *client(uint32_t id);
-    Window *window(uint16_t hwnd);
+    Window *window(uint16_t hwnd) { return windows_.get(hwnd); }
     template <class R> void reply(Client &c, uint32_t seq, const R &r) {
         queuePacket(c, wire::encode(wire::Op::Reply, seq, r));
     }
@@ -179,12 +155,8 @@ class Server {
                        size_t i, wire::MessageFields m);
 
     // windows.cpp
-    uint16_t newHwnd();
-    const WindowClass *findClass(const std::string &module, const std::string &name) const;
-    std::vector<uint16_t> descendants(uint16_t hwnd) const;
     void removeWindow(uint16_t hwnd);
-    uint16_t createDosWindow(Client &c);
-    uint16_t systemMenu(Window &w);  // the window's copy, made on first use
+    void windowsGone(const std::vector<uint16_t> &gone);  // the other tables' hooks
 
     // clipboard.cpp
     void putOnClipboard(Client &c, uint32_t seq, uint16_t format, uint16_t hmem);
@@ -203,7 +175,6 @@ class Server {
 
     // control.cpp
     void checkWaiters();
-    Window *resolveWindow(const std::string &name, std::string *error);
 
     Options opts_;
     int epfd_ = -1, listenFd_ = -1, exitPidfd_ = -1;
@@ -219,17 +190,10 @@ class Server {
     GlobalHeap heap_;
 
     // USER
-    std::vector<std::unique_ptr<WindowClass>> classes_;
-    std::map<uint16_t, Window> windows_;
-    std::vector<uint16_t> zorder_;  // top-level windows, front first
-    uint16_t nextHwnd_ = 0x2000;
-    uint16_t focus_ = 0, active_ = 0;
-    std::map<uint16_t, std::vector<MenuItem>> menus_;  // system menu copies by menu handle
-    std::map<uint16_t, uint16_t> menuWindow_;          // menu handle -> its window
-    uint16_t nextMenu_ = 0x0100;
+    ClassTable classes_;
+    IconTable icons_;
+    WindowTable windows_;
     TimerTable timers_;
-    std::map<uint16_t, std::string> icons_;  // icon handle -> resource name
-    uint16_t nextIcon_ = 0x0400;
 
     // Clipboard
     struct {

@@ -1,0 +1,66 @@
+// The window table's system menus: each window's own copy, made on first use.
+#include <algorithm>
+
+#include "text.h"
+#include "window_table.h"
+#include "windows_constants.h"
+
+namespace session {
+
+namespace {
+// Windows 3.0's system menu, as every window with one starts.
+std::vector<MenuItem> standardSystemMenu() {
+    return {{SC_RESTORE, 0, "&Restore"},   {SC_MOVE, 0, "&Move"},
+            {SC_SIZE, 0, "&Size"},         {SC_MINIMIZE, 0, "Mi&nimize"},
+            {SC_MAXIMIZE, 0, "Ma&ximize"}, {0, MF_SEPARATOR, ""},
+            {SC_CLOSE, 0, "&Close"},       {0, MF_SEPARATOR, ""},
+            {SC_TASKLIST, 0, "S&witch To..."}};
+}
+
+// A dialog box (message boxes are dialogs too) can only be moved and closed.
+std::vector<MenuItem> systemMenuOf(const Window &w) {
+    if (upper(w.className) == "#32770") return {{SC_MOVE, 0, "&Move"}, {SC_CLOSE, 0, "&Close"}};
+    return standardSystemMenu();
+}
+}  // namespace
+
+uint16_t WindowTable::systemMenu(Window &w) {
+    if (!(w.style & WS_SYSMENU)) return 0;
+    if (!w.sysMenu) {
+        w.sysMenu = nextMenu_;
+        nextMenu_ = static_cast<uint16_t>(nextMenu_ + 4);
+        menus_[w.sysMenu] = systemMenuOf(w);
+    }
+    return w.sysMenu;
+}
+
+void WindowTable::revertSystemMenu(Window &w) {
+    if (w.sysMenu) menus_[w.sysMenu] = systemMenuOf(w);
+}
+
+const std::vector<MenuItem> *WindowTable::menu(uint16_t hmenu) const {
+    auto it = menus_.find(hmenu);
+    return it == menus_.end() ? nullptr : &it->second;
+}
+
+std::optional<WindowTable::Inserted> WindowTable::insertMenu(const wire::InsertMenu &r) {
+    auto it = menus_.find(r.hmenu);
+    if (it == menus_.end()) return std::nullopt;
+    auto &items = it->second;
+    MenuItem item{r.id, static_cast<uint16_t>(r.flags & ~(MF_APPEND | MF_BYPOSITION)), r.text};
+    size_t at = items.size();
+    if (!(r.flags & MF_APPEND)) {
+        if (r.flags & MF_BYPOSITION) {
+            at = std::min<size_t>(r.position, items.size());
+        } else {
+            auto pos = std::find_if(items.begin(), items.end(),
+                                    [&](auto &m) { return m.id == r.position; });
+            if (pos == items.end()) return Inserted{false, static_cast<uint16_t>(items.size())};
+            at = static_cast<size_t>(pos - items.begin());
+        }
+    }
+    items.insert(items.begin() + static_cast<long>(at), item);
+    return Inserted{true, static_cast<uint16_t>(items.size())};
+}
+
+}  // namespace session

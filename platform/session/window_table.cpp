@@ -1,0 +1,207 @@
+#include "window_table.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "text.h"
+#include "windows_constants.h"
+
+namespace session {
+
+namespace {
+int32_t orDefault(int32_t v, int32_t def) { return v == CW_USEDEFAULT ? def : v; }
+
+// What a ShowWindow command makes of a window: visible, iconic and maximized (nullopt: kept),
+// and what it does to the activation.
+struct ShowEffect {
+    bool visible;
+    std::optional<bool> iconic, maximized;
+    enum { Keep, Activate, Deactivate } activation;
+};
+
+std::optional<ShowEffect> effectOf(uint16_t cmd) {
+    using E = ShowEffect;
+    switch (cmd) {
+        case SW_HIDE: return E{false, {}, {}, E::Deactivate};
+        case SW_SHOWNORMAL:
+        case SW_RESTORE: return E{true, false, false, E::Activate};
+        case SW_SHOWMINIMIZED: return E{true, true, false, E::Activate};
+        case SW_SHOWMAXIMIZED: return E{true, false, true, E::Activate};
+        case SW_SHOWNOACTIVATE: return E{true, false, false, E::Keep};
+        case SW_SHOW: return E{true, {}, {}, E::Activate};
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE: return E{true, true, false, E::Deactivate};
+        case SW_SHOWNA: return E{true, {}, {}, E::Keep};
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+Window *WindowTable::get(uint16_t hwnd) {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+const Window *WindowTable::get(uint16_t hwnd) const {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+uint16_t WindowTable::newHwnd() {
+    for (;;) {
+        uint16_t h = nextHwnd_;
+        nextHwnd_ = static_cast<uint16_t>(nextHwnd_ + 4);
+        if (nextHwnd_ < 0x2000 || nextHwnd_ >= 0xFF00) nextHwnd_ = 0x2000;
+        if (h != 0 && h != 0xFFFF && !windows_.count(h)) return h;
+    }
+}
+
+uint16_t WindowTable::create(uint32_t owner, const std::string &module, const WindowClass &cls,
+                             const wire::CreateWindow &r) {
+    bool child = (r.style & WS_CHILD) != 0;
+    Window w;
+    w.hwnd = newHwnd();
+    w.owner = owner;
+    w.module = module;
+    w.cls = &cls;
+    w.className = cls.name;
+    w.title = r.title;
+    w.style = r.style;
+    w.parent = child ? r.parent : 0;
+    w.id = child ? r.menuOrId : 0;
+    w.x = orDefault(r.x, 0);
+    w.y = orDefault(r.y, 0);
+    w.w = orDefault(r.w, 640);
+    w.h = orDefault(r.h, 480);
+    w.enabled = !(r.style & WS_DISABLED);
+    w.visible = (r.style & WS_VISIBLE) != 0;
+    w.iconic = (r.style & WS_MINIMIZE) != 0;
+    w.needsPaint = w.visible;
+    w.erase = true;
+    if (!child && r.parent) w.notes.push_back({"owner", hex4(r.parent)});
+    uint16_t hwnd = w.hwnd;
+    windows_[hwnd] = std::move(w);
+    if (!child) zorder_.insert(zorder_.begin(), hwnd);
+    return hwnd;
+}
+
+uint16_t WindowTable::createDos(uint32_t owner, const std::string &module) {
+    Window w;
+    w.hwnd = newHwnd();
+    w.owner = owner;
+    w.module = module;
+    w.className = "WinOldAp";
+    w.title = module;
+    uint16_t hwnd = w.hwnd;
+    windows_[hwnd] = std::move(w);
+    zorder_.push_back(hwnd);
+    return hwnd;
+}
+
+std::vector<uint16_t> WindowTable::descendants(uint16_t hwnd) const {
+    std::vector<uint16_t> out{hwnd};
+    for (size_t i = 0; i < out.size(); ++i)
+        for (auto &[h, w] : windows_)
+            if (w.parent == out[i]) out.push_back(h);
+    return out;
+}
+
+std::vector<uint16_t> WindowTable::remove(uint16_t hwnd) {
+    std::vector<uint16_t> gone;
+    for (auto h : descendants(hwnd)) {
+        Window *w = get(h);
+        if (!w) continue;
+        if (w->sysMenu) menus_.erase(w->sysMenu);
+        if (focus_ == h) focus_ = 0;
+        if (active_ == h) active_ = 0;
+        std::erase(zorder_, h);
+        windows_.erase(h);
+        gone.push_back(h);
+    }
+    return gone;
+}
+
+std::vector<uint16_t> WindowTable::taskGone(uint32_t owner) {
+    std::vector<uint16_t> gone;
+    for (;;) {
+        auto it = std::find_if(windows_.begin(), windows_.end(),
+                               [owner](auto &p) { return p.second.owner == owner; });
+        if (it == windows_.end()) return gone;
+        // The topmost window of the task's that holds this one goes, with all it holds.
+        uint16_t top = it->first;
+        while (const Window *p = get(get(top)->parent))
+            if (p->owner == owner) top = p->hwnd;
+            else break;
+        auto some = remove(top);
+        gone.insert(gone.end(), some.begin(), some.end());
+    }
+}
+
+std::optional<bool> WindowTable::show(Window &w, uint16_t cmd) {
+    auto e = effectOf(cmd);
+    if (!e) return std::nullopt;
+    bool was = w.visible;
+    w.visible = e->visible;
+    if (e->iconic) w.iconic = *e->iconic;
+    if (e->maximized) w.maximized = *e->maximized;
+    if (e->activation == ShowEffect::Deactivate) {
+        if (active_ == w.hwnd) active_ = 0;
+        if (focus_ == w.hwnd) focus_ = 0;
+    }
+    if (w.visible) {
+        w.needsPaint = true;
+        w.erase = true;
+    }
+    if (e->activation == ShowEffect::Activate && w.parent == 0) {
+        active_ = w.hwnd;
+        if (!w.iconic) focus_ = w.hwnd;
+        std::erase(zorder_, w.hwnd);
+        zorder_.insert(zorder_.begin(), w.hwnd);
+    }
+    return was;
+}
+
+void WindowTable::setText(Window &w, const std::string &text) {
+    w.title = text;
+    w.needsPaint = w.visible;
+}
+
+void WindowTable::invalidate(Window &w, bool erase) {
+    w.needsPaint = true;
+    w.erase = w.erase || erase;
+}
+
+bool WindowTable::beginPaint(Window &w) {
+    bool erase = w.erase;
+    w.needsPaint = w.erase = false;
+    return erase;
+}
+
+uint16_t WindowTable::setFocus(uint16_t hwnd) {
+    uint16_t prev = focus();
+    focus_ = hwnd;
+    return prev;
+}
+
+void WindowTable::annotate(Window &w, const std::string &key, const std::string &value) {
+    auto it = std::find_if(w.notes.begin(), w.notes.end(), [&](auto &n) { return n.key == key; });
+    if (it != w.notes.end())
+        it->value = value;
+    else
+        w.notes.push_back({key, value});
+}
+
+Window *WindowTable::resolve(const std::string &name, std::string *error) {
+    char *end = nullptr;
+    unsigned long h = std::strtoul(name.c_str(), &end, 0);
+    if (!name.empty() && *end == 0 && h <= 0xFFFF)
+        if (Window *w = get(static_cast<uint16_t>(h))) return w;
+    for (auto hwnd : zorder_)
+        if (Window *w = get(hwnd); w && w->title == name) return w;
+    for (auto hwnd : zorder_)
+        if (Window *w = get(hwnd); w && upper(w->title) == upper(name)) return w;
+    *error = "no window titled '" + name + "'";
+    return nullptr;
+}
+
+}  // namespace session

@@ -1,0 +1,97 @@
+// The window table: every window's facts, the order of the top-level windows, the focus and
+// the active window, and the windows' system menus. It knows nothing of tasks beyond the id
+// that owns a window, and sends nothing: the session does that with what the table returns.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "window_classes.h"
+#include "wire.h"
+
+namespace session {
+
+struct MenuItem {
+    uint16_t id = 0, flags = 0;
+    std::string text;
+};
+
+struct Window {
+    uint16_t hwnd = 0;
+    uint32_t owner = 0;  // the task
+    std::string module;
+    const WindowClass *cls = nullptr;
+    std::string className, title;
+    uint32_t style = 0;
+    uint16_t parent = 0, id = 0;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    bool visible = false, iconic = false, maximized = false, enabled = true;
+    bool needsPaint = false, erase = false;
+    std::vector<wire::KeyValue> notes;
+    uint16_t sysMenu = 0;  // menu handle, 0 until GetSystemMenu makes the copy
+};
+
+class WindowTable {
+  public:
+    Window *get(uint16_t hwnd);
+    const Window *get(uint16_t hwnd) const;
+    const std::map<uint16_t, Window> &all() const { return windows_; }
+    const std::vector<uint16_t> &zorder() const { return zorder_; }  // top-level, front first
+
+    // A new window of the class, as CreateWindow asks; a top-level one goes to the front.
+    uint16_t create(uint32_t owner, const std::string &module, const WindowClass &cls,
+                    const wire::CreateWindow &r);
+    // A DOS machine's window: WinOldAp's, behind every other.
+    uint16_t createDos(uint32_t owner, const std::string &module);
+
+    // The window and its descendants, parents first.
+    std::vector<uint16_t> descendants(uint16_t hwnd) const;
+    // Removes the window and its descendants; returns them, for the other tables' hooks.
+    std::vector<uint16_t> remove(uint16_t hwnd);
+    // Removes every window the task owns, each with its descendants; returns them.
+    std::vector<uint16_t> taskGone(uint32_t owner);
+
+    // ShowWindow: the window's new state, and the focus, the active window and the order.
+    // Returns whether it was visible, nullopt for an unknown command.
+    std::optional<bool> show(Window &w, uint16_t cmd);
+    void setEnabled(Window &w, bool enabled) { w.enabled = enabled; }
+    void setText(Window &w, const std::string &text);
+    void invalidate(Window &w, bool erase);
+    bool beginPaint(Window &w);  // validates; returns whether to erase
+
+    uint16_t focus() const { return get(focus_) ? focus_ : 0; }
+    uint16_t active() const { return active_; }
+    uint16_t setFocus(uint16_t hwnd);  // returns the previous focus
+
+    // The window's own copy of its system menu, made on first use; 0 without WS_SYSMENU.
+    uint16_t systemMenu(Window &w);
+    void revertSystemMenu(Window &w);
+    const std::vector<MenuItem> *menu(uint16_t hmenu) const;
+    // InsertMenu: nullopt for no such menu, else whether the item went in, and the count.
+    struct Inserted {
+        bool ok;
+        uint16_t count;
+    };
+    std::optional<Inserted> insertMenu(const wire::InsertMenu &r);
+
+    // What the library tells about a window for `win screen`.
+    void annotate(Window &w, const std::string &key, const std::string &value);
+
+    // A window named by the `win` command: a handle, else a title (exact, then in any case).
+    Window *resolve(const std::string &name, std::string *error);
+
+  private:
+    uint16_t newHwnd();
+
+    std::map<uint16_t, Window> windows_;
+    std::vector<uint16_t> zorder_;
+    uint16_t nextHwnd_ = 0x2000;
+    uint16_t focus_ = 0, active_ = 0;
+    std::map<uint16_t, std::vector<MenuItem>> menus_;  // system menu copies by menu handle
+    uint16_t nextMenu_ = 0x0100;
+};
+
+}  // namespace session

@@ -1,0 +1,243 @@
+// The window table on its own, without a session.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "text.h"
+#include "window_table.h"
+#include "windows_constants.h"
+
+namespace {
+
+using session::ClassTable;
+using session::Window;
+using session::WindowTable;
+
+constexpr uint32_t kTask = 1, kOther = 2;
+
+class WindowTableTest : public ::testing::Test {
+  protected:
+    uint16_t top(const std::string &title, uint32_t style = WS_VISIBLE | WS_SYSMENU,
+                 uint32_t owner = kTask, uint16_t ownerWindow = 0) {
+        wire::CreateWindow r;
+        r.className = "Main";
+        r.title = title;
+        r.style = style;
+        r.x = r.y = r.w = r.h = CW_USEDEFAULT;
+        r.parent = ownerWindow;
+        return t.create(owner, "PROBE", cls, r);
+    }
+    uint16_t child(uint16_t parent, uint16_t id, uint32_t owner = kTask) {
+        wire::CreateWindow r;
+        r.className = "BUTTON";
+        r.title = "&OK";
+        r.style = WS_CHILD | WS_VISIBLE;
+        r.x = 10, r.y = 20, r.w = 30, r.h = 40;
+        r.parent = parent;
+        r.menuOrId = id;
+        return t.create(owner, "PROBE", cls, r);
+    }
+
+    session::WindowClass cls{"PROBE", "Main", "MainProc", "", 0, 0, 0, 0};
+    WindowTable t;
+};
+
+TEST_F(WindowTableTest, NewWindowsTakeTheirFactsFromTheRequest) {
+    uint16_t main = top("Main", WS_VISIBLE | WS_DISABLED | WS_MINIMIZE);
+    uint16_t ok = child(main, 1);
+    const Window *m = t.get(main), *b = t.get(ok);
+    ASSERT_TRUE(m && b);
+    EXPECT_EQ(m->x, 0);  // CW_USEDEFAULT: the whole screen
+    EXPECT_EQ(m->w, 640);
+    EXPECT_EQ(m->h, 480);
+    EXPECT_FALSE(m->enabled);
+    EXPECT_TRUE(m->iconic);
+    EXPECT_TRUE(m->needsPaint);
+    EXPECT_EQ(m->id, 0);  // a top-level window's menu is no control id
+    EXPECT_EQ(b->parent, main);
+    EXPECT_EQ(b->id, 1);
+    EXPECT_EQ(b->x, 10);
+    EXPECT_EQ(b->h, 40);
+    EXPECT_EQ(t.zorder(), std::vector<uint16_t>{main});  // children are not in the order
+}
+
+TEST_F(WindowTableTest, AnOwnedWindowIsTopLevelAndNotesItsOwner) {
+    uint16_t main = top("Main");
+    uint16_t box = top("Box", WS_VISIBLE, kTask, main);
+    EXPECT_EQ(t.get(box)->parent, 0);
+    ASSERT_EQ(t.get(box)->notes.size(), 1u);
+    EXPECT_EQ(t.get(box)->notes[0].key, "owner");
+    EXPECT_EQ(t.get(box)->notes[0].value, session::hex4(main));
+    EXPECT_EQ(t.zorder(), (std::vector<uint16_t>{box, main}));
+}
+
+TEST_F(WindowTableTest, HandlesAreNeverZeroNorTheBroadcastAddressNorOneInUse) {
+    // More windows than there are handles, half of them kept: handles come round again, but
+    // never one that a live window has.
+    std::set<uint16_t> live;
+    for (int i = 0; i < 20000; ++i) {
+        uint16_t h = top("w");
+        ASSERT_NE(h, 0);
+        ASSERT_NE(h, 0xFFFF);
+        ASSERT_TRUE(live.insert(h).second) << "handle " << h << " given twice";
+        if (i % 2 || live.size() > 10000) {
+            t.remove(h);
+            live.erase(h);
+        }
+    }
+}
+
+TEST_F(WindowTableTest, RemovingAWindowTakesItsDescendantsFocusAndMenu) {
+    uint16_t main = top("Main");
+    uint16_t other = top("Other");
+    uint16_t ok = child(main, 1);
+    uint16_t inner = child(ok, 2);
+    ASSERT_TRUE(t.show(*t.get(main), 1));
+    t.setFocus(inner);
+    uint16_t menu = t.systemMenu(*t.get(main));
+    ASSERT_NE(menu, 0);
+    EXPECT_EQ(t.descendants(main), (std::vector<uint16_t>{main, ok, inner}));
+    EXPECT_EQ(t.remove(main), (std::vector<uint16_t>{main, ok, inner}));
+    EXPECT_EQ(t.get(ok), nullptr);
+    EXPECT_EQ(t.focus(), 0);
+    EXPECT_EQ(t.active(), 0);
+    EXPECT_EQ(t.menu(menu), nullptr);
+    EXPECT_EQ(t.zorder(), std::vector<uint16_t>{other});
+}
+
+TEST_F(WindowTableTest, AnEndedTaskLeavesNoWindowEvenInsideAnother) {
+    uint16_t mine = top("Mine");
+    uint16_t theirs = top("Theirs", WS_VISIBLE, kOther);
+    uint16_t myChild = child(mine, 1);
+    uint16_t lodger = child(theirs, 2, kTask);  // the task's control in another's window
+    uint16_t theirChild = child(theirs, 3, kOther);
+    auto gone = t.taskGone(kTask);
+    std::sort(gone.begin(), gone.end());
+    std::vector<uint16_t> want{mine, myChild, lodger};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(gone, want);
+    EXPECT_TRUE(t.get(theirs) && t.get(theirChild));
+    EXPECT_EQ(t.all().size(), 2u);
+}
+
+TEST_F(WindowTableTest, ShowWindowCommands) {
+    struct Case {
+        uint16_t cmd;
+        bool visible, iconic, maximized, active, focus;
+    };
+    // Each from a visible, normal, active window with the focus, behind another. Made an icon
+    // and active, it keeps the focus it had (SW_SHOWMINIMIZED); made an icon without
+    // activation, it loses both.
+    for (auto c : {Case{0, false, false, false, false, false}, Case{1, true, false, false, true, true},
+                   Case{2, true, true, false, true, true}, Case{3, true, false, true, true, true},
+                   Case{4, true, false, false, true, true}, Case{5, true, false, false, true, true},
+                   Case{6, true, true, false, false, false}, Case{7, true, true, false, false, false},
+                   Case{8, true, false, false, true, true}, Case{9, true, false, false, true, true}}) {
+        WindowTable fresh;
+        t = std::move(fresh);
+        uint16_t w = top("w");
+        uint16_t front = top("front");
+        ASSERT_TRUE(t.show(*t.get(w), 1));  // active, and brought to the front
+        ASSERT_EQ(t.zorder().front(), w);
+        t.show(*t.get(front), 4);  // shown without activation: w stays active, behind
+        ASSERT_EQ(t.active(), w);
+        auto was = t.show(*t.get(w), c.cmd);
+        ASSERT_TRUE(was) << c.cmd;
+        EXPECT_TRUE(*was) << c.cmd;
+        const Window *x = t.get(w);
+        EXPECT_EQ(x->visible, c.visible) << c.cmd;
+        EXPECT_EQ(x->iconic, c.iconic) << c.cmd;
+        EXPECT_EQ(x->maximized, c.maximized) << c.cmd;
+        EXPECT_EQ(t.active() == w, c.active) << c.cmd;
+        EXPECT_EQ(t.focus() == w, c.focus) << c.cmd;
+    }
+    EXPECT_EQ(t.show(*t.get(top("x")), 10), std::nullopt);
+}
+
+TEST_F(WindowTableTest, ActivationBringsATopLevelWindowToTheFront) {
+    uint16_t a = top("a");
+    uint16_t b = top("b");
+    uint16_t c = child(a, 1);
+    t.show(*t.get(a), 5);
+    EXPECT_EQ(t.zorder(), (std::vector<uint16_t>{a, b}));
+    t.show(*t.get(b), 8);  // SW_SHOWNA
+    EXPECT_EQ(t.zorder(), (std::vector<uint16_t>{a, b}));
+    t.show(*t.get(c), 5);  // a child is never active
+    EXPECT_EQ(t.active(), a);
+}
+
+TEST_F(WindowTableTest, SystemMenusAreCopiesThatInsertMenuChanges) {
+    uint16_t main = top("Main");
+    uint16_t plain = top("Plain", WS_VISIBLE);
+    EXPECT_EQ(t.systemMenu(*t.get(plain)), 0);
+    uint16_t m = t.systemMenu(*t.get(main));
+    EXPECT_EQ(t.systemMenu(*t.get(main)), m);  // one copy per window
+    ASSERT_EQ(t.menu(m)->size(), 9u);
+    EXPECT_EQ(t.menu(m)->front().text, "&Restore");
+
+    struct Case {
+        uint16_t position, flags, id;
+        bool ok;
+        size_t at;  // where the item lands
+    };
+    for (auto c : {Case{0, MF_BYPOSITION, 0x101, true, 0}, Case{99, MF_BYPOSITION, 0x102, true, 10},
+                   Case{0xF060, 0, 0x103, true, 7}, Case{0, MF_APPEND, 0x104, true, 12},
+                   Case{0x7777, 0, 0x105, false, 0}}) {
+        auto r = t.insertMenu({m, c.position, c.flags, c.id, "item"});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->ok, c.ok) << c.id;
+        if (c.ok) {
+            EXPECT_EQ((*t.menu(m))[c.at].id, c.id);
+            EXPECT_EQ((*t.menu(m))[c.at].flags, 0) << "MF_APPEND and MF_BYPOSITION are not kept";
+        }
+    }
+    EXPECT_EQ(t.menu(m)->size(), 13u);
+    EXPECT_EQ(t.insertMenu({0x7777, 0, MF_APPEND, 1, "x"}), std::nullopt);
+    t.revertSystemMenu(*t.get(main));
+    EXPECT_EQ(t.menu(m)->size(), 9u);
+}
+
+TEST_F(WindowTableTest, ADialogsSystemMenuHoldsMoveAndClose) {
+    session::WindowClass dialog{"", "#32770", "@DIALOG", "", 0, 0, 0, 0};
+    wire::CreateWindow r;
+    r.className = "#32770";
+    r.style = WS_SYSMENU;
+    uint16_t h = t.create(kTask, "PROBE", dialog, r);
+    auto *menu = t.menu(t.systemMenu(*t.get(h)));
+    ASSERT_EQ(menu->size(), 2u);
+    EXPECT_EQ((*menu)[0].text, "&Move");
+    EXPECT_EQ((*menu)[1].text, "&Close");
+}
+
+TEST_F(WindowTableTest, TheWinCommandNamesAWindowByHandleOrTitle) {
+    uint16_t a = top("Notepad - A.TXT");
+    uint16_t b = top("notepad");
+    uint16_t dos = t.createDos(kOther, "RELAYCMD");
+    std::string error;
+    EXPECT_EQ(t.resolve(std::to_string(a), &error)->hwnd, a);
+    EXPECT_EQ(t.resolve("notepad", &error)->hwnd, b);
+    EXPECT_EQ(t.resolve("NOTEPAD - a.txt", &error)->hwnd, a);
+    EXPECT_EQ(t.resolve("RELAYCMD", &error)->hwnd, dos);
+    EXPECT_EQ(t.zorder().back(), dos);  // a DOS machine's window is behind every other
+    EXPECT_EQ(t.resolve("Write", &error), nullptr);
+    EXPECT_EQ(error, "no window titled 'Write'");
+}
+
+TEST(ClassTable, AModuleFindsItsOwnClassesThenTheStandardOnes) {
+    ClassTable k;
+    wire::RegisterClass r;
+    r.name = "Button";  // a module's class may take a standard class's name
+    r.exportName = "MyButtonProc";
+    EXPECT_TRUE(k.add("PROBE", r));
+    EXPECT_FALSE(k.add("PROBE", r));
+    EXPECT_TRUE(k.add("OTHER", r));
+    EXPECT_EQ(k.find("PROBE", "BUTTON")->exportName, "MyButtonProc");
+    EXPECT_EQ(k.find("NOTEPAD", "button")->exportName, "@BUTTON");
+    EXPECT_EQ(k.find("NOTEPAD", "#32770")->exportName, "@DIALOG");
+    EXPECT_EQ(k.find("NOTEPAD", "Main"), nullptr);
+    k.moduleGone("PROBE");
+    EXPECT_EQ(k.find("PROBE", "BUTTON")->exportName, "@BUTTON");
+    EXPECT_EQ(k.find("OTHER", "BUTTON")->exportName, "MyButtonProc");
+}
+
+}  // namespace
