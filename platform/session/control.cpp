@@ -143,11 +143,11 @@ void Server::on(Client &c, uint32_t seq, const wire::Snapshot &) {
             for (auto h : windows_.descendants(hwnd))
                 if (h != hwnd) add(*window(h));
         }
-    out.clipOpener = clip_.openerHwnd;
-    out.clipOwner = clip_.owner;
-    out.clipViewer = clip_.viewer;
-    for (auto &[format, h] : clip_.data) {
-        wire::ClipFormatSnap f{format, h, formatName(format), {}};
+    out.clipOpener = clip_.openerWindow();
+    out.clipOwner = clip_.owner();
+    out.clipViewer = clip_.viewer();
+    for (auto &[format, h] : clip_.formats()) {
+        wire::ClipFormatSnap f{format, h, clip_.formatName(format), {}};
         if (auto *e = heap_.entry(h)) {
             const uint8_t *p = heap_.data() + e->offset;
             f.bytes.assign(p, p + std::min<uint32_t>(e->size, 4096));

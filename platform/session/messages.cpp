@@ -68,6 +68,12 @@ void Server::readFor(Client &c, uint32_t seq, Client &target, uint32_t offset, u
     pump(c);
 }
 
+void Server::finishNow(uint32_t seq, const std::function<void(Frame &)> &then) {
+    Frame f;
+    f.seq = seq;
+    then(f);
+}
+
 void Server::completeWait(uint32_t waitId, int32_t result, std::vector<uint8_t> bytes) {
     auto it = waitOwner_.find(waitId);
     if (it == waitOwner_.end()) return;

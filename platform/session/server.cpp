@@ -238,7 +238,7 @@ void Server::dropClient(Client &c) {
     if (c.kind != wire::ClientKind::Control && c.hello) {
         windowsGone(windows_.taskGone(id));
         timers_.taskGone(id);
-        clipboardClientGone(c);
+        clip_.taskGone(c.id);
         freeTaskBlocks(c);
         if (c.slot) {
             heap_.header().tasks[c.slot].taskId.store(0);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "atoms.h"
+#include "clipboard_state.h"
 #include "global_heap.h"
 #include "log.h"
 #include "session.h"
@@ -108,6 +109,7 @@ class Server {
     void log(const std::string &kind, const std::string &text) { log_.add(kind, text); }
     Client *client(uint32_t id);
     Window *window(uint16_t hwnd) { return windows_.get(hwnd); }
+    uint16_t existing(uint16_t hwnd) { return window(hwnd) ? hwnd : 0; }
     template <class R> void reply(Client &c, uint32_t seq, const R &r) {
         queuePacket(c, wire::encode(wire::Op::Reply, seq, r));
     }
@@ -144,6 +146,8 @@ class Server {
                  int32_t lParam, std::function<void(Frame &)> then);
     void readFor(Client &c, uint32_t seq, Client &target, uint32_t offset, uint16_t count,
                  std::function<void(Frame &)> then);
+    // Runs what a send's answer would have run, at once: there is no one to send to.
+    void finishNow(uint32_t seq, const std::function<void(Frame &)> &then);
     void completeWait(uint32_t waitId, int32_t result, std::vector<uint8_t> bytes);
     bool deliver(Client &c);
     std::optional<wire::GetMessage::Reply> takeMessage(Client &c, const wire::GetMessage &g);
@@ -160,10 +164,6 @@ class Server {
 
     // clipboard.cpp
     void putOnClipboard(Client &c, uint32_t seq, uint16_t format, uint16_t hmem);
-    void clipboardWindowGone(uint16_t hwnd);
-    void clipboardClientGone(Client &c);
-    bool isOpener(const Client &c) const;
-    std::string formatName(uint16_t format) const;
 
     // kernel.cpp
     void freeTaskBlocks(Client &c);
@@ -195,15 +195,7 @@ class Server {
     WindowTable windows_;
     TimerTable timers_;
 
-    // Clipboard
-    struct {
-        uint32_t openerClient = 0;
-        uint16_t openerHwnd = 0, owner = 0, viewer = 0;
-        bool changed = false;
-        std::map<uint16_t, uint16_t> data;  // format -> block
-        std::map<std::string, uint16_t> formats;
-        uint16_t nextFormat = 0xC000;
-    } clip_;
+    ClipboardState clip_{heap_};
 
     // KERNEL
     AtomTable atoms_;

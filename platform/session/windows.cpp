@@ -30,7 +30,7 @@ void Server::removeWindow(uint16_t hwnd) { windowsGone(windows_.remove(hwnd)); }
 void Server::windowsGone(const std::vector<uint16_t> &gone) {
     for (auto h : gone) {
         timers_.windowGone(h);
-        clipboardWindowGone(h);
+        clip_.windowGone(h);
     }
 }
 
