@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "unique_fd.h"
+
 namespace w16 {
 
 namespace {
@@ -32,14 +34,13 @@ bool isDefinedFunction(const Elf64_Sym &sym) {
 class File {
   public:
     static std::optional<File> open(const std::string &path, std::string *error) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+        common::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd) {
             *error = path + ": " + std::strerror(errno);
             return std::nullopt;
         }
-        File file(fd, path);
         struct stat st;
-        if (fstat(fd, &st) != 0) {
+        if (fstat(fd.get(), &st) != 0) {
             *error = path + ": " + std::strerror(errno);
             return std::nullopt;
         }
@@ -47,16 +48,13 @@ class File {
             *error = path + ": not a regular file";
             return std::nullopt;
         }
+        File file(std::move(fd), path);
         file.size_ = static_cast<uint64_t>(st.st_size);
         return file;
     }
 
-    File(File &&other) noexcept
-        : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), size_(other.size_) {}
+    File(File &&) noexcept = default;
     File &operator=(File &&) = delete;
-    ~File() {
-        if (fd_ >= 0) ::close(fd_);
-    }
 
     uint64_t size() const { return size_; }
     const std::string &path() const { return path_; }
@@ -68,8 +66,8 @@ class File {
         std::string out(count, '\0');
         size_t done = 0;
         while (done < count) {
-            ssize_t n =
-                ::pread(fd_, out.data() + done, count - done, static_cast<off_t>(offset + done));
+            ssize_t n = ::pread(fd_.get(), out.data() + done, count - done,
+                                static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 *error = path_ + ": read at offset " + std::to_string(offset + done) + ": " +
@@ -84,9 +82,9 @@ class File {
     }
 
   private:
-    File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    File(common::UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
-    int fd_;
+    common::UniqueFd fd_;
     std::string path_;
     uint64_t size_ = 0;
 };
@@ -159,7 +157,8 @@ std::optional<std::vector<Section>> readSectionsOf(const File &file, const std::
                                              std::to_string(namesIndex) + " out of range");
     }
     const Shdr &namesHeader = (*headers)[namesIndex];
-    if (namesHeader.sh_offset > file.size() || namesHeader.sh_size > file.size() - namesHeader.sh_offset) {
+    if (namesHeader.sh_offset > file.size() ||
+        namesHeader.sh_size > file.size() - namesHeader.sh_offset) {
         return fail(ElfError::Malformed, bad + "section name table passes the end of the file");
     }
     if (namesHeader.sh_size > kMaxNames) {

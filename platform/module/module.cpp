@@ -6,15 +6,13 @@
 #include <initializer_list>
 #include <set>
 
+#include "text_helpers.h"
+
 namespace w16 {
 
 namespace {
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char &c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
+using common::upper;
 
 bool isOneOf(std::string_view word, std::initializer_list<std::string_view> set) {
     return std::find(set.begin(), set.end(), word) != set.end();

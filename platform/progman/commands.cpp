@@ -1,15 +1,13 @@
 #include "commands.h"
 
+#include "text_helpers.h"
+
 namespace progman {
 
 namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::string trimmed(const std::string &s) {
@@ -132,10 +130,7 @@ bool parseCommands(const std::string &text, std::vector<Command> *out, std::stri
 }
 
 bool sameName(const std::string &a, const std::string &b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
+    return common::equalsIgnoreCase(a, b);
 }
 
 }  // namespace progman

@@ -5,10 +5,10 @@
 //     defc PROGRAM.def OUTPUT.cpp
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "module.h"
+#include "read_file.h"
 
 namespace {
 
@@ -30,15 +30,6 @@ std::string literal(const std::string &bytes) {
         }
     }
     return out + "\"";
-}
-
-bool readFile(const std::string &path, std::string *text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    *text = buffer.str();
-    return !in.bad();
 }
 
 // Writes the file whole or not at all: a new file, then a rename over the old one.
@@ -67,12 +58,13 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::string input = argv[1], output = argv[2];
-    std::string text, error;
-    if (!readFile(input, &text)) {
-        std::perror(input.c_str());
+    std::string error;
+    auto text = common::readFile(input, &error);
+    if (!text) {
+        std::fprintf(stderr, "defc: %s\n", error.c_str());
         return 1;
     }
-    auto descriptor = w16::parseDefFile(text, &error, input);
+    auto descriptor = w16::parseDefFile(*text, &error, input);
     if (!descriptor) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

@@ -10,19 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text_helpers.h"
+
 namespace wincmd {
 
 namespace {
 
+using common::lower;
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 bool hasDosExtension(std::string_view s) {

@@ -7,11 +7,15 @@
 
 #include "clipboard_formats.h"
 #include "json.h"
+#include "text_helpers.h"
 #include "windows_constants.h"
 
 namespace wincmd {
 
 namespace {
+
+using common::equalsIgnoreCase;
+using common::hex4;
 
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char *fmt, ...) {
@@ -30,23 +34,8 @@ std::string format(const char *fmt, ...) {
     return big;
 }
 
-std::string hex4(unsigned v) {
-    return format("0x%04X", v);
-}
-
 std::string quoted(std::string_view s) {
     return "\"" + cEscape(s) + "\"";
-}
-
-bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 const char *modeName(wire::Mode m) {
@@ -310,7 +299,7 @@ class ScreenPrinter {
             // Without a note, the text is that of the box's static control.
             for (size_t c : tree_.children[i]) {
                 const auto &cw = s_.windows[c];
-                if (sameText(cw.className, "static") && !cw.title.empty()) {
+                if (equalsIgnoreCase(cw.className, "static") && !cw.title.empty()) {
                     text = cw.title;
                     break;
                 }
@@ -320,7 +309,8 @@ class ScreenPrinter {
         std::string buttons;
         for (size_t c : tree_.children[i]) {
             const auto &cw = s_.windows[c];
-            if (sameText(cw.className, "button")) buttons += " [" + cEscape(cw.title) + "]";
+            if (equalsIgnoreCase(cw.className, "button"))
+                buttons += " [" + cEscape(cw.title) + "]";
         }
         line(depth, "buttons:" + (buttons.empty() ? std::string(" none") : buttons));
     }
@@ -421,8 +411,8 @@ std::string controlKind(const wire::WindowSnap &w) {
     static const char *const statics[] = {"static text", "centred static text",
                                           "right-aligned static text", "static icon"};
     uint32_t low = w.style & 0x0F;
-    if (sameText(w.className, "button")) return low < 10 ? buttons[low] : "button";
-    if (sameText(w.className, "static")) return low < 4 ? statics[low] : "static";
+    if (equalsIgnoreCase(w.className, "button")) return low < 10 ? buttons[low] : "button";
+    if (equalsIgnoreCase(w.className, "static")) return low < 4 ? statics[low] : "static";
     return "";
 }
 

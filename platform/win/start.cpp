@@ -17,6 +17,7 @@
 #include "session.h"
 #include "session_dir.h"
 #include "start_args.h"
+#include "unique_fd.h"
 
 namespace wincmd {
 
@@ -25,32 +26,7 @@ namespace {
 constexpr int kReadyTimeoutMs = 30'000;
 constexpr size_t kTailBytes = 4000;
 
-// An owned file descriptor.
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd &&o) noexcept : fd_(o.release()) {}
-    Fd &operator=(Fd &&o) noexcept {
-        reset(o.release());
-        return *this;
-    }
-    Fd(const Fd &) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    int release() {
-        int f = fd_;
-        fd_ = -1;
-        return f;
-    }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_ = -1;
-};
+using Fd = common::UniqueFd;
 
 int fail(const std::string &msg) {
     std::fprintf(stderr, "win start: %s\n", msg.c_str());

@@ -1,8 +1,9 @@
 #include "resources.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+
+#include "text_helpers.h"
 
 namespace w16 {
 
@@ -42,8 +43,7 @@ ResName::ResName(std::string_view name) {
             return;
         }
     }
-    name_.reserve(name.size());
-    for (char c : name) name_ += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    name_ = common::upper(name);
     if (name_.empty()) name_ = "#";  // keeps an empty name apart from the ordinals
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "elf_file.h"
+#include "unique_fd.h"
 
 // A DOS machine links this library too, and has neither resources nor a module descriptor.
 #pragma weak w16_resource_data
@@ -57,15 +58,16 @@ bool Task::connectAndGreet(const std::string &dir, const wire::Hello &hello, std
         return false;
     }
     hello_ = *r;
-    int fd = ::open((dir + "/heap").c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+    common::UniqueFd fd(::open((dir + "/heap").c_str(), O_RDWR | O_CLOEXEC));
+    if (!fd) {
         *error = "cannot open the session's heap: " + std::string(std::strerror(errno));
         conn_.close();
         return false;
     }
-    off_t size = lseek(fd, 0, SEEK_END);
-    void *p = mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
+    off_t size = lseek(fd.get(), 0, SEEK_END);
+    void *p =
+        mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    fd.reset();
     if (p == MAP_FAILED || static_cast<heap::Header *>(p)->magic != heap::kMagic) {
         *error = "the session's heap cannot be mapped";
         conn_.close();

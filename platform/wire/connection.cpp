@@ -9,28 +9,7 @@
 
 namespace wire {
 
-Connection::Connection(Connection &&o) noexcept
-    : fd_(o.fd_), seq_(o.seq_), events_(std::move(o.events_)) {
-    o.fd_ = -1;
-}
-
-Connection &Connection::operator=(Connection &&o) noexcept {
-    if (this != &o) {
-        close();
-        fd_ = o.fd_;
-        seq_ = o.seq_;
-        events_ = std::move(o.events_);
-        o.fd_ = -1;
-    }
-    return *this;
-}
-
-Connection::~Connection() { close(); }
-
-void Connection::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
+void Connection::close() { fd_.reset(); }
 
 bool Connection::connect(const std::string &dir, std::string *error) {
     close();
@@ -42,24 +21,23 @@ bool Connection::connect(const std::string &dir, std::string *error) {
         return false;
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    common::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    if (!fd) {
         if (error) *error = std::string("socket: ") + std::strerror(errno);
         return false;
     }
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) {
+    if (::connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) {
         if (error) *error = "no session at " + dir + ": " + std::strerror(errno);
-        ::close(fd);
         return false;
     }
-    fd_ = fd;
+    fd_ = std::move(fd);
     return true;
 }
 
 bool Connection::sendPacket(const std::vector<uint8_t> &pkt) {
-    if (fd_ < 0) return false;
+    if (!fd_) return false;
     for (;;) {
-        ssize_t n = ::send(fd_, pkt.data(), pkt.size(), MSG_NOSIGNAL);
+        ssize_t n = ::send(fd_.get(), pkt.data(), pkt.size(), MSG_NOSIGNAL);
         if (n == static_cast<ssize_t>(pkt.size())) return true;
         if (n < 0 && errno == EINTR) continue;
         return false;
@@ -76,7 +54,7 @@ bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string
         ~Depth() { --d; }
     } depth(depth_);
     for (;;) {
-        ssize_t n = ::recv(fd_, buf, kMaxPacket, 0);
+        ssize_t n = ::recv(fd_.get(), buf, kMaxPacket, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             *why = "the session is gone";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "unique_fd.h"
 #include "wire.h"
 
 namespace wire {
@@ -15,15 +16,15 @@ namespace wire {
 class Connection {
   public:
     Connection() = default;
-    Connection(Connection &&o) noexcept;
-    Connection &operator=(Connection &&o) noexcept;
+    Connection(Connection &&) noexcept = default;
+    Connection &operator=(Connection &&) noexcept = default;
     Connection(const Connection &) = delete;
-    ~Connection();
+    ~Connection() = default;
 
     // Connects to the session whose directory is dir; false with a reason on failure.
     bool connect(const std::string &dir, std::string *error);
-    bool connected() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
+    bool connected() const { return static_cast<bool>(fd_); }
+    int fd() const { return fd_.get(); }
     void close();
 
     // Events (sent messages, data reads) that arrive while a call waits go to this handler,
@@ -55,7 +56,7 @@ class Connection {
         return std::nullopt;
     }
 
-    int fd_ = -1;
+    common::UniqueFd fd_;
     uint32_t seq_ = 0;
     EventHandler events_;
     std::deque<std::unique_ptr<uint8_t[]>> bufs_;  // one per nesting depth, not zero-filled

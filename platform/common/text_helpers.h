@@ -1,0 +1,21 @@
+// Text helpers of the platform. Windows compares names (classes, atoms, modules, profile keys,
+// clipboard formats) without regard to case, in ASCII: so do these, whatever the locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+char upper(char c);
+std::string upper(std::string_view s);
+std::string lower(std::string_view s);
+
+// Whether a and b are the same but for the case of ASCII letters.
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+
+// A 16-bit handle or number as it is written in logs and reports: "0x01A6".
+std::string hex4(uint16_t v);
+
+}  // namespace common
