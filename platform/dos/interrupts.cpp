@@ -1,5 +1,6 @@
-// Software interrupts. The machine answers only INT 2Fh AH = 17h (WinOldAp's clipboard); any
-// other interrupt or function finds nobody, and the registers come back as they went in.
+// Software interrupts. The machine answers only INT 2Fh AH = 17h (WinOldAp's clipboard) and
+// AX = 1680h and 1683h (the DOS box's services in 386 enhanced mode); any other interrupt or
+// function finds nobody, and the registers come back as they went in.
 #include <dos.h>
 
 #include "conventional_memory.h"
@@ -17,6 +18,7 @@ extern "C" int int86x(int intno, union REGS *inregs, union REGS *outregs, struct
     if (intno == 0x2F && regs.h.ah == 0x17 && !dos_winoldap_service(&regs, segregs)) {
         regs = *inregs;
     }
+    if (intno == 0x2F && regs.h.ah == 0x16 && !dos_enhanced_mode_service(&regs)) regs = *inregs;
     *outregs = regs;
     return outregs->x.ax;
 }

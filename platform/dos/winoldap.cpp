@@ -57,6 +57,14 @@ bool present() {
     return true;
 }
 
+// The virtual machine's id: the session's number for this machine's task, kept clear of 0 and
+// of 1 (the system virtual machine, where Windows itself runs). Unique among the machines
+// that run at one time.
+unsigned short vmId() {
+    uint32_t task = w16::Task::get().hello().taskId;
+    return static_cast<unsigned short>(2 + task % 0xFFFE);
+}
+
 uint32_t size32(WORD hi, WORD lo) { return (static_cast<uint32_t>(hi) << 16) | lo; }
 
 }  // namespace
@@ -144,4 +152,16 @@ bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
             ax = 0;
             return true;
     }
+}
+
+bool dos_enhanced_mode_service(union REGS *regs) {
+    if (regs->x.ax != 0x1680 && regs->x.ax != 0x1683) return false;
+    if (!present()) return false;
+    if (regs->x.ax == 0x1680) {
+        w16::Task::get().call(wire::ReleaseTimeSlice{});
+        regs->h.al = 0;
+    } else {
+        regs->x.bx = vmId();
+    }
+    return true;
 }

@@ -9,4 +9,10 @@
 // session not in 386 enhanced mode), and the registers then stay as they were.
 bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs);
 
+// Serves the 386 enhanced mode DOS box services of INT 2Fh that DOS programs cooperate by:
+// AX=1680h releases the machine's time slice (AL=0 on return), AX=1683h gives the virtual
+// machine's id in BX. Returns false, the registers as they were, without them (plain DOS, or a
+// session not in 386 enhanced mode) and for any other function.
+bool dos_enhanced_mode_service(union REGS *regs);
+
 #endif

@@ -222,6 +222,7 @@ bool Server::othersSettled(const Client &c) const {
 
 bool Server::idle() const {
     if (!pending_.empty() || !startQueue_.empty()) return false;
+    if (!dosTurns_.empty()) return false;  // a DOS machine's call waits its turn
     // A Windows program whose task has left the session is still on its way to its end until
     // its process has ended.
     for (auto &ch : children_) {

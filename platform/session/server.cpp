@@ -24,6 +24,23 @@ namespace session {
 
 namespace {
 int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+// The calls of a DOS machine that WinOldAp carries out as a Windows task.
+bool isDosMachineCall(wire::Op op) {
+    switch (op) {
+        case wire::Op::OpenClipboard:
+        case wire::Op::CloseClipboard:
+        case wire::Op::EmptyClipboard:
+        case wire::Op::SetClipboardData:
+        case wire::Op::SetClipboardBytes:
+        case wire::Op::GetClipboardData:
+        case wire::Op::GetClipboardOwner:
+        case wire::Op::ReleaseTimeSlice:
+            return true;
+        default:
+            return false;
+    }
+}
 }  // namespace
 
 Server::Server(Options opts) : opts_(std::move(opts)), start_(Steady::now()) {}
@@ -206,6 +223,18 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
         refuse(c, seq, "a request before hello");
         return;
     }
+    if (c.kind == wire::ClientKind::Dos && isDosMachineCall(op)) {
+        // Releasing the time slice lets the others' waiting calls go first.
+        if (op == wire::Op::ReleaseTimeSlice) dosTurns_.release(c.id);
+        if (!dosTurns_.admit(c.id, pkt, windowsTaskRuns(), Steady::now())) return;
+    }
+    dispatch(c, pkt);
+}
+
+void Server::dispatch(Client &c, std::span<const uint8_t> pkt) {
+    auto h = wire::header(pkt);
+    auto op = static_cast<wire::Op>(h->op);
+    uint32_t seq = h->seq;
     switch (op) {
 #define DISPATCH(T, n)                                                                         \
     case wire::Op::T: {                                                                        \
@@ -235,6 +264,7 @@ void Server::dropClient(Client &c) {
     c.frames.clear();
     std::erase_if(waitOwner_, [id](auto &p) { return p.second == id; });
     std::erase_if(waiters_, [id](auto &w) { return w.client == id; });
+    dosTurns_.gone(id);
     if (c.kind != wire::ClientKind::Control && c.hello) {
         windowsGone(windows_.taskGone(id));
         timers_.taskGone(id);
@@ -299,6 +329,7 @@ int Server::epollTimeout() {
             consider(c->frames.back().deadline);
     for (auto &w : waiters_)
         if (w.deadline) consider(*w.deadline);
+    if (auto t = dosTurns_.wakeAt(Steady::now())) consider(*t);
     if (!opts_.manualClock)
         if (auto left = timers_.untilNext(now()))
             consider(Steady::now() + std::chrono::milliseconds(*left));
@@ -321,6 +352,7 @@ void Server::afterEvents() {
     }
     std::erase_if(clients_, [](auto &p) { return p.second->dead && p.second->fd < 0; });
     pumpAll();
+    serveDosCalls();
     startNext();
     checkWaiters();
 }

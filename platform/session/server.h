@@ -19,6 +19,7 @@
 
 #include "atoms.h"
 #include "clipboard_state.h"
+#include "dos_turns.h"
 #include "global_heap.h"
 #include "log.h"
 #include "session.h"
@@ -132,6 +133,10 @@ class Server {
     void flushClient(Client &c);
     void dropClient(Client &c);
     void handlePacket(Client &c, std::span<const uint8_t> pkt);
+    void dispatch(Client &c, std::span<const uint8_t> pkt);
+    // DOS machines' clipboard calls wait while a Windows task runs (dos_turns.h).
+    bool windowsTaskRuns() const;
+    void serveDosCalls();
     void afterEvents();
     int epollTimeout();
     void watchChild(pid_t pid, uint16_t hInstance, bool windows);
@@ -188,6 +193,7 @@ class Server {
     std::unordered_map<uint32_t, uint32_t> waitOwner_;  // wait id -> client waiting for it
     Log log_{[this] { return now(); }};
     GlobalHeap heap_;
+    DosTurns dosTurns_;
 
     // USER
     ClassTable classes_;

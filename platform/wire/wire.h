@@ -71,6 +71,8 @@ namespace wire {
     X(WinExec, 82)                                                                             \
     X(GetInstanceData, 83)                                                                     \
     X(RegisterIcon, 84)                                                                        \
+    /* DOS machines */                                                                         \
+    X(ReleaseTimeSlice, 90)                                                                    \
     /* control requests of the `win` command */                                                \
     X(Snapshot, 100)                                                                           \
     X(GetLog, 101)                                                                             \
@@ -482,6 +484,12 @@ struct GetClipboardData {
 struct GetClipboardOwner {
     WIRE_FIELDS()
     using Reply = HandleReply;
+};
+// A DOS machine gives up the rest of its time slice (INT 2Fh AX=1680h): the reply comes when
+// the other machines' waiting clipboard calls have been carried out.
+struct ReleaseTimeSlice {
+    WIRE_FIELDS()
+    using Reply = Empty;
 };
 struct SetClipboardViewer : HwndRequest {
     using Reply = HandleReply;

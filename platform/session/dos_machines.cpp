@@ -1,0 +1,29 @@
+// DOS machines' calls: carried out by WinOldAp, a Windows task, so only while no other Windows
+// task runs, and in the DOS machines' turns (dos_turns.h).
+#include "server.h"
+
+namespace session {
+
+bool Server::windowsTaskRuns() const {
+    // A Windows program that WinExec started runs until it first waits.
+    if (!pending_.empty()) return true;
+    for (auto &[id, o] : clients_)
+        if (!o->dead && o->hello && !settled(*o)) return true;
+    return false;
+}
+
+void Server::serveDosCalls() {
+    if (uint32_t holder = dosTurns_.holder()) {
+        Client *h = client(holder);
+        dosTurns_.holderBusy(h && !h->frames.empty(), Steady::now());
+    }
+    while (auto call = dosTurns_.next(windowsTaskRuns(), Steady::now()))
+        if (Client *c = client(call->machine)) dispatch(*c, call->packet);
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::ReleaseTimeSlice &) {
+    if (c.kind != wire::ClientKind::Dos) return refuse(c, seq, "ReleaseTimeSlice from a non-DOS client");
+    reply(c, seq, wire::Empty{});
+}
+
+}  // namespace session
