@@ -51,3 +51,13 @@ int LaunchRequestJoin(char *request, int first, int count, char **words) {
     request[length] = '\0';
     return length;
 }
+
+void LaunchRequestTag(char *tag, unsigned vmId) {
+    static const char digits[] = "0123456789ABCDEF";
+    int i;
+
+    tag[0] = LAUNCH_TAG_MARK[0];
+    tag[1] = LAUNCH_TAG_MARK[1];
+    for (i = 0; i < 4; i++) tag[2 + i] = digits[(vmId >> (12 - 4 * i)) & 0xF];
+    tag[LAUNCH_TAG_LENGTH] = '\0';
+}

@@ -15,6 +15,13 @@
 #define LAUNCH_REQUEST_SIZE 256
 #define LAUNCH_REPLY_SIZE 256
 
+/* A DOS client marks its request as its own: behind the text's terminating zero it puts
+ * LAUNCH_TAG_MARK and its virtual machine's id in four hexadecimal digits. A hub reads the text
+ * up to the zero and never sees the mark; a client reads a reply only beside its own mark. */
+#define LAUNCH_TAG_MARK "VM"
+#define LAUNCH_TAG_LENGTH 6 /* the mark and the digits, without a terminator */
+#define LAUNCH_TAGGED_SIZE (LAUNCH_REQUEST_SIZE + LAUNCH_TAG_LENGTH)
+
 /* The quit request: a text that equals one of these exactly. */
 #define LAUNCH_QUIT_TEXT "/Q"
 #define LAUNCH_QUIT_TEXT_LOWER "/q"
@@ -51,5 +58,9 @@ int LaunchReplyChoice(uint16_t result, const char **rowText);
  * blanks. Appending stops at 255 characters, so the request never runs past its buffer.
  * Returns the length of the request. */
 int LaunchRequestJoin(char *request, int first, int count, char **words);
+
+/* Writes the mark of virtual machine vmId (LAUNCH_TAG_LENGTH characters and a terminating
+ * zero) to tag. */
+void LaunchRequestTag(char *tag, unsigned vmId);
 
 #endif

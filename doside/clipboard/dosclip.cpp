@@ -14,6 +14,9 @@
 #define CLIP_CLOSE 0x1708
 #define CLIP_DEVICECAPS 0x170A
 
+#define VM_RELEASE_TIME_SLICE 0x1680
+#define VM_GET_ID 0x1683
+
 /* Raises the service with AX alone and gives back AX as the signed result. */
 static int ClipCall(unsigned service) {
     union REGS regs;
@@ -49,21 +52,25 @@ int DosClipClose(void) {
     return ClipCall(CLIP_CLOSE);
 }
 
-int DosClipSetText(unsigned format, const char far *text) {
+int DosClipSetData(unsigned format, const void far *data, unsigned size) {
     union REGS regs;
     struct SREGS sregs;
 
     memset(&regs, 0, sizeof regs);
     regs.x.ax = CLIP_SET;
     regs.x.dx = format;
-    regs.x.bx = FP_OFF(text);
-    /* The size leaves out the terminator: the clipboard gets the characters alone. */
+    regs.x.bx = FP_OFF(data);
     regs.x.si = 0;
-    regs.x.cx = (unsigned short)_fstrlen(text);
+    regs.x.cx = (unsigned short)size;
     segread(&sregs);
-    sregs.es = FP_SEG(text);
+    sregs.es = FP_SEG(data);
     int86x(CLIP_INT, &regs, &regs, &sregs);
     return (short)regs.x.ax;
+}
+
+int DosClipSetText(unsigned format, const char far *text) {
+    /* The size leaves out the terminator: the clipboard gets the characters alone. */
+    return DosClipSetData(format, text, (unsigned)_fstrlen(text));
 }
 
 unsigned long DosClipDataSize(unsigned format) {
@@ -116,4 +123,17 @@ int DosClipDeviceCaps(int index) {
     regs.x.dx = (unsigned short)index;
     int86(CLIP_INT, &regs, &regs);
     return (short)regs.x.ax;
+}
+
+void DosReleaseTimeSlice(void) {
+    ClipCall(VM_RELEASE_TIME_SLICE);
+}
+
+unsigned DosGetVmId(void) {
+    union REGS regs;
+
+    memset(&regs, 0, sizeof regs);
+    regs.x.ax = VM_GET_ID;
+    int86(CLIP_INT, &regs, &regs);
+    return regs.x.bx;
 }

@@ -13,6 +13,8 @@ int DosClipIdentify(unsigned short *major, unsigned short *minor);
 int DosClipOpen(void);
 int DosClipEmpty(void);
 int DosClipSetText(unsigned format, const char far *text);
+/* Sets exactly size bytes of data, whatever they hold. */
+int DosClipSetData(unsigned format, const void far *data, unsigned size);
 int DosClipClose(void);
 
 /* The size in bytes of the clipboard's data of this format; 0 when it holds none. */
@@ -27,5 +29,10 @@ void DosClipFree(void far *block);
 
 /* The value of a display capability, numbered as GetDeviceCaps numbers them. */
 int DosClipDeviceCaps(int index);
+
+/* The DOS box's own services in 386 enhanced mode, on the same interrupt: gives up the rest of
+ * this virtual machine's time slice, and gives the virtual machine's id. */
+void DosReleaseTimeSlice(void);
+unsigned DosGetVmId(void);
 
 #endif

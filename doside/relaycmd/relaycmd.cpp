@@ -5,24 +5,15 @@
 #include <dos.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "dosclip.h"
-#include "launch.h"
+#include "exchange.h"
 
 #define COPYRIGHT "Copyright (c) 2026 RelayHub Developers"
 
 static void ExitWithMessage(const char *text) {
     puts(text);
     exit(1);
-}
-
-/* Empties and closes the clipboard and ends: the request could not be sent or the reply not
- * read. */
-static void ExitWithClipboardEmptied(const char *text) {
-    DosClipEmpty();
-    DosClipClose();
-    ExitWithMessage(text);
 }
 
 static void Usage(void) {
@@ -39,19 +30,11 @@ static void Usage(void) {
     ExitWithMessage("  args     are the program arguments");
 }
 
-/* The length of the reply text: up to its first zero byte, within the fetched size. */
-static unsigned long ReplyLength(const char far *reply, unsigned long size) {
-    unsigned long length = 0;
-
-    while (length < size && reply[length]) length++;
-    return length;
-}
-
 int main(int argc, char *argv[]) {
     unsigned short major, minor;
-    char far *request;
     char far *reply;
-    unsigned long size, length;
+    unsigned long size;
+    const char *message;
 
     printf("RELAYCMD v2.0 %s\n", COPYRIGHT);
     puts(" ");
@@ -61,37 +44,13 @@ int main(int argc, char *argv[]) {
 
     if (argc < 2) Usage();
 
-    DosClipOpen();
-    DosClipEmpty();
-
-    request = (char far *)_fmalloc(LAUNCH_REQUEST_SIZE);
-    if (!request) ExitWithClipboardEmptied("Not enough memory for the request");
-    LaunchRequestJoin(request, 1, argc, argv);
-
-    DosClipSetText(CF_LAUNCH_REQUEST, request);
-    _ffree(request);
-    /* RELAYHUB answers while the viewers are notified, and that happens inside this close. */
-    DosClipClose();
-
-    DosClipOpen();
-    size = DosClipDataSize(CF_LAUNCH_REPLY);
-    if (size == 0) {
-        DosClipEmpty();
-        DosClipClose();
-        return 1;
+    switch (RelayExchange(1, argc, argv, &reply, &size, &message)) {
+        case RELAY_NO_REPLY:
+            return 1;
+        case RELAY_FAILED:
+            ExitWithMessage(message);
     }
-
-    reply = DosClipGetData(CF_LAUNCH_REPLY);
-    if (!reply) ExitWithClipboardEmptied("The reply could not be read");
-
-    /* Another program may have put data of the reply's format there: read no further than
-     * what was fetched. */
-    length = ReplyLength(reply, size);
-    if (!(length == 2 && memcmp(reply, LAUNCH_REPLY_OK, 2) == 0))
-        printf("%.*s\n", (int)length, reply);
+    RelayPrintReply(reply, size);
     _ffree(reply);
-
-    DosClipEmpty();
-    DosClipClose();
     return 0;
 }

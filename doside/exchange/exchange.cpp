@@ -1,0 +1,178 @@
+/* exchange.cpp: the launch exchange, as both DOS clients make it.
+ *
+ * The clipboard itself shows how far an exchange has come: a request with no reply beside it
+ * waits for RELAYHUB, which answers inside the close that put it there; a request with a reply
+ * beside it waits for its client to read and empty it. A client puts its request only on a
+ * clipboard that holds no request, so it never empties another client's exchange, and it marks
+ * its request with its virtual machine's id, so that it takes only the reply beside its own. An
+ * exchange that stays the same while a client looks at it again and again has nobody left to
+ * finish it (its client was ended in the middle) and is emptied. Between two looks the client
+ * releases its time slice, so that the others get on. */
+#include "exchange.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "dosclip.h"
+#include "launch.h"
+
+/* How long a client waits, counted in looks, each after a released time slice. */
+#define OPEN_TRIES 2000        /* opens refused in a row: another program holds the clipboard */
+#define ABANDONED_LOOKS 1000   /* looks in a row at one and the same exchange of another client */
+#define WAIT_LOOKS 200000L     /* looks at other clients' exchanges in all */
+
+/* What a look finds on the clipboard. */
+#define CLIP_FREE 0   /* no launch request */
+#define CLIP_OWN 1    /* a request with this machine's mark */
+#define CLIP_OTHERS 2 /* another client's exchange */
+
+static char szTag[LAUNCH_TAG_LENGTH + 1];
+
+/* The other exchange last seen: its request's first bytes, its sizes, how often in a row. */
+static char Seen[LAUNCH_TAGGED_SIZE];
+static unsigned long SeenSize, SeenReplySize;
+static int SeenLooks;
+
+/* Whether the request data is a text followed by this machine's mark. */
+static int IsOwnRequest(const char far *data, unsigned long size) {
+    unsigned long n = 0;
+
+    while (n < size && data[n]) n++;
+    return size == n + 1 + LAUNCH_TAG_LENGTH && memcmp(data + n + 1, szTag, LAUNCH_TAG_LENGTH) == 0;
+}
+
+/* Looks at the open clipboard. */
+static int LookAtClipboard(void) {
+    unsigned long size, replySize, keep;
+    char far *data;
+
+    size = DosClipDataSize(CF_LAUNCH_REQUEST);
+    if (size == 0) return CLIP_FREE;
+    data = DosClipGetData(CF_LAUNCH_REQUEST);
+    if (data && IsOwnRequest(data, size)) {
+        _ffree(data);
+        return CLIP_OWN;
+    }
+
+    replySize = DosClipDataSize(CF_LAUNCH_REPLY);
+    keep = size < sizeof Seen ? size : sizeof Seen;
+    if (size == SeenSize && replySize == SeenReplySize &&
+        (!data || memcmp(Seen, data, (size_t)keep) == 0)) {
+        SeenLooks++;
+    } else {
+        SeenSize = size;
+        SeenReplySize = replySize;
+        if (data) memcpy(Seen, data, (size_t)keep);
+        SeenLooks = 1;
+    }
+    if (data) _ffree(data);
+    return CLIP_OTHERS;
+}
+
+/* Opens the clipboard, trying again while another program holds it. */
+static int OpenClipboardWaiting(void) {
+    int refused;
+
+    for (refused = 0; refused < OPEN_TRIES; refused++) {
+        if (DosClipOpen()) return 1;
+        DosReleaseTimeSlice();
+    }
+    return 0;
+}
+
+/* Puts the request (size bytes: text, zero, mark) on the clipboard once no other exchange is
+ * there. The close returns when RELAYHUB has served it. */
+static int SendRequest(const char far *request, unsigned size, const char **message) {
+    long looks;
+
+    SeenSize = SeenReplySize = 0;
+    SeenLooks = 0;
+    for (looks = 0;; looks++) {
+        if (!OpenClipboardWaiting()) {
+            *message = "The clipboard is in use by another program: the request was not sent";
+            return 0;
+        }
+        /* A request of this machine is left over from a program that ended before its end. */
+        if (LookAtClipboard() != CLIP_OTHERS || SeenLooks >= ABANDONED_LOOKS) break;
+        DosClipClose();
+        if (looks >= WAIT_LOOKS) {
+            *message = "The clipboard stayed busy with other requests: the request was not sent";
+            return 0;
+        }
+        DosReleaseTimeSlice();
+    }
+
+    if (!DosClipEmpty() || !DosClipSetData(CF_LAUNCH_REQUEST, request, size)) {
+        DosClipClose();
+        *message = "The request could not be put on the clipboard";
+        return 0;
+    }
+    /* RELAYHUB answers while the viewers are notified, and that happens inside this close. */
+    if (!DosClipClose()) {
+        *message = "The clipboard could not be closed: the request was not sent";
+        return 0;
+    }
+    return 1;
+}
+
+/* Reads the reply beside this client's request, and empties the clipboard after it. */
+static int ReadReply(char far **reply, unsigned long *replySize, const char **message) {
+    unsigned long size;
+
+    if (!OpenClipboardWaiting()) {
+        *message = "The clipboard is in use by another program: the reply could not be read";
+        return RELAY_FAILED;
+    }
+    if (LookAtClipboard() != CLIP_OWN) {
+        /* What is there now belongs to somebody else: it is not ours to empty. */
+        DosClipClose();
+        *message = "The request was taken off the clipboard before its reply could be read";
+        return RELAY_FAILED;
+    }
+
+    size = DosClipDataSize(CF_LAUNCH_REPLY);
+    if (size == 0) {
+        DosClipEmpty();
+        DosClipClose();
+        return RELAY_NO_REPLY;
+    }
+    *reply = DosClipGetData(CF_LAUNCH_REPLY);
+    DosClipEmpty();
+    DosClipClose();
+    if (!*reply) {
+        *message = "The reply could not be read";
+        return RELAY_FAILED;
+    }
+    *replySize = size;
+    return RELAY_REPLIED;
+}
+
+int RelayExchange(int first, int count, char **words, char far **reply,
+                  unsigned long *replySize, const char **message) {
+    char far *request;
+    int length, sent;
+
+    LaunchRequestTag(szTag, DosGetVmId());
+    request = (char far *)_fmalloc(LAUNCH_TAGGED_SIZE);
+    if (!request) {
+        *message = "Not enough memory for the request";
+        return RELAY_FAILED;
+    }
+    length = LaunchRequestJoin(request, first, count, words);
+    memcpy(request + length + 1, szTag, LAUNCH_TAG_LENGTH);
+    sent = SendRequest(request, (unsigned)(length + 1 + LAUNCH_TAG_LENGTH), message);
+    _ffree(request);
+    if (!sent) return RELAY_FAILED;
+    return ReadReply(reply, replySize, message);
+}
+
+void RelayPrintReply(const char far *reply, unsigned long replySize) {
+    unsigned long length = 0;
+
+    /* Another program may have put data of the reply's format there: read no further than
+     * what was fetched. */
+    while (length < replySize && reply[length]) length++;
+    if (!(length == 2 && memcmp(reply, LAUNCH_REPLY_OK, 2) == 0))
+        printf("%.*s\n", (int)length, reply);
+}
