@@ -9,33 +9,36 @@
 HWND hWndNextViewer;
 HANDLE hReplyBlock;
 
-/* Set while the reply goes onto the clipboard. That change is announced to the viewers from
- * inside CloseClipboard, this window first, while the request that caused it is still on the
- * clipboard: the nested notification must only be passed on, not serve the request again. */
-static BOOL bWritingReply;
-
 static void OutOfMemory(void) {
     MessageBox(GetFocus(), "Out of Memory", NULL, MB_OK | MB_SYSTEMMODAL | MB_ICONHAND);
 }
 
-/* Copies the request text out of the clipboard block into szRequest. FALSE when the block
- * cannot be locked. */
-static BOOL CopyRequest(HANDLE hData, LPSTR szRequest) {
+/* What CopyRequest finds. */
+#define REQUEST_COPIED 0
+#define REQUEST_NO_MEMORY 1 /* the block cannot be locked */
+#define REQUEST_TOO_LONG 2  /* more than 255 characters: it is not started at all */
+
+/* Copies the request text out of the clipboard block into szRequest. */
+static int CopyRequest(HANDLE hData, LPSTR szRequest) {
     LPSTR lpData;
     DWORD dwSize;
     DWORD n;
 
     /* DOS clients send the characters without a terminator, and any program may put data of
-     * this format on the clipboard: the block's size ends the text as a zero byte does, and
-     * the copy keeps to its 255 characters. */
+     * this format on the clipboard: the block's size ends the text as a zero byte does. A
+     * longer text than the copy holds would start a command that nobody typed, cut short. */
     dwSize = GlobalSize(hData);
     lpData = GlobalLock(hData);
-    if (!lpData) return FALSE;
+    if (!lpData) return REQUEST_NO_MEMORY;
     for (n = 0; n < dwSize && n < LAUNCH_REQUEST_SIZE - 1 && lpData[n]; n++)
         szRequest[n] = lpData[n];
     szRequest[n] = '\0';
+    if (n == LAUNCH_REQUEST_SIZE - 1 && n < dwSize && lpData[n]) {
+        GlobalUnlock(hData);
+        return REQUEST_TOO_LONG;
+    }
     GlobalUnlock(hData);
-    return TRUE;
+    return REQUEST_COPIED;
 }
 
 /* Starts the request, or schedules the program's end for the quit request. Gives the launch
@@ -81,7 +84,6 @@ static void WriteReply(WORD wResult) {
     }
     GlobalUnlock(hBlock);
 
-    bWritingReply = TRUE;
     if (SetClipboardData(CF_LAUNCH_REPLY, hBlock)) {
         hReplyBlock = hBlock;
     } else {
@@ -89,7 +91,6 @@ static void WriteReply(WORD wResult) {
         GlobalFree(hBlock);
     }
     CloseClipboard();
-    bWritingReply = FALSE;
 }
 
 static void ServeRequest(void) {
@@ -99,15 +100,22 @@ static void ServeRequest(void) {
 
     if (!OpenClipboard(Hub.hWndMain)) return;
 
+    /* A request with a reply beside it has been served: this change is the reply's own, or
+     * another viewer's. Only a request alone waits for us. */
     hData = GetClipboardData(CF_LAUNCH_REQUEST);
-    if (!hData) {
+    if (!hData || GetClipboardData(CF_LAUNCH_REPLY)) {
         CloseClipboard();
         return;
     }
-    if (!CopyRequest(hData, szRequest)) {
-        OutOfMemory();
-        CloseClipboard();
-        return;
+    switch (CopyRequest(hData, szRequest)) {
+        case REQUEST_NO_MEMORY:
+            OutOfMemory();
+            CloseClipboard();
+            return;
+        case REQUEST_TOO_LONG:
+            /* Not started, and no reply: as for a failed start that has no row. */
+            CloseClipboard();
+            return;
     }
     /* The clipboard is not held open while the command starts. */
     CloseClipboard();
@@ -120,7 +128,10 @@ static void ServeRequest(void) {
 }
 
 LONG HandleDrawClipboard(HWND hWnd, WPARAM wParam, LPARAM lParam) {
-    if (!bWritingReply) ServeRequest();
+    /* The notification that joining the chain brings shows what was there before we came: a
+     * request on it then was put there while nobody served, and its client has since been told
+     * that no reply came, or has gone. */
+    if (bInViewerChain) ServeRequest();
 
     /* The rest of the chain learns of the change only once the request has been served. */
     if (hWndNextViewer) SendMessage(hWndNextViewer, WM_DRAWCLIPBOARD, wParam, lParam);

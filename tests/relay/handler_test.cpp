@@ -97,7 +97,8 @@ TEST_F(Handler, ClipboardHeldOpenBySomeoneElse) {
     // B takes the clipboard when it hears of the request, before RELAYHUB does.
     cbtestMenu("B", "Grab");
     auto r = relaycmd({"true"});
-    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(r.out,
+              kBanner + "The clipboard is in use by another program: the reply could not be read\r\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(events("B"), "dg");
     EXPECT_EQ(events("A"), "x");  // passed on all the same
@@ -109,13 +110,15 @@ TEST_F(Handler, ClipboardHeldOpenBySomeoneElse) {
     reset({"A", "B"});
     cbtestMenu("B", "Hold");
     r = relaycmd({"true"});
-    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(r.out,
+              kBanner + "The clipboard is in use by another program: the request was not sent\r\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(events("A"), "");
     EXPECT_TRUE(hubStarts().empty());
     cbtestMenu("B", "Release");
 
-    // Served again once the clipboard is free.
+    // Served again once the clipboard is free. The first request is still there, without a
+    // reply, its client gone: the client takes it for abandoned once it stays as it is.
     reset({"A", "B"});
     r = relaycmd({"true"});
     EXPECT_EQ(r.code, 0);
@@ -211,29 +214,58 @@ TEST_F(Handler, RequestWithoutAZeroByteIsReadUpToItsSize) {
               text + '\0');
 }
 
-TEST_F(Handler, LongRequestIsCutAt255Characters) {
+// 255 characters are served; a longer request is not started at all (cut, it would start a
+// command that nobody typed) and gets no reply, as a failed start without a row gets none.
+TEST_F(Handler, RequestOfMoreThan255CharactersIsRefused) {
     startChain();
-    startCbtest("P");
-    cbtestMenu("P", "Put long");
-    EXPECT_EQ(events("P"), "PR");
-    auto starts = hubStarts();
-    ASSERT_EQ(starts.size(), 1u);
-    EXPECT_NE(starts[0].find(": \"" + requestText("nosuchprogram ", 255) + "\" -> 2"),
-              std::string::npos)
-        << starts[0];
-    EXPECT_EQ(events("A"), "RR");
+    struct Case {
+        int size;
+        bool started;
+    };
+    for (auto c : {Case{255, true}, Case{256, false}, Case{300, false}}) {
+        SCOPED_TRACE(c.size);
+        const std::string name = "P" + std::to_string(c.size);
+        startCbtest(name, "long=" + std::to_string(c.size));
+        reset({"A"});
+        auto before = hubStarts().size();
+        cbtestMenu(name, "Put long");
+        auto starts = hubStarts();
+        if (c.started) {
+            EXPECT_EQ(events(name), "PR");
+            ASSERT_EQ(starts.size(), before + 1);
+            EXPECT_NE(starts.back().find(": \"" + requestText("nosuchprogram ", 255) + "\" -> 2"),
+                      std::string::npos)
+                << starts.back();
+            EXPECT_EQ(events("A"), "RR");
+        } else {
+            EXPECT_EQ(events(name), "P-");
+            EXPECT_EQ(starts.size(), before);
+            EXPECT_FALSE(clipboardFormat(kReplyFormat));
+            EXPECT_EQ(events("A"), "d");  // passed on all the same
+        }
+    }
 }
 
-TEST_F(Handler, RequestOnTheClipboardWhenItJoinsIsServed) {
+// A request that was on the clipboard before RELAYHUB joined the chain was put there while
+// nobody served it: its client has been told that no reply came, or has gone. The notification
+// that joining brings does not start it; the next request is served as ever.
+TEST_F(Handler, RequestOnTheClipboardWhenItJoinsIsNotServed) {
     startSession();
     startCbtest("P");
     cbtestMenu("P", "Put bare");
     EXPECT_EQ(events("P"), "P-");
-    EXPECT_TRUE(hubStarts().empty());
     run("relayhub");
     waitIdle("RelayHub");
+    EXPECT_TRUE(hubStarts().empty());
+    EXPECT_FALSE(clipboardFormat(kReplyFormat));
+    EXPECT_TRUE(clipboardFormat(kRequestFormat));
+
+    auto r = relaycmd({"nosuchprogram"});
+    EXPECT_EQ(r.out, kBanner + kReport + "File not found\r\n");
+    EXPECT_EQ(r.code, 0);
     EXPECT_EQ(hubStarts().size(), 1u);
-    EXPECT_TRUE(clipboardFormat(kReplyFormat));
+    waitIdle();
+    EXPECT_TRUE(snapshot().clipboard.empty());
 }
 
 TEST_F(Handler, NoRowLeavesNoReplyAndNoBlock) {

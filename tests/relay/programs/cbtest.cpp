@@ -10,9 +10,10 @@
  *   g  it opened the clipboard on a notification and keeps it open (Grab)
  *   T  it replaced the reply with the tamper text
  *   P  it put a request on the clipboard; followed by R or - for the reply found after the close
- * "view" joins the clipboard viewer chain at start. Every notification is passed on to the next
- * viewer, as a well-behaved viewer does. The system menu drives the rest (see the IDM_ ids). */
+ * "view" joins the clipboard viewer chain at start; "long=N" makes Put long put N bytes (300).
+ * Every notification is passed on to the next viewer, as a well-behaved viewer does. The system menu drives the rest (see the IDM_ ids). */
 #include <windows.h>
+#include <stdlib.h>
 
 #define IDM_RESET 2001
 #define IDM_LEAVE 2002
@@ -34,6 +35,7 @@ static char szEvents[200];
 static char szTitle[300];
 static HWND hWndNext;
 static BOOL bInChain, bGrabArmed, bTamperArmed;
+static int nLongSize = 300; /* the size of the request that Put long puts */
 
 static void Record(char c) {
     int n = lstrlen(szEvents);
@@ -154,7 +156,7 @@ LONG FAR PASCAL CBTESTWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam
                     ShowEvents(hWnd);
                     return 0;
                 case IDM_PUTLONG:
-                    PutRequest(hWnd, RequestBlock("nosuchprogram ", 300, FALSE));
+                    PutRequest(hWnd, RequestBlock("nosuchprogram ", nLongSize, FALSE));
                     ShowEvents(hWnd);
                     return 0;
                 case IDM_TAMPER:
@@ -212,6 +214,7 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     while (NextWord(&p, szWord, sizeof szWord)) {
         if (lstrcmp(szWord, "view") == 0) bView = TRUE;
         if (szWord[0] == 't' && szWord[6] == '=') lstrcpy(szTamper, szWord + 7);
+        if (szWord[0] == 'l' && szWord[4] == '=') nLongSize = atoi(szWord + 5);
     }
 
     if (!hPrevInstance) {
