@@ -17,6 +17,7 @@
 #include "dos_prompt.h"
 #include "numbers.h"
 #include "report.h"
+#include "screen_verbs.h"
 #include "session_dir.h"
 #include "start.h"
 #include "wire.h"
@@ -39,6 +40,7 @@ const char kUsage[] =
     "       win clock +MS\n"
     "       win fail alloc MODULE | fail lock MODULE | fail winexec RESULT\n"
     "       win dos [-c LINE]\n"
+    "       win shot [--window WINDOW] FILE.png\n"
     "Every command but start talks to the session in --dir DIR or else $WIN_SESSION.\n";
 
 // The usage of one verb, for its usage errors; the whole usage for an unknown verb.
@@ -57,6 +59,7 @@ std::string verbUsage(const std::string &verb) {
         {"clock", "win clock [--dir DIR] +MS"},
         {"fail", "win fail [--dir DIR] alloc MODULE | lock MODULE | winexec RESULT"},
         {"dos", "win dos [--dir DIR] [-c LINE]"},
+        {"shot", wincmd::kShotUsage},
     };
     for (const auto &[v, line] : lines)
         if (verb == v) return std::string("usage: ") + line + "\n";
@@ -329,6 +332,7 @@ int dispatch(const std::string &verb, const std::vector<std::string> &args,
     if (verb == "clock") return clockCommand(parseVerbArgs(args, plain, dir));
     if (verb == "fail") return failCommand(parseVerbArgs(args, plain, dir));
     if (verb == "dos") return dosCommand(parseVerbArgs(args, dos, dir));
+    if (verb == "shot") return wincmd::shotCommand(args, dir);
     throw UsageError("unknown command '" + verb + "'");
 }
 
@@ -367,6 +371,12 @@ int main(int argc, char **argv) {
         return 2;
     } catch (const Failure &e) {
         std::fprintf(stderr, "win %s: %s\n", verb.c_str(), e.message.c_str());
+        return 1;
+    } catch (const wincmd::ScreenUsageError &e) {
+        std::fprintf(stderr, "win %s: %s\n%s", verb.c_str(), e.what(), verbUsage(verb).c_str());
+        return 2;
+    } catch (const wincmd::ScreenFailure &e) {
+        std::fprintf(stderr, "win %s: %s\n", verb.c_str(), e.what());
         return 1;
     }
 }

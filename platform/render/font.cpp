@@ -1,0 +1,167 @@
+#include "font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+
+namespace render {
+
+namespace {
+
+std::string ftError(FT_Error e) {
+    const char *s = FT_Error_String(e);
+    return s ? s : "FreeType error " + std::to_string(e);
+}
+
+}  // namespace
+
+Font::Font(const std::string &path) : path_(path) {
+    FT_Library lib = nullptr;
+    if (FT_Error e = FT_Init_FreeType(&lib)) throw std::runtime_error("FreeType: " + ftError(e));
+    // Every glyph is rendered now, so that neither library nor face outlives the constructor.
+    struct Release {
+        FT_Library lib;
+        FT_Face face = nullptr;
+        ~Release() {
+            if (face) FT_Done_Face(face);
+            FT_Done_FreeType(lib);
+        }
+    } release{lib};
+    if (FT_Error e = FT_New_Face(lib, path.c_str(), 0, &release.face))
+        throw std::runtime_error("cannot load the font " + path + ": " + ftError(e));
+    FT_Face face = release.face;
+    if (face->num_fixed_sizes > 0) {
+        if (FT_Error e = FT_Select_Size(face, 0))
+            throw std::runtime_error("font " + path + ": " + ftError(e));
+    } else if (FT_Error e = FT_Set_Pixel_Sizes(face, 0, 13)) {
+        throw std::runtime_error("font " + path + ": " + ftError(e));
+    }
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    ascent_ = static_cast<int>(face->size->metrics.ascender >> 6);
+    height_ = ascent_ - static_cast<int>(face->size->metrics.descender >> 6);
+    if (height_ <= 0)
+        throw std::runtime_error("font " + path + " has no height (" + std::to_string(height_) +
+                                 ")");
+
+    for (int c = 0; c < 256; ++c) {
+        Glyph &g = glyphs_[c];
+        if (c < 0x20 || FT_Load_Char(face, static_cast<FT_ULong>(c),
+                                     FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO))
+            continue;
+        FT_GlyphSlot s = face->glyph;
+        g.advance = static_cast<int>(s->advance.x >> 6);
+        g.left = s->bitmap_left;
+        g.top = s->bitmap_top;
+        g.width = static_cast<int>(s->bitmap.width);
+        g.rows = static_cast<int>(s->bitmap.rows);
+        g.bits.assign(static_cast<size_t>(g.width) * g.rows, 0);
+        for (int y = 0; y < g.rows; ++y) {
+            const unsigned char *row = s->bitmap.buffer + y * s->bitmap.pitch;
+            for (int x = 0; x < g.width; ++x) {
+                bool on = s->bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                              ? (row[x / 8] >> (7 - x % 8)) & 1
+                              : row[x] >= 128;
+                g.bits[static_cast<size_t>(y) * g.width + x] = on;
+            }
+        }
+    }
+    // A character the font lacks is drawn as its default character would be: here, '?'.
+    for (int c = 0x20; c < 256; ++c)
+        if (glyphs_[c].advance == 0) glyphs_[c] = glyphs_['?'];
+    int sum = 0;
+    for (int c = 'a'; c <= 'z'; ++c) sum += glyphs_[c].advance + glyphs_[c - 'a' + 'A'].advance;
+    averageWidth_ = (sum + 26) / 52;
+}
+
+Font::~Font() = default;
+
+const Font::Glyph &Font::glyph(unsigned char c) const {
+    return glyphs_[c];
+}
+
+int Font::width(std::string_view text) const {
+    int w = 0;
+    for (unsigned char c : text) w += glyphs_[c].advance;
+    return w;
+}
+
+int Font::draw(Canvas &canvas, int x, int y, std::string_view text, uint8_t colour) const {
+    const int baseline = y + ascent_;
+    for (unsigned char c : text) {
+        const Glyph &g = glyphs_[c];
+        for (int gy = 0; gy < g.rows; ++gy)
+            for (int gx = 0; gx < g.width; ++gx)
+                if (g.bits[static_cast<size_t>(gy) * g.width + gx])
+                    canvas.set(x + g.left + gx, baseline - g.top + gy, colour);
+        x += g.advance;
+    }
+    return x;
+}
+
+std::string findBitmapFont(const std::vector<std::string> &dirs, const std::string &family,
+                           const std::string &weight, int pixels) {
+    namespace fs = std::filesystem;
+    // The X11 names: helvR10.pcf.gz is Helvetica, regular, 10 points at the directory's
+    // resolution; the sizes are read from the names and converted to pixels.
+    for (const std::string &dir : dirs) {
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) continue;
+        int dpi = dir.find("100dpi") != std::string::npos ? 100 : 75;
+        std::string best;
+        int bestDistance = 1 << 30;
+        for (const auto &entry : fs::directory_iterator(dir, ec)) {
+            std::string name = entry.path().filename().string();
+            const std::string prefix = family + weight;
+            if (name.rfind(prefix, 0) != 0) continue;
+            size_t i = prefix.size();
+            size_t j = i;
+            while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j]))) ++j;
+            if (j == i || name.compare(j, std::string::npos, ".pcf.gz") != 0) continue;
+            int points = std::atoi(name.substr(i, j - i).c_str());
+            int px = static_cast<int>(std::lround(points * dpi / 72.0));
+            int distance = std::abs(px - pixels);
+            if (distance < bestDistance || (distance == bestDistance && name < best)) {
+                bestDistance = distance;
+                best = entry.path().string();
+            }
+        }
+        if (!best.empty()) return best;
+    }
+    return "";
+}
+
+const Fonts &Fonts::get() {
+    static std::once_flag once;
+    static Fonts fonts;
+    std::call_once(once, [] {
+        std::vector<std::string> dirs;
+        if (const char *d = std::getenv("RELAY_FONT_DIR"); d && *d) dirs.push_back(d);
+        dirs.push_back("/usr/share/fonts/X11/75dpi");
+        dirs.push_back("/usr/share/fonts/X11/100dpi");
+        auto load = [&](const char *weight, int pixels, const char *what) {
+            std::string path = findBitmapFont(dirs, "helv", weight, pixels);
+            if (path.empty()) {
+                std::string where;
+                for (auto &d : dirs) where += (where.empty() ? "" : ", ") + d;
+                throw std::runtime_error(std::string("no bitmap font for the ") + what +
+                                         " (Helvetica, helv" + weight + "*.pcf.gz) in " + where +
+                                         ": install xfonts-75dpi");
+            }
+            return std::make_unique<Font>(path);
+        };
+        // At 75 dpi: helvB12 for the system font (VGA's is bold and about 16 pixels high),
+        // helvR10 for 8-point Helv on a 96 dpi display (10.7 pixels), helvB24 for the signs.
+        fonts.system = load("B", 12, "system font");
+        fonts.dialog = load("R", 10, "dialog font");
+        fonts.large = load("B", 25, "message box signs");
+    });
+    if (!fonts.system) throw std::runtime_error("the screen's fonts could not be loaded");
+    return fonts;
+}
+
+}  // namespace render

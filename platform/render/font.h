@@ -1,0 +1,75 @@
+// Text through FreeType from the X11 bitmap fonts Debian ships (xfonts-75dpi): Helvetica for the
+// 8-point Helv of dialog boxes, bold Helvetica for the system font of captions, menus and
+// buttons. Text is Windows' ANSI character set, which for the letters drawn here is Latin-1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "canvas.h"
+
+namespace render {
+
+// A font's dialog base units: a dialog unit is x/4 pixels across and y/8 pixels down.
+struct BaseUnits {
+    int x = 0, y = 0;
+    bool operator==(const BaseUnits &) const = default;
+};
+
+class Font {
+  public:
+    // Loads the bitmap font file at `path` (a .pcf.gz, or anything FreeType opens) in its first
+    // (for bitmap fonts, only) size. Throws std::runtime_error naming the file and the failure.
+    explicit Font(const std::string &path);
+    ~Font();
+    Font(const Font &) = delete;
+    Font &operator=(const Font &) = delete;
+
+    const std::string &path() const { return path_; }
+    int ascent() const { return ascent_; }
+    int height() const { return height_; }  // ascent and descent: the text's cell height
+    // The font's average character width as Windows counts it for dialogs: the mean advance of
+    // the 52 letters, rounded.
+    int averageWidth() const { return averageWidth_; }
+    BaseUnits baseUnits() const { return {averageWidth_, height_}; }
+
+    int advance(unsigned char c) const { return glyph(c).advance; }
+    int width(std::string_view text) const;
+    // Draws text with its cell's top at y; returns the x after it.
+    int draw(Canvas &canvas, int x, int y, std::string_view text, uint8_t colour) const;
+
+    // A glyph's coverage: 1 where the font sets the pixel.
+    struct Glyph {
+        int advance = 0, left = 0, top = 0, width = 0, rows = 0;
+        std::vector<uint8_t> bits;  // width*rows
+    };
+    const Glyph &glyph(unsigned char c) const;
+
+  private:
+    std::string path_;
+    int ascent_ = 0, height_ = 0, averageWidth_ = 0;
+    std::array<Glyph, 256> glyphs_;
+};
+
+// The fonts the screen is drawn with, found among the bitmap fonts installed. The directories
+// searched are $RELAY_FONT_DIR (when set), then Debian's X11 75 dpi and 100 dpi font
+// directories; in each, Helvetica of the size whose pixel height is nearest the one wanted.
+struct Fonts {
+    std::unique_ptr<Font> system;  // bold: captions, menus, buttons of windows, icon titles
+    std::unique_ptr<Font> dialog;  // 8-point Helv of dialog boxes and message boxes
+    std::unique_ptr<Font> large;   // bold, large: the signs drawn on message box icons
+
+    // Throws std::runtime_error listing what was looked for, and where, when a font is missing.
+    static const Fonts &get();
+};
+
+// The font file of the X11 bitmap font family `family` ("helv") in weight `weight` ("R", "B")
+// whose pixel size is nearest `pixels`, searched in `dirs` in order; "" when none is there.
+std::string findBitmapFont(const std::vector<std::string> &dirs, const std::string &family,
+                           const std::string &weight, int pixels);
+
+}  // namespace render

@@ -1,0 +1,78 @@
+// What the renderer draws: the screen as a list of windows with what each looks like. Made from
+// the session's window facts by the adapter (adapter.h), or by hand in tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "icon.h"
+
+namespace render {
+
+enum class Kind {
+    Overlapped,  // a top-level window; its frame and caption follow its style
+    Dialog,      // a dialog box: laid out from its template in dialog units
+    MessageBox,  // a message box: laid out from its text, icon and buttons
+    PushButton,
+    DefPushButton,
+    CheckBox,
+    RadioButton,
+    GroupBox,
+    Text,  // a static text (align says how)
+    StaticIcon,
+    Edit,  // an edit control (multi-line when the style says so)
+    ListBox,
+    ProgramItem,  // an item of a Program Manager group: its program's icon and its title
+    Other,        // a child window drawn as its client area only
+};
+
+enum class Align { Left, Centre, Right };
+
+// Window styles the renderer reads.
+inline constexpr uint32_t kWsCaption = 0x00C00000, kWsSysMenu = 0x00080000,
+                          kWsThickFrame = 0x00040000, kWsMinimizeBox = 0x00020000,
+                          kWsMaximizeBox = 0x00010000, kWsBorder = 0x00800000,
+                          kWsChild = 0x40000000, kWsPopup = 0x80000000;
+
+struct MenuItem {
+    uint16_t id = 0;
+    uint16_t flags = 0;  // MF_GRAYED 0x1, MF_DISABLED 0x2, MF_CHECKED 0x8, MF_SEPARATOR 0x800
+    std::string text;
+};
+inline constexpr uint16_t kMfGrayed = 0x1, kMfDisabled = 0x2, kMfChecked = 0x8,
+                          kMfSeparator = 0x800;
+
+struct Element {
+    uint16_t handle = 0;
+    int id = 0;  // a control's id
+    Kind kind = Kind::Other;
+    uint32_t style = 0;
+    // A top-level window's rectangle on the screen; a child's in its parent's client area.
+    Rect rect;
+    // A dialog's or a dialog control's rectangle in its template, in dialog units.
+    std::optional<Rect> du;
+    std::string title;  // caption, control text, item title
+    std::string text;   // a message box's text, an edit control's contents
+    Align align = Align::Left;
+    bool visible = true, enabled = true, active = false, focus = false, checked = false,
+         iconic = false, maximized = false;
+    std::optional<Icon> icon;           // the window's icon (its class's), a static icon's
+    StockIcon stock = StockIcon::None;  // a message box's sign
+    std::vector<MenuItem> sysMenu;
+    std::vector<Element> children;
+};
+
+struct Scene {
+    std::vector<Element> windows;  // top-level windows, the topmost first
+    // A system menu that is open (dropped from a window's system-menu box or its icon).
+    struct OpenMenu {
+        uint16_t window = 0;
+        int highlight = -1;  // the item under the mouse, an index into the window's sysMenu
+    };
+    std::optional<OpenMenu> menu;
+};
+
+}  // namespace render

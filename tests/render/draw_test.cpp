@@ -1,0 +1,364 @@
+// The renderer on scenes made by hand: where dialog controls go, what captions, check boxes and
+// static texts look like, against Windows 3.0's rules and FreeType's own rendering of the font.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "draw.h"
+#include "font.h"
+#include "palette.h"
+#include "png_file.h"
+#include "png_reader.h"
+
+namespace render {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The dialog font as FreeType itself renders it, without the renderer's glyph cache.
+class FreeTypeFont {
+  public:
+    explicit FreeTypeFont(const std::string &path) {
+        EXPECT_EQ(FT_Init_FreeType(&lib_), 0);
+        EXPECT_EQ(FT_New_Face(lib_, path.c_str(), 0, &face_), 0) << path;
+        FT_Select_Size(face_, 0);
+        FT_Select_Charmap(face_, FT_ENCODING_UNICODE);
+    }
+    ~FreeTypeFont() {
+        FT_Done_Face(face_);
+        FT_Done_FreeType(lib_);
+    }
+    int ascent() const { return static_cast<int>(face_->size->metrics.ascender >> 6); }
+    int height() const { return ascent() - static_cast<int>(face_->size->metrics.descender >> 6); }
+    int advance(char c) {
+        FT_Load_Char(face_, static_cast<unsigned char>(c), FT_LOAD_DEFAULT);
+        return static_cast<int>(face_->glyph->advance.x >> 6);
+    }
+    // Windows' dialog base units: the average width of the 52 letters, and the height.
+    BaseUnits baseUnits() {
+        int sum = 0;
+        for (char c = 'a'; c <= 'z'; ++c)
+            sum += advance(c) + advance(static_cast<char>(c - 'a' + 'A'));
+        return {(sum + 26) / 52, height()};
+    }
+    // The pixels a text sets with its cell's top-left corner at (x, y).
+    std::set<std::pair<int, int>> pixels(const std::string &text, int x, int y) {
+        std::set<std::pair<int, int>> out;
+        for (char c : text) {
+            FT_Load_Char(face_, static_cast<unsigned char>(c),
+                         FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+            const FT_Bitmap &b = face_->glyph->bitmap;
+            for (unsigned r = 0; r < b.rows; ++r)
+                for (unsigned col = 0; col < b.width; ++col)
+                    if ((b.buffer[r * b.pitch + col / 8] >> (7 - col % 8)) & 1)
+                        out.insert({x + face_->glyph->bitmap_left + static_cast<int>(col),
+                                    y + ascent() - face_->glyph->bitmap_top + static_cast<int>(r)});
+            x += static_cast<int>(face_->glyph->advance.x >> 6);
+        }
+        return out;
+    }
+    int width(const std::string &text) {
+        int w = 0;
+        for (char c : text) w += advance(c);
+        return w;
+    }
+
+  private:
+    FT_Library lib_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+Element control(uint16_t handle, int id, Kind kind, const std::string &title, Rect du) {
+    Element e;
+    e.handle = handle;
+    e.id = id;
+    e.kind = kind;
+    e.title = title;
+    e.du = du;
+    e.style = kWsChild;
+    return e;
+}
+
+// RELAYHUB's Options dialog as its template lays it out.
+Element optionsDialog() {
+    Element d;
+    d.handle = 0x2004;
+    d.kind = Kind::Dialog;
+    d.style = kWsPopup | kWsCaption | kWsSysMenu;
+    d.title = "RelayHub Options";
+    d.rect = {145, 128, 0, 0};
+    d.du = Rect{97, 79, 231, 95};
+    d.active = true;
+    d.children = {
+        control(0x2008, -1, Kind::GroupBox, "When Windows starts, ", {9, 5, 152, 30}),
+        control(0x200C, -1, Kind::GroupBox, "When RelayHub starts, ", {9, 38, 152, 30}),
+        control(0x2010, 301, Kind::CheckBox, "&Start RelayHub automatically", {15, 17, 131, 12}),
+        control(0x2014, 302, Kind::CheckBox, "&Hide automatically", {15, 50, 93, 12}),
+        control(0x2018, 303, Kind::PushButton, "&Install RelayHub in Program Manager",
+                {9, 74, 152, 17}),
+        control(0x201C, 1, Kind::DefPushButton, "&OK", {171, 9, 49, 17}),
+        control(0x2020, 2, Kind::PushButton, "C&ancel", {171, 28, 49, 17}),
+    };
+    return d;
+}
+
+uint8_t dark(const Frame &f, int x, int y) {
+    return f.canvas.at(x, y);
+}
+
+TEST(Draw, DialogControlsLieAtTheirTemplateRectanglesInTheFontsBaseUnits) {
+    FreeTypeFont ft(Fonts::get().dialog->path());
+    const BaseUnits base = ft.baseUnits();
+    Scene s;
+    s.windows.push_back(optionsDialog());
+    Frame f = draw(s);
+    auto client = f.rectOf(0x2004, Hit::Client);
+    ASSERT_TRUE(client);
+    // The client area is the template's size.
+    EXPECT_EQ(client->w, 231 * base.x / 4);
+    EXPECT_EQ(client->h, 95 * base.y / 8);
+    for (const Element &c : s.windows[0].children) {
+        SCOPED_TRACE(c.title);
+        Rect want{client->x + c.du->x * base.x / 4, client->y + c.du->y * base.y / 8,
+                  c.du->w * base.x / 4, c.du->h * base.y / 8};
+        auto got = f.rectOf(c.handle, Hit::Control);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, want);
+        // What is drawn there begins at the rectangle's edges: a button's outline (its corner
+        // left out), a group box's left line, a check box's square.
+        if (c.kind == Kind::PushButton || c.kind == Kind::DefPushButton) {
+            for (int x = want.x + 1; x < want.right() - 1; ++x) {
+                ASSERT_EQ(dark(f, x, want.y), kBlack) << "top edge at x " << x;
+                ASSERT_EQ(dark(f, x, want.bottom() - 1), kBlack) << "bottom edge at x " << x;
+            }
+            EXPECT_EQ(dark(f, want.x, want.y), sys::kWindow) << "the corner is rounded off";
+            EXPECT_EQ(dark(f, want.x + 3, want.y - 1), sys::kWindow);
+            EXPECT_EQ(dark(f, want.x + 3, want.bottom()), sys::kWindow);
+        } else if (c.kind == Kind::GroupBox) {
+            EXPECT_EQ(dark(f, want.x, want.y + want.h / 2), kBlack);
+            EXPECT_EQ(dark(f, want.x - 1, want.y + want.h / 2), sys::kWindow);
+            EXPECT_EQ(dark(f, want.x + 4, want.bottom() - 1), kBlack);
+        } else if (c.kind == Kind::CheckBox) {
+            EXPECT_EQ(dark(f, want.x, want.y + want.h / 2), kBlack);
+            EXPECT_EQ(dark(f, want.x - 1, want.y + want.h / 2), sys::kWindow);
+        }
+    }
+}
+
+// The pixels inside a check box's square (the square at the control's left, as tall as the
+// control up to 12 pixels, its frame left out) that are black.
+int marks(const Frame &f, const Rect &r) {
+    int box = std::min(12, r.h), top = r.y + (r.h - box) / 2, n = 0;
+    for (int y = top + 1; y < top + box - 1; ++y)
+        for (int x = r.x + 1; x < r.x + box - 1; ++x) n += f.canvas.at(x, y) == kBlack;
+    return n;
+}
+
+TEST(Draw, ACheckBoxShowsItsMarkOnlyWhenChecked) {
+    Scene s;
+    s.windows.push_back(optionsDialog());
+    s.windows[0].children[2].checked = true;  // Start RelayHub automatically
+    Frame f = draw(s);
+    auto checked = f.rectOf(0x2010, Hit::Control), unchecked = f.rectOf(0x2014, Hit::Control);
+    ASSERT_TRUE(checked && unchecked);
+    EXPECT_EQ(marks(f, *unchecked), 0);
+    // Windows 3.0's mark is a cross: both diagonals of the square's inside.
+    int box = std::min(12, checked->h), top = checked->y + (checked->h - box) / 2;
+    for (int i = 1; i < box - 1; ++i) {
+        EXPECT_EQ(f.canvas.at(checked->x + i, top + i), kBlack) << i;
+        EXPECT_EQ(f.canvas.at(checked->x + box - 1 - i, top + i), kBlack) << i;
+    }
+    s.windows[0].children[2].checked = false;
+    EXPECT_EQ(marks(draw(s), *checked), 0);
+}
+
+TEST(Draw, ActiveAndInactiveCaptionsHaveWindows30sDefaultColours) {
+    Scene s;
+    for (int i = 0; i < 2; ++i) {
+        Element w;
+        w.handle = static_cast<uint16_t>(0x100 + i);
+        w.kind = Kind::Overlapped;
+        w.style = kWsCaption | kWsSysMenu | kWsThickFrame | kWsMinimizeBox | kWsMaximizeBox;
+        w.title = i == 0 ? "Active" : "Inactive";
+        w.rect = {10 + 310 * i, 40, 300, 200};
+        w.active = i == 0;
+        s.windows.push_back(w);
+    }
+    Frame f = draw(s);
+    // The colours a caption is drawn in, as RGB.
+    auto colours = [&](uint16_t h) {
+        std::set<std::tuple<int, int, int>> out;
+        auto r = f.rectOf(h, Hit::Caption);
+        EXPECT_TRUE(r);
+        auto sys = f.rectOf(h, Hit::SysMenuBox), min = f.rectOf(h, Hit::MinimizeBox);
+        for (int y = r->y; y < r->bottom(); ++y)
+            for (int x = sys->right() + 1; x < min->x - 1; ++x) {
+                Rgb c = kVgaPalette[f.canvas.at(x, y)];
+                out.insert({c.r, c.g, c.b});
+            }
+        return out;
+    };
+    using C = std::set<std::tuple<int, int, int>>;
+    // Active: white text on dark blue; inactive: black text on white.
+    EXPECT_EQ(colours(0x100), (C{{0, 0, 128}, {255, 255, 255}}));
+    EXPECT_EQ(colours(0x101), (C{{255, 255, 255}, {0, 0, 0}}));
+}
+
+TEST(Draw, AStaticTextsPixelsAreTheFontsRenderingOfIt) {
+    FreeTypeFont ft(Fonts::get().dialog->path());
+    Scene s;
+    Element d = optionsDialog();
+    d.children.clear();
+    const std::string left = "All rights reserved.", centred = "Version 2.00";
+    Element a = control(0x3000, -1, Kind::Text, left, {4, 20, 184, 9});
+    Element b = control(0x3004, -1, Kind::Text, centred, {0, 40, 184, 9});
+    b.align = Align::Centre;
+    d.children = {a, b};
+    s.windows.push_back(d);
+    Frame f = draw(s);
+    for (auto [handle, text, centre] :
+         {std::tuple{0x3000, left, false}, std::tuple{0x3004, centred, true}}) {
+        SCOPED_TRACE(text);
+        auto r = f.rectOf(static_cast<uint16_t>(handle), Hit::Control);
+        ASSERT_TRUE(r);
+        int x = centre ? r->x + (r->w - ft.width(text)) / 2 : r->x;
+        auto want = ft.pixels(text, x, r->y);
+        ASSERT_FALSE(want.empty());
+        std::set<std::pair<int, int>> got;
+        for (int y = r->y; y < r->bottom(); ++y)
+            for (int px = r->x; px < r->right(); ++px)
+                if (f.canvas.at(px, y) == sys::kWindowText) got.insert({px, y});
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST(Draw, MessageBoxSignsDifferAndItsButtonsCanBeFound) {
+    std::set<std::vector<uint8_t>> signs;
+    for (StockIcon sign :
+         {StockIcon::Hand, StockIcon::Exclamation, StockIcon::Question, StockIcon::Asterisk}) {
+        Element box;
+        box.handle = 0x500;
+        box.kind = Kind::MessageBox;
+        box.style = kWsPopup | kWsCaption | kWsSysMenu;
+        box.title = "RelayHub";
+        box.text = "Cannot start NOTEPAD.EXE.";
+        box.stock = sign;
+        box.active = true;
+        Element ok = control(0x504, 1, Kind::DefPushButton, "OK", {});
+        Element cancel = control(0x508, 2, Kind::PushButton, "Cancel", {});
+        ok.du = cancel.du = std::nullopt;
+        box.children = {ok, cancel};
+        Scene s;
+        s.windows.push_back(box);
+        Frame f = draw(s);
+        auto client = f.rectOf(0x500, Hit::Client);
+        auto a = f.rectOf(0x504, Hit::Control), b = f.rectOf(0x508, Hit::Control);
+        ASSERT_TRUE(client && a && b);
+        EXPECT_EQ(a->intersect(*b).w, 0) << "the buttons do not overlap";
+        EXPECT_EQ(client->intersect(*a), *a);
+        EXPECT_EQ(client->intersect(*b), *b);
+        ASSERT_TRUE(f.at(a->x + 2, a->y + 2));
+        EXPECT_EQ(f.at(a->x + 2, a->y + 2)->id, 1);
+        EXPECT_EQ(f.at(b->x + 2, b->y + 2)->id, 2);
+        std::vector<uint8_t> icon;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                icon.push_back(f.canvas.at(client->x + 16 + x, client->y + 16 + y));
+        signs.insert(icon);
+    }
+    EXPECT_EQ(signs.size(), 4u);
+}
+
+TEST(Draw, TextIsWrappedAtBlanksAndLineBreaks) {
+    const Font &font = *Fonts::get().dialog;
+    const int w = font.width("Hello world");
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Hello world", {"Hello world"}},
+        {"Hello world again", {"Hello world", "again"}},
+        {"one\r\ntwo\nthree", {"one", "two", "three"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"", {""}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(wrapText(font, c.text, w), c.lines) << c.text;
+    // A word wider than the line is cut where it must be, and nothing of it is lost.
+    auto lines = wrapText(font, "Hellohellohello", w / 2);
+    std::string joined;
+    for (auto &l : lines) {
+        EXPECT_LE(font.width(l), w / 2) << l;
+        joined += l;
+    }
+    EXPECT_EQ(joined, "Hellohellohello");
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "render-test-XXXXXX").string();
+        path_ = mkdtemp(t.data());
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const std::string &path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+TEST(Png, ACanvasReadsBackAsItWasDrawn) {
+    TempDir dir;
+    Canvas c(17, 3);  // an odd width: the last byte of a row holds one pixel
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 17; ++x) c.set(x, y, static_cast<uint8_t>((x + 5 * y) % 16));
+    const std::string path = dir.path() + "/c.png";
+    writePng(c, path);
+    std::string error;
+    auto p = render_test::readPng(path, &error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_EQ(p->width, 17);
+    EXPECT_EQ(p->height, 3);
+    EXPECT_EQ(p->pixels, c.pixels());
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST(Png, AFileThatCannotBeWrittenSaysWhich) {
+    TempDir dir;
+    const std::string path = dir.path() + "/no/such/dir/c.png";
+    try {
+        writePng(Canvas(4, 4), path);
+        FAIL() << "written";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find(dir.path() + "/no/such/dir/c.png"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(Fonts, TheSizeNearestThePixelHeightIsChosen) {
+    TempDir dir;
+    for (const char *name : {"helvR08.pcf.gz", "helvR10.pcf.gz", "helvR10-ISO8859-1.pcf.gz",
+                             "helvR12.pcf.gz", "helvB12.pcf.gz", "courR10.pcf.gz"})
+        std::ofstream(dir.path() + "/" + name) << "x";
+    struct Case {
+        std::string weight;
+        int pixels;
+        std::string file;
+    };
+    // 75 dpi: 8 points are 8 pixels, 10 are 10, 12 are 13.
+    const Case cases[] = {
+        {"R", 10, "helvR10.pcf.gz"}, {"R", 11, "helvR10.pcf.gz"}, {"R", 13, "helvR12.pcf.gz"},
+        {"R", 1, "helvR08.pcf.gz"},  {"B", 10, "helvB12.pcf.gz"}, {"O", 10, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(findBitmapFont({dir.path() + "/missing", dir.path()}, "helv", c.weight, c.pixels),
+                  c.file.empty() ? "" : dir.path() + "/" + c.file)
+            << c.weight << " " << c.pixels;
+}
+
+}  // namespace
+}  // namespace render
