@@ -42,7 +42,7 @@ ClipboardState::Put ClipboardState::put(uint16_t format, uint16_t hmem) {
     if (e->clipboard && data(format) != hmem) return Put::HeldForAnotherFormat;
     auto old = data_.find(format);
     if (old != data_.end() && old->second != hmem) heap_.release(old->second);
-    e->clipboard = 1;
+    heap_.setClipboard(hmem);
     data_[format] = hmem;
     changed_ = true;
     return Put::Ok;
@@ -54,7 +54,7 @@ uint16_t ClipboardState::copyIn(uint32_t task, std::span<const uint8_t> bytes) {
                              task);
     // An empty set is a block of no bytes: nothing to copy (and no source to copy from).
     if (h && !bytes.empty())
-        std::memcpy(heap_.data() + heap_.entry(h)->offset, bytes.data(), bytes.size());
+        std::memcpy(heap_.bytes(h).data(), bytes.data(), bytes.size());
     return h;
 }
 

@@ -60,17 +60,12 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
         return refuse(c, seq, "hello of unknown kind " + std::to_string(uint16_t(r.kind)));
     }
     if (r.kind != wire::ClientKind::Control) {
-        for (uint32_t i = 1; i < heap::kMaxTasks; ++i)
-            if (heap_.header().tasks[i].taskId.load() == 0) {
-                heap_.header().tasks[i].taskId.store(c.id);
-                c.slot = i;
-                break;
-            }
+        c.slot = heap_.addTask(c.id);
         if (!c.slot) return refuse(c, seq, "no room for another task");
         auto lock = std::find(failLock_.begin(), failLock_.end(), c.module);
         if (lock != failLock_.end()) {
             failLock_.erase(lock);
-            heap_.header().tasks[c.slot].failNextLock.store(1);
+            heap_.failNextLock(c.slot);
         }
         out.heapSlot = c.slot;
     }
@@ -78,6 +73,8 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     c.hello = true;
     out.taskId = c.id;
     if (r.kind != wire::ClientKind::Control) log("task", taskName(c) + " joined");
+    // A task maps the global heap, whose memory it receives with the reply.
+    if (r.kind != wire::ClientKind::Control) return replyWithFd(c, seq, out, heap_.fd());
     reply(c, seq, out);
 }
 
@@ -148,19 +145,15 @@ void Server::on(Client &c, uint32_t seq, const wire::Snapshot &) {
     out.clipViewer = clip_.viewer();
     for (auto &[format, h] : clip_.formats()) {
         wire::ClipFormatSnap f{format, h, clip_.formatName(format), {}};
-        if (auto *e = heap_.entry(h)) {
-            const uint8_t *p = heap_.data() + e->offset;
-            f.bytes.assign(p, p + std::min<uint32_t>(e->size, 4096));
-        }
+        auto bytes = heap_.bytes(h);
+        f.bytes.assign(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 4096));
         out.clipboard.push_back(std::move(f));
     }
     out.heapLimit = heap_.limit();
     out.heapUsed = heap_.used();
-    for (uint32_t i = 1; i < heap::kMaxBlocks; ++i) {
-        auto &e = heap_.header().blocks[i];
-        if (e.inUse.load())
-            out.blocks.push_back({heap::handleOf(i), e.flags, e.locks.load(), e.size, e.ownerTask,
-                                  e.clipboard});
+    for (uint16_t h : heap_.handles()) {
+        const auto *e = heap_.entry(h);
+        out.blocks.push_back({h, e->flags, heap_.locks(h), e->size, e->ownerTask, e->clipboard});
     }
     out.atoms = atoms_.snapshot();
     reply(c, seq, out);
@@ -275,8 +268,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
 
 void Server::on(Client &c, uint32_t seq, const wire::Clock &r) {
     if (!opts_.manualClock) return reply(c, seq, wire::Clock::Reply{0, now()});
-    auto &h = heap_.header();
-    h.manualNow.store(h.manualNow.load() + r.advanceMs);
+    heap_.advanceClock(r.advanceMs);
     pumpAll();
     reply(c, seq, wire::Clock::Reply{1, now()});
 }
@@ -289,7 +281,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Fail &r) {
         bool set = false;
         for (auto &[id, o] : clients_)
             if (!set && !o->dead && o->module == module && o->slot) {
-                heap_.header().tasks[o->slot].failNextLock.store(1);
+                heap_.failNextLock(o->slot);
                 set = true;
             }
         if (!set) failLock_.push_back(module);

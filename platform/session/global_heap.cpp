@@ -6,70 +6,147 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace session {
 
+namespace {
+uint64_t pageSize() {
+    static const uint64_t size = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+uint64_t pageDown(uint64_t v) { return v / pageSize() * pageSize(); }
+uint64_t pageUp(uint64_t v) { return pageDown(v + pageSize() - 1); }
+}  // namespace
+
 GlobalHeap::~GlobalHeap() {
     if (base_) munmap(base_, mapSize_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
-bool GlobalHeap::create(const std::string &path, uint32_t limit, std::string *error) {
+bool GlobalHeap::create(uint32_t limit, std::string *error, int backingFd) {
+    auto failed = [&](const std::string &what) {
+        *error = what + ": " + std::strerror(errno);
+        return false;
+    };
     limit_ = limit;
     mapSize_ = heap::dataOffset() + limit;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = "cannot create the heap file " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (ftruncate(fd, static_cast<off_t>(mapSize_)) < 0) {
-        *error = "cannot size the heap file " + path + ": " + std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    void *p = mmap(nullptr, mapSize_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (p == MAP_FAILED) {
-        *error = "cannot map the heap file " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    bool sealed = backingFd < 0;
+    fd_ = sealed ? memfd_create("global heap", MFD_CLOEXEC | MFD_ALLOW_SEALING) : backingFd;
+    if (fd_ < 0) return failed("cannot make the global heap");
+    if (ftruncate(fd_, static_cast<off_t>(mapSize_)) < 0)
+        return failed("cannot size the global heap to " + std::to_string(mapSize_) + " bytes");
+    if (fallocate(fd_, 0, 0, static_cast<off_t>(heap::dataOffset())) < 0)
+        return failed("cannot reserve the global heap's " + std::to_string(heap::dataOffset()) +
+                      " bytes of tables");
+    // Nobody who holds the heap can shrink it under another's mapping (which would be SIGBUS
+    // for every process that touches a block past the new end).
+    if (sealed && fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) < 0)
+        return failed("cannot seal the global heap");
+    void *p = mmap(nullptr, mapSize_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED) return failed("cannot map the global heap");
     base_ = static_cast<uint8_t *>(p);
     hdr_ = new (base_) heap::Header{};
     hdr_->magic = heap::kMagic;
     hdr_->dataSize = limit;
     hdr_->dataOffset = heap::dataOffset();
+    blocks_.assign(heap::kMaxBlocks, Block{});
+    live_.assign(heap::kMaxBlocks, false);
+    slots_.assign(heap::kMaxTasks, 0);
     free_[0] = limit;
     return true;
 }
 
-heap::BlockEntry *GlobalHeap::entry(uint16_t h) {
+const GlobalHeap::Block *GlobalHeap::entry(uint16_t h) const {
     uint32_t i = heap::indexOf(h);
-    if (i == 0 || i >= heap::kMaxBlocks) return nullptr;
-    auto &e = hdr_->blocks[i];
-    return e.inUse.load() ? &e : nullptr;
+    if (i == 0 || i >= blocks_.size() || !live_[i]) return nullptr;
+    return &blocks_[i];
+}
+
+std::span<uint8_t> GlobalHeap::bytes(uint16_t h) {
+    const Block *b = entry(h);
+    if (!b) return {};
+    return {data() + b->offset, b->size};
+}
+
+uint16_t GlobalHeap::locks(uint16_t h) const {
+    return entry(h) ? hdr_->blocks[heap::indexOf(h)].locks.load() : 0;
+}
+
+std::vector<uint16_t> GlobalHeap::handles() const {
+    std::vector<uint16_t> out;
+    for (uint32_t i = 1; i < blocks_.size(); ++i)
+        if (live_[i]) out.push_back(heap::handleOf(i));
+    return out;
+}
+
+void GlobalHeap::setClipboard(uint16_t h) {
+    uint32_t i = heap::indexOf(h);
+    if (!entry(h)) return;
+    blocks_[i].clipboard = true;
+    hdr_->blocks[i].clipboard = 1;
+}
+
+// Gives the bytes [offset, offset + length) of the data area memory of their own, zero-filled.
+// Whole pages are dropped and reserved afresh (nothing a task wrote into free memory through a
+// stale pointer survives); the session writes zeros only into the pages it shares with other
+// blocks, so a large block costs it no memory of its own.
+bool GlobalHeap::reserve(uint64_t offset, uint64_t length) {
+    if (length == 0) return true;
+    uint64_t start = heap::dataOffset() + offset, end = start + length;
+    uint64_t first = pageUp(start), last = pageDown(end);
+    bool dropped = last > first && fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                             static_cast<off_t>(first),
+                                             static_cast<off_t>(last - first)) == 0;
+    if (fallocate(fd_, 0, static_cast<off_t>(start), static_cast<off_t>(length)) < 0) {
+        lastError_ = "no memory to back it: " + std::string(std::strerror(errno));
+        return false;
+    }
+    if (!dropped) {
+        std::memset(base_ + start, 0, length);
+    } else {
+        std::memset(base_ + start, 0, first - start);
+        std::memset(base_ + last, 0, end - last);
+    }
+    return true;
 }
 
 uint16_t GlobalHeap::alloc(uint32_t size, uint16_t flags, uint32_t owner) {
-    if (size > limit_) return 0;
-    uint32_t need = rounded(size);
+    lastError_.clear();
+    uint64_t need = rounded(size);
+    if (size > limit_ || need > limit_) {
+        lastError_ = "larger than the heap";
+        return 0;
+    }
     auto it = free_.begin();
     while (it != free_.end() && it->second < need) ++it;
-    if (it == free_.end()) return 0;
+    if (it == free_.end()) {
+        lastError_ = "no free range large enough";
+        return 0;
+    }
     // A free table slot, searched from where the last one was found, so handles are not reused
     // at once (a stale handle then names nothing rather than somebody else's block).
     uint32_t index = 0;
     for (uint32_t n = 0; n < heap::kMaxBlocks - 1; ++n) {
         uint32_t i = 1 + (nextIndex_ - 1 + n) % (heap::kMaxBlocks - 1);
-        if (!hdr_->blocks[i].inUse.load()) {
+        if (!live_[i]) {
             index = i;
             break;
         }
     }
-    if (index == 0) return 0;
-    nextIndex_ = index + 1;
+    if (index == 0) {
+        lastError_ = "the block table is full";
+        return 0;
+    }
     uint32_t offset = it->first, len = it->second;
+    if (!reserve(offset, size)) return 0;
+    nextIndex_ = index + 1;
     free_.erase(it);
-    if (len > need) free_[offset + need] = len - need;
+    if (len > need) free_[offset + static_cast<uint32_t>(need)] = len - static_cast<uint32_t>(need);
+    blocks_[index] = Block{offset, size, owner, flags, false};
+    live_[index] = true;
+    // The tasks' copy: what GlobalLock and GlobalSize read.
     auto &e = hdr_->blocks[index];
     e.offset = offset;
     e.size = size;
@@ -77,32 +154,81 @@ uint16_t GlobalHeap::alloc(uint32_t size, uint16_t flags, uint32_t owner) {
     e.flags = flags;
     e.locks.store(0);
     e.clipboard = 0;
-    std::memset(data() + offset, 0, size);
     e.inUse.store(1);
-    used_ += need;
+    used_ += static_cast<uint32_t>(need);
     return heap::handleOf(index);
 }
 
 void GlobalHeap::release(uint16_t h) {
-    auto *e = entry(h);
-    if (!e) return;
-    uint32_t need = rounded(e->size);
-    e->inUse.store(0);
+    if (!entry(h)) return;
+    uint32_t i = heap::indexOf(h);
+    Block b = blocks_[i];
+    live_[i] = false;
+    blocks_[i] = Block{};
+    hdr_->blocks[i].inUse.store(0);
+    auto need = static_cast<uint32_t>(rounded(b.size));
     used_ -= need;
-    uint32_t offset = e->offset;
+    giveBack(b.offset, need);
+}
+
+// Returns a range to the free list, joined with its free neighbours, and gives the memory of
+// every page that is now wholly free back to the system.
+void GlobalHeap::giveBack(uint32_t offset, uint32_t length) {
+    uint32_t start = offset, total = length;
     auto next = free_.lower_bound(offset);
-    if (next != free_.end() && offset + need == next->first) {
-        need += next->second;
+    if (next != free_.end() && offset + length == next->first) {
+        total += next->second;
         next = free_.erase(next);
     }
     if (next != free_.begin()) {
         auto prev = std::prev(next);
         if (prev->first + prev->second == offset) {
-            prev->second += need;
-            return;
+            start = prev->first;
+            total += prev->second;
+            free_.erase(prev);
         }
     }
-    free_[offset] = need;
+    free_[start] = total;
+    uint64_t base = heap::dataOffset();
+    uint64_t lo = pageDown(base + offset), hi = pageUp(base + offset + length);
+    if (lo < base + start) lo += pageSize();
+    if (hi > base + start + total) hi -= pageSize();
+    if (hi > lo)
+        fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(lo),
+                  static_cast<off_t>(hi - lo));
+}
+
+uint32_t GlobalHeap::addTask(uint32_t taskId) {
+    for (uint32_t i = 1; i < slots_.size(); ++i)
+        if (slots_[i] == 0) {
+            slots_[i] = taskId;
+            hdr_->tasks[i].taskId.store(taskId);
+            hdr_->tasks[i].failNextLock.store(0);
+            return i;
+        }
+    return 0;
+}
+
+void GlobalHeap::removeTask(uint32_t slot) {
+    if (slot == 0 || slot >= slots_.size()) return;
+    slots_[slot] = 0;
+    hdr_->tasks[slot].taskId.store(0);
+    hdr_->tasks[slot].failNextLock.store(0);
+}
+
+void GlobalHeap::failNextLock(uint32_t slot) {
+    if (slot != 0 && slot < slots_.size() && slots_[slot]) hdr_->tasks[slot].failNextLock.store(1);
+}
+
+void GlobalHeap::startClock(int64_t startNs, bool manual) {
+    hdr_->startNs = startNs;
+    hdr_->manualClock.store(manual ? 1 : 0);
+    hdr_->manualNow.store(manualNow_);
+}
+
+void GlobalHeap::advanceClock(uint32_t ms) {
+    manualNow_ += ms;
+    hdr_->manualNow.store(manualNow_);
 }
 
 }  // namespace session

@@ -94,8 +94,9 @@ void Server::on(Client &c, uint32_t seq, const wire::GlobalAlloc &r) {
     uint16_t h = heap_.alloc(r.size, r.flags, c.id);
     if (!h)
         log("memory", taskName(c) + ": GlobalAlloc of " + std::to_string(r.size) +
-                          " bytes failed: " + std::to_string(heap_.used()) + " of " +
-                          std::to_string(heap_.limit()) + " bytes in use");
+                          " bytes failed, " + heap_.lastError() + ": " +
+                          std::to_string(heap_.used()) + " of " + std::to_string(heap_.limit()) +
+                          " bytes in use");
     reply(c, seq, wire::HandleReply{h});
 }
 
@@ -118,10 +119,9 @@ void Server::on(Client &c, uint32_t seq, const wire::GlobalFree &r) {
 }
 
 void Server::freeTaskBlocks(Client &c) {
-    for (uint32_t i = 1; i < heap::kMaxBlocks; ++i) {
-        auto &e = heap_.header().blocks[i];
-        if (e.inUse.load() && e.ownerTask == c.id && !e.clipboard && !(e.flags & GMEM_DDESHARE))
-            heap_.release(heap::handleOf(i));
+    for (uint16_t h : heap_.handles()) {
+        const auto *e = heap_.entry(h);
+        if (e->ownerTask == c.id && !e->clipboard && !(e->flags & GMEM_DDESHARE)) heap_.release(h);
     }
 }
 

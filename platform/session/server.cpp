@@ -53,7 +53,7 @@ Server::~Server() {
 }
 
 uint32_t Server::now() const {
-    if (opts_.manualClock) return const_cast<GlobalHeap &>(heap_).header().manualNow.load();
+    if (opts_.manualClock) return heap_.manualNow();
     return static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start_).count());
 }
@@ -89,6 +89,29 @@ void Server::queuePacket(Client &c, std::vector<uint8_t> pkt) {
     c.out.push_back(std::move(pkt));
 }
 
+void Server::sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd) {
+    if (c.dead || c.fd < 0) return;
+    iovec iov{const_cast<uint8_t *>(pkt.data()), pkt.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr *cm = CMSG_FIRSTHDR(&msg);
+    cm->cmsg_level = SOL_SOCKET;
+    cm->cmsg_type = SCM_RIGHTS;
+    cm->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(cm), &fd, sizeof fd);
+    // The first packet to a client: its socket has room for it, or the client is broken.
+    ssize_t n = c.out.empty() ? ::sendmsg(c.fd, &msg, MSG_DONTWAIT | MSG_NOSIGNAL) : -1;
+    if (n != static_cast<ssize_t>(pkt.size())) {
+        log("refused", taskName(c) + ": the reply to its hello could not be sent: " +
+                           std::strerror(errno));
+        c.dead = true;
+    }
+}
+
 void Server::flushClient(Client &c) {
     while (!c.out.empty()) {
         auto &pkt = c.out.front();
@@ -116,11 +139,11 @@ bool Server::setUp(std::string *error) {
         *error = "the session directory " + opts_.dir + " must be the user's own, mode 0700";
         return false;
     }
-    if (!heap_.create(opts_.dir + "/heap", opts_.heapLimit, error)) return false;
-    heap_.header().manualClock.store(opts_.manualClock ? 1 : 0);
-    heap_.header().startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 start_.time_since_epoch())
-                                 .count();
+    if (!heap_.create(opts_.heapLimit, error)) return false;
+    heap_.startClock(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         start_.time_since_epoch())
+                         .count(),
+                     opts_.manualClock);
     // A session that died while it wrote a profile file left the new text beside it.
     for (auto &name : profile::removeLeftovers(opts_.dir))
         log("profile", "removed " + name + ", left by a write that did not finish");
@@ -270,10 +293,7 @@ void Server::dropClient(Client &c) {
         timers_.taskGone(id);
         clip_.taskGone(c.id);
         freeTaskBlocks(c);
-        if (c.slot) {
-            heap_.header().tasks[c.slot].taskId.store(0);
-            heap_.header().tasks[c.slot].failNextLock.store(0);
-        }
+        heap_.removeTask(c.slot);
         bool others = false;
         for (auto &[oid, o] : clients_)
             if (oid != id && !o->dead && o->module == c.module) others = true;

@@ -119,6 +119,11 @@ class Server {
     }
     void refuse(Client &c, uint32_t seq, const std::string &reason);
     void queuePacket(Client &c, std::vector<uint8_t> pkt);
+    // A reply that carries a file descriptor; only as the first packet a client gets.
+    template <class R> void replyWithFd(Client &c, uint32_t seq, const R &r, int fd) {
+        sendWithFd(c, wire::encode(wire::Op::Reply, seq, r), fd);
+    }
+    void sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd);
 
   private:
     // One handler per request, in the file of its concern.

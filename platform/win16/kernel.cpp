@@ -14,11 +14,16 @@ std::optional<uint32_t> dataOffsetOf(const void *p);
 }
 
 namespace {
+// The block's entry in the shared table. Every task may write there; one whose place lies
+// outside the mapping is no block (this task would fault on it).
 heap::BlockEntry *block(HANDLE h) {
-    heap::Header *hdr = Task::get().heap();
+    Task &t = Task::get();
+    heap::Header *hdr = t.heap();
     uint32_t i = heap::indexOf(h);
     if (!hdr || i == 0 || i >= heap::kMaxBlocks || !hdr->blocks[i].inUse.load()) return nullptr;
-    return &hdr->blocks[i];
+    heap::BlockEntry *e = &hdr->blocks[i];
+    if (uint64_t{e->offset} + e->size > t.heapDataSize()) return nullptr;
+    return e;
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,22 +59,27 @@ bool Task::connectAndGreet(const std::string &dir, const wire::Hello &hello, std
         return false;
     }
     hello_ = *r;
-    common::UniqueFd fd(::open((dir + "/heap").c_str(), O_RDWR | O_CLOEXEC));
-    if (!fd) {
-        *error = "cannot open the session's heap: " + std::string(std::strerror(errno));
+    // The global heap's memory comes with the reply.
+    common::UniqueFd fd(conn_.takeReceivedFd());
+    struct stat st {};
+    if (!fd || fstat(fd.get(), &st) < 0 || static_cast<uint64_t>(st.st_size) < heap::dataOffset()) {
+        *error = !fd ? "the session sent no global heap"
+                     : "the session's global heap has " + std::to_string(st.st_size) +
+                           " bytes, too few for its tables";
         conn_.close();
         return false;
     }
-    off_t size = lseek(fd.get(), 0, SEEK_END);
-    void *p =
-        mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    size_t size = static_cast<size_t>(st.st_size);
+    void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
     fd.reset();
     if (p == MAP_FAILED || static_cast<heap::Header *>(p)->magic != heap::kMagic) {
-        *error = "the session's heap cannot be mapped";
+        *error = "the session's global heap cannot be mapped";
+        if (p != MAP_FAILED) munmap(p, size);
         conn_.close();
         return false;
     }
     heap_ = static_cast<heap::Header *>(p);
+    heapDataSize_ = size - heap::dataOffset();
     conn_.setEventHandler([this](wire::Op op, std::span<const uint8_t> pkt) { onEvent(op, pkt); });
     return true;
 }

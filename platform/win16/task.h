@@ -36,6 +36,7 @@ class Task {
     const wire::Hello::Reply &hello() const { return hello_; }
     heap::Header *heap() { return heap_; }
     uint8_t *heapData() { return reinterpret_cast<uint8_t *>(heap_) + heap::dataOffset(); }
+    uint64_t heapDataSize() const { return heapDataSize_; }  // the bytes mapped after the tables
 
     // Window procedures of this task's windows.
     void addWindow(HWND hwnd, WNDPROC proc) { procs_[hwnd] = proc; }
@@ -60,6 +61,7 @@ class Task {
     wire::Connection conn_;
     wire::Hello::Reply hello_;
     heap::Header *heap_ = nullptr;
+    uint64_t heapDataSize_ = 0;
     std::map<HWND, WNDPROC> procs_;
     ModuleDescriptor module_;
     std::map<std::string, uintptr_t> exports_;

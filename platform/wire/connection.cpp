@@ -54,8 +54,21 @@ bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string
         ~Depth() { --d; }
     } depth(depth_);
     for (;;) {
-        ssize_t n = ::recv(fd_.get(), buf, kMaxPacket, 0);
+        iovec iov{buf, kMaxPacket};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        ssize_t n = ::recvmsg(fd_.get(), &msg, MSG_CMSG_CLOEXEC);
         if (n < 0 && errno == EINTR) continue;
+        for (cmsghdr *cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm)) {
+            if (cm->cmsg_level != SOL_SOCKET || cm->cmsg_type != SCM_RIGHTS) continue;
+            int got = -1;
+            std::memcpy(&got, CMSG_DATA(cm), sizeof got);
+            receivedFd_.reset(got);
+        }
         if (n <= 0) {
             *why = "the session is gone";
             close();

@@ -49,6 +49,10 @@ class Connection {
     // Sends a packet that expects no reply (answers to events).
     bool sendPacket(const std::vector<uint8_t> &pkt);
 
+    // The file descriptor that came with the last reply that carried one (the global heap, with
+    // the reply to hello), now the caller's; -1 when none came.
+    int takeReceivedFd() { return receivedFd_.release(); }
+
   private:
     bool awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string *why);
     static std::nullopt_t fail(std::string *refusal, const std::string &w) {
@@ -57,6 +61,7 @@ class Connection {
     }
 
     common::UniqueFd fd_;
+    common::UniqueFd receivedFd_;
     uint32_t seq_ = 0;
     EventHandler events_;
     std::deque<std::unique_ptr<uint8_t[]>> bufs_;  // one per nesting depth, not zero-filled

@@ -1,7 +1,9 @@
-// The shared global heap: one file in the session directory that the session and every task
-// map. It starts with a header (the clock, the block table, the task slots) and ends with the
-// data area where blocks live. Only the session allocates and frees; a task locks and unlocks
-// a block by itself, through the lock count in the block table, with no round trip.
+// The shared global heap: memory that the session and every task map (the session hands each
+// task its file descriptor with the reply to hello). It starts with a header (the clock, the
+// block table, the task slots) and ends with the data area where blocks live. Only the session
+// allocates and frees; a task locks and unlocks a block by itself, through the lock count in the
+// block table, with no round trip. The table is the tasks' copy: the session keeps its own and
+// never takes an offset or a size from here.
 #pragma once
 
 #include <atomic>

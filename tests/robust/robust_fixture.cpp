@@ -1,11 +1,19 @@
 #include "robust_fixture.h"
 
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace robust_test {
 
 void RobustTest::SetUp() {
-    startWithHub();
+    startWithHub(options());
     // One exchange first, so that what a first exchange sets up for good is in the baseline.
     auto r = relaycmd({"true"});
     ASSERT_EQ(r.out, relay_test::kBanner);
@@ -35,6 +43,54 @@ void RobustTest::expectServingAndAccounted() {
     EXPECT_EQ(now.blocks, baseline_.blocks);
     EXPECT_EQ(now.atoms, baseline_.atoms);
     EXPECT_EQ(now.heapUsed, baseline_.heapUsed);
+}
+
+HeapClient::HeapClient(const std::string &dir) {
+    std::string error;
+    EXPECT_TRUE(conn.connect(dir, &error)) << error;
+    wire::Hello h;
+    h.kind = wire::ClientKind::Dos;
+    h.pid = static_cast<uint32_t>(getpid());
+    h.module = "HEAPCLI";
+    EXPECT_TRUE(conn.call(h, &error)) << error;
+    fd = conn.takeReceivedFd();
+    EXPECT_GE(fd, 0) << "the reply to hello carried no heap";
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) < 0) return;
+    size = static_cast<size_t>(st.st_size);
+    void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    EXPECT_NE(p, MAP_FAILED) << std::strerror(errno);
+    if (p != MAP_FAILED) base = static_cast<uint8_t *>(p);
+}
+
+HeapClient::~HeapClient() {
+    if (base) munmap(base, size);
+    if (fd >= 0) close(fd);
+}
+
+bool enterOwnMountNamespace(std::string *why) {
+    static bool entered = false;
+    if (!entered && (unshare(CLONE_NEWNS) != 0 ||
+                     mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
+        *why = std::string("no mount namespace of its own: ") + std::strerror(errno);
+        return false;
+    }
+    entered = true;
+    return true;
+}
+
+bool mountSmallFileSystem(const std::string &dir, size_t bytes, std::string *why) {
+    std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    if (mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+        *why = "mount tmpfs " + options + " on " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void unmountSmallFileSystem(const std::string &dir) {
+    umount2(dir.c_str(), MNT_DETACH);
+    rmdir(dir.c_str());
 }
 
 }  // namespace robust_test

@@ -22,7 +22,7 @@ class ClipboardStateTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
         std::string error;
-        ASSERT_TRUE(heap_.create(dir_ + "/heap", 4096, &error)) << error;
+        ASSERT_TRUE(heap_.create(4096, &error)) << error;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -89,7 +89,7 @@ TEST_F(ClipboardStateTest, ADosSetIsABlockOfExactlyItsBytes) {
     uint16_t h = clip_.copyIn(kTask, text);
     ASSERT_NE(h, 0);
     EXPECT_EQ(heap_.entry(h)->size, 4u);
-    EXPECT_EQ(std::memcmp(heap_.data() + heap_.entry(h)->offset, text, 4), 0);
+    EXPECT_EQ(std::memcmp(heap_.bytes(h).data(), text, 4), 0);
     EXPECT_EQ(heap_.entry(h)->flags & GMEM_DDESHARE, GMEM_DDESHARE);
     uint16_t none = clip_.copyIn(kTask, {});
     ASSERT_NE(none, 0);

@@ -72,6 +72,7 @@ ProcessResult runProgram(const std::string &program, const std::vector<std::stri
 void SessionTest::startSession(const StartOptions &o) {
     tmp_.emplace("relay-test");
     dir_ = tmp_->str();
+    if (o.prepare) o.prepare(dir_);
     if (!o.winIni.empty()) writeFile("WIN.INI", o.winIni);
     std::vector<std::string> args{"start", o.mode, "--dir", dir_, "--exit-with",
                                   std::to_string(getpid())};

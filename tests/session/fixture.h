@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class SessionTest : public ::testing::Test {
         std::string firstInstance;  // --first-instance
         std::string winIni;         // WIN.INI's text, written before the start
         std::vector<std::string> program;
+        // Runs on the fresh session directory before the session starts in it.
+        std::function<void(const std::string &dir)> prepare;
     };
 
     void startSession(const StartOptions &o);
