@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace wincmd {
 
@@ -62,10 +63,21 @@ std::string executableDir() {
     return path.substr(0, slash);
 }
 
-std::string chosenSessionDir(const std::string &dirOption) {
-    if (!dirOption.empty()) return dirOption;
+SessionChoice chooseSession(const std::string &dirOption) {
+    if (!dirOption.empty()) return {dirOption, "--dir"};
     const char *env = std::getenv("WIN_SESSION");
-    return env ? env : "";
+    if (env && *env) return {env, "WIN_SESSION"};
+    return {defaultSessionDir(), "the default directory"};
+}
+
+std::string sessionAssignment(const std::string &dir) {
+    static const std::string_view plain =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789@%+=:,./_-";
+    std::string out = "WIN_SESSION=";
+    if (!dir.empty() && dir.find_first_not_of(plain) == std::string::npos) return out + dir;
+    out += '\'';
+    for (char c : dir) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + '\'';
 }
 
 }  // namespace wincmd

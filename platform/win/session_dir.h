@@ -17,7 +17,18 @@ bool prepareSessionDir(const std::string &dir, std::string *absolute, std::strin
 // The directory of the running executable (the platform's programs are beside it).
 std::string executableDir();
 
-// The session named by --dir (when not empty) or else by WIN_SESSION; empty when neither.
-std::string chosenSessionDir(const std::string &dirOption);
+// Which session a verb means, and what named it (for messages).
+struct SessionChoice {
+    std::string dir;
+    std::string namedBy;  // "--dir", "WIN_SESSION", "the default directory"
+};
+
+// --dir when given, else WIN_SESSION when set and not empty, else the default directory: the
+// same for every verb, `win start` included.
+SessionChoice chooseSession(const std::string &dirOption);
+
+// "WIN_SESSION=DIR" for a shell's eval: DIR as it is when it holds only characters a shell
+// takes literally, else in single quotes.
+std::string sessionAssignment(const std::string &dir);
 
 }  // namespace wincmd

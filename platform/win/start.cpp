@@ -14,24 +14,25 @@
 #include <cstring>
 
 #include "connection.h"
+#include "control.h"
 #include "session.h"
 #include "session_dir.h"
 #include "start_args.h"
 #include "unique_fd.h"
+#include "winexec_result.h"
 
 namespace wincmd {
 
 namespace {
 
 constexpr int kReadyTimeoutMs = 30'000;
+// How long WIN.INI's load= and run= programs may take to reach their message loops before the
+// program named on the command line is started all the same.
+constexpr uint32_t kSettleTimeoutMs = 30'000;
+constexpr int kStopTimeoutMs = 5000;
 constexpr size_t kTailBytes = 4000;
 
 using Fd = common::UniqueFd;
-
-int fail(const std::string &msg) {
-    std::fprintf(stderr, "win start: %s\n", msg.c_str());
-    return 1;
-}
 
 // What the session wrote to session.out from offset on, its last kTailBytes.
 std::string outputTail(const std::string &path, off_t from) {
@@ -85,43 +86,58 @@ void closeFrom(int first) {
 
 }  // namespace
 
-int startCommand(const std::vector<std::string> &args) {
+// The program named on the command line, started once WIN.INI's programs have settled, as the
+// session would start it; the session is stopped again when it does not start.
+void startProgram(const std::string &dir, const std::vector<std::string> &program) {
+    std::string line;
+    for (const std::string &w : program) line += (line.empty() ? "" : " ") + w;
+    Control ctl(dir);
+    ctl.call(wire::Wait{"", kSettleTimeoutMs});
+    wire::Run run;
+    run.cmdLine = line;
+    uint16_t h = ctl.call(run).h;
+    if (h >= 32) return;
+    std::string why = winExecFailure(line, h);
+    stopSession(ctl, kStopTimeoutMs);
+    throw Failure(why + "; stopped the session in " + dir);
+}
+
+int startCommand(const VerbArgs &args) {
     StartRequest req;
     std::string error;
-    if (!parseStartArgs(args, &req, &error)) {
-        std::fprintf(stderr,
-                     "win start: %s\nusage: win start [/3|/S|/R] [--dir DIR] [--clock manual] "
-                     "[--debug] [--heap BYTES]\n                 [--first-instance N] "
-                     "[--exit-with PID] [PROGRAM [ARGS...]]\n",
-                     error.c_str());
-        return 2;
-    }
+    std::vector<std::string> words = args.words;
+    if (!args.dir.empty()) words.insert(words.begin(), {"--dir", args.dir});
+    if (!parseStartArgs(words, &req, &error)) throw UsageError(error);
     session::Options &opts = req.options;
-    std::string dir = req.dir.empty() ? defaultSessionDir() : req.dir;
-    if (!prepareSessionDir(dir, &opts.dir, &error)) return fail(error);
+    // The program is started here once the session runs, so that its WinExec result is known.
+    const std::vector<std::string> program = std::move(opts.program);
+    opts.program.clear();
+    std::string dir = chooseSession(req.dir).dir;
+    if (!prepareSessionDir(dir, &opts.dir, &error)) throw Failure(error);
     {
         wire::Connection probe;
         if (probe.connect(opts.dir, nullptr))
-            return fail("a session is already running in " + opts.dir);
+            throw Failure("a session is already running in " + opts.dir +
+                          " (`win --dir " + opts.dir + " stop` ends it)");
     }
     opts.systemDir = executableDir();
     char cwd[PATH_MAX];
-    if (!::getcwd(cwd, sizeof cwd)) return fail(std::string("getcwd: ") + std::strerror(errno));
+    if (!::getcwd(cwd, sizeof cwd)) throw Failure(std::string("getcwd: ") + std::strerror(errno));
     opts.currentDir = cwd;
 
     std::string outPath = opts.dir + "/session.out";
     Fd out(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-    if (out.get() < 0) return fail("cannot open " + outPath + ": " + std::strerror(errno));
+    if (out.get() < 0) throw Failure("cannot open " + outPath + ": " + std::strerror(errno));
     struct stat st;
     off_t outStart = ::fstat(out.get(), &st) == 0 ? st.st_size : 0;
 
     int p[2];
-    if (::pipe2(p, O_CLOEXEC) < 0) return fail(std::string("pipe: ") + std::strerror(errno));
+    if (::pipe2(p, O_CLOEXEC) < 0) throw Failure(std::string("pipe: ") + std::strerror(errno));
     Fd readyRead(p[0]), readyWrite(p[1]);
 
     std::fflush(nullptr);
     pid_t pid = ::fork();
-    if (pid < 0) return fail(std::string("fork: ") + std::strerror(errno));
+    if (pid < 0) throw Failure(std::string("fork: ") + std::strerror(errno));
     if (pid == 0) runSession(opts, readyWrite.get(), out.get());
     readyWrite.reset();
     out.reset();
@@ -139,7 +155,8 @@ int startCommand(const std::vector<std::string> &args) {
         }
     }
     if (n == 1) {
-        std::printf("WIN_SESSION=%s\n", opts.dir.c_str());
+        if (!program.empty()) startProgram(opts.dir, program);
+        std::printf("%s\n", sessionAssignment(opts.dir).c_str());
         return 0;
     }
     std::string why;
@@ -157,13 +174,13 @@ int startCommand(const std::vector<std::string> &args) {
             if (WIFSIGNALED(status)) why += " (signal " + std::to_string(WTERMSIG(status)) + ")";
         }
     }
+    why += " in " + opts.dir;
     std::string tail = outputTail(outPath, outStart);
-    std::fprintf(stderr, "win start: %s in %s\n", why.c_str(), opts.dir.c_str());
     if (!tail.empty()) {
-        std::fprintf(stderr, "--- %s:\n%s", outPath.c_str(), tail.c_str());
-        if (tail.back() != '\n') std::fputc('\n', stderr);
+        why += "\n--- " + outPath + ":\n" + tail;
+        if (why.back() == '\n') why.pop_back();
     }
-    return 1;
+    throw Failure(why);
 }
 
 }  // namespace wincmd

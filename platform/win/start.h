@@ -1,12 +1,12 @@
 // `win start`: boots a session in the background and returns once it accepts connections.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "verbs.h"
 
 namespace wincmd {
 
-// Returns the exit code of `win start` for these arguments (the words after "start").
-int startCommand(const std::vector<std::string> &args);
+// `win start`: its words are all its arguments, read by parseStartArgs. Throws UsageError and
+// Failure; prints WIN_SESSION=DIR for the shell when the session (and its program) started.
+int startCommand(const VerbArgs &args);
 
 }  // namespace wincmd

@@ -1,0 +1,300 @@
+// The `win` command as a user meets it: the real program, run with a temporary directory for
+// its sessions (the default directory too, through XDG_RUNTIME_DIR), and no WIN_SESSION from
+// the environment of the test.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "session_dir.h"
+#include "temp_dir.h"
+
+extern char **environ;
+
+namespace {
+
+struct Result {
+    std::string out, err;
+    int code = -1;  // exit code; -1 when it did not exit normally
+};
+
+std::string winPath() {
+    const char *bin = std::getenv("RELAY_BIN");
+    return std::string(bin ? bin : RELAY_BIN_DIR) + "/win";
+}
+
+// Runs program with args; its environment is the test's without WIN_SESSION and
+// XDG_RUNTIME_DIR, then env on top.
+Result runProcess(const std::string &program, const std::vector<std::string> &args,
+                  const std::vector<std::string> &env) {
+    std::vector<std::string> envStrings;
+    for (char **e = environ; *e; ++e) {
+        std::string_view s(*e);
+        if (!s.starts_with("WIN_SESSION=") && !s.starts_with("XDG_RUNTIME_DIR="))
+            envStrings.emplace_back(s);
+    }
+    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    std::vector<char *> envp, argv{const_cast<char *>(program.c_str())};
+    for (auto &s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> a = args;
+    for (auto &s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    pid_t pid = -1;
+    int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    Result r;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string *into[2] = {&r.out, &r.err};
+    for (int open = 2; rc == 0 && open > 0;) {
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !fds[i].revents) continue;
+            char buf[4096];
+            ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                into[i]->append(buf, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    if (rc == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        r.code = WEXITSTATUS(status);
+    return r;
+}
+
+bool has(const std::string &text, const std::string &piece) {
+    return text.find(piece) != std::string::npos;
+}
+
+class WinCommand : public ::testing::Test {
+  protected:
+    ~WinCommand() override {
+        for (const auto &d : started_) win({"--dir", d, "stop"});
+    }
+
+    // `win` with the default session directory inside the test's directory.
+    Result win(const std::vector<std::string> &args, const std::vector<std::string> &env = {}) {
+        std::vector<std::string> all{"XDG_RUNTIME_DIR=" + tmp_.str()};
+        all.insert(all.end(), env.begin(), env.end());
+        return runProcess(winPath(), args, all);
+    }
+    // `win start` of a session that ends with the test at the latest.
+    Result start(std::vector<std::string> args, const std::vector<std::string> &env = {}) {
+        args.insert(args.begin(), {"start", "--clock", "manual", "--exit-with",
+                                   std::to_string(::getpid())});
+        Result r = win(args, env);
+        if (r.code == 0) started_.push_back(r.out.substr(r.out.find('=') + 1));
+        return r;
+    }
+    std::string dir(const std::string &name) const { return tmp_ / name; }
+
+    const testing_support::TempDir tmp_{"win_command_test"};
+    const std::string defaultDir_ = tmp_ / "win-session";
+    std::vector<std::string> started_;
+};
+
+TEST_F(WinCommand, EveryVerbUsesTheSameDefaultDirectory) {
+    Result r = start({});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "WIN_SESSION=" + defaultDir_ + "\n");
+    r = win({"status"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(has(r.out, defaultDir_)) << r.out;
+    EXPECT_EQ(win({"wait"}).code, 0);
+    r = win({"stop"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = win({"status"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "win status: no session in " + defaultDir_ +
+                         " (the default directory): start one with `win start`, or set "
+                         "WIN_SESSION or give --dir\n");
+}
+
+TEST_F(WinCommand, WinSessionNamesTheSessionOfStartAndOfTheOtherVerbs) {
+    const std::string named = dir("named");
+    Result r = start({}, {"WIN_SESSION=" + named});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "WIN_SESSION=" + named + "\n");
+    EXPECT_EQ(win({"status"}, {"WIN_SESSION=" + named}).code, 0);
+    r = win({"status"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.err, "no session in " + defaultDir_)) << r.err;
+    // An empty WIN_SESSION is no name.
+    r = win({"status"}, {"WIN_SESSION="});
+    EXPECT_TRUE(has(r.err, "no session in " + defaultDir_)) << r.err;
+}
+
+TEST_F(WinCommand, TheSessionLineSurvivesTheShellWhateverTheDirectoryIsCalled) {
+    for (std::string name : {"plain", "with blank", "it's", "$HOME and `x`", "~tilde"}) {
+        const std::string d = dir(name);
+        Result r = start({"--dir", d});
+        ASSERT_EQ(r.code, 0) << name << ": " << r.err;
+        ASSERT_EQ(r.out.back(), '\n');
+        Result shell = runProcess("/bin/sh",
+                                  {"-c", "eval \"export $1\"; printf %s \"$WIN_SESSION\"", "sh",
+                                   r.out.substr(0, r.out.size() - 1)},
+                                  {});
+        EXPECT_EQ(shell.out, d) << r.out;
+        EXPECT_EQ(win({"--dir", d, "stop"}).code, 0);
+    }
+}
+
+TEST_F(WinCommand, AStartOverARunningSessionFailsAndLeavesItRunning) {
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d}).code, 0);
+    Result r = start({"--dir", d});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(has(r.err, "a session is already running in " + d)) << r.err;
+    EXPECT_EQ(win({"--dir", d, "status"}).code, 0);
+}
+
+TEST_F(WinCommand, AProgramThatDoesNotStartFailsTheStart) {
+    const std::string d = dir("s");
+    Result r = start({"--dir", d, "nosuchprog", "arg"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "") << "no WIN_SESSION for a session without its program";
+    EXPECT_EQ(r.err, "win start: nosuchprog did not start: file not found (WinExec error 2); "
+                     "stopped the session in " + d + "\n");
+    EXPECT_EQ(win({"--dir", d, "status"}).code, 1) << "the session was stopped";
+}
+
+TEST_F(WinCommand, RunSaysWhatFailedAndExitsNonZero) {
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d}).code, 0);
+    Result r = win({"--dir", d, "run", "nosuch", "README.md"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "win run: nosuch did not start: file not found (WinExec error 2)\n");
+
+    ASSERT_EQ(win({"--dir", d, "fail", "winexec", "11"}).code, 0);
+    r = win({"--dir", d, "run", "true"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "win run: true did not start: not a program (invalid executable file) "
+                     "(WinExec error 11)\n");
+
+    r = win({"--dir", d, "run", "true"});  // the forced result was used up
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("0x")) << r.out;
+}
+
+TEST_F(WinCommand, BadArgumentsAreUsageErrors) {
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d}).code, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // the first line of standard error
+    };
+    const Case cases[] = {
+        {{"key", "Main", "F1"}, "win key: unknown key 'F1' (Enter, Escape, Tab or Space)"},
+        {{"fail", "alloc", "NOSUCH"}, "win fail: no task of module 'NOSUCH' runs in the session"},
+        {{"fail", "lock", "nosuch"}, "win fail: no task of module 'nosuch' runs in the session"},
+        {{"fail", "explode", "x"}, "win fail: takes alloc, lock or winexec, not 'explode'"},
+        {{"fail", "winexec", "0x10000"},
+         "win fail: winexec takes a result from 0 to 0xFFFF, not '0x10000'"},
+        {{"menu", "Main"}, "win menu: takes WINDOW ITEM, not 1 word"},
+        {{"clock", "soon"}, "win clock: takes +MS, the milliseconds to move on, not 'soon'"},
+        {{"wait", "--timeout", "1s"}, "win wait: --timeout takes milliseconds, not '1s'"},
+        {{"wait", "--for"}, "win wait: --for needs a value (TITLE)"},
+        {{"status", "--bogus"}, "win status: unknown option '--bogus'"},
+        {{"stop", "now"}, "win stop: takes no words, not 1 word"},
+        {{"start", "--heap", "lots"},
+         "win start: --heap takes a size in bytes from 1 to 4294967295 (K and M allowed), not "
+         "'lots'"},
+        {{"frobnicate"}, "win: unknown verb 'frobnicate'"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args{"--dir", d};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = win(args);
+        EXPECT_EQ(r.code, 2) << c.error << "\n" << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.error);
+        EXPECT_TRUE(has(r.err, "\nusage: win ")) << r.err;
+    }
+}
+
+TEST_F(WinCommand, EveryVerbTakesHelp) {
+    Result all = win({"--help"});
+    ASSERT_EQ(all.code, 0);
+    std::vector<std::string> verbs;
+    for (size_t at = 0; (at = all.out.find("win ", at)) != std::string::npos; at += 4) {
+        if (at > 0 && all.out[at - 1] != ' ') continue;
+        std::string verb = all.out.substr(at + 4, all.out.find(' ', at + 4) - at - 4);
+        if (!verb.empty() && std::isalpha(static_cast<unsigned char>(verb[0])) &&
+            std::find(verbs.begin(), verbs.end(), verb) == verbs.end())
+            verbs.push_back(verb);
+    }
+    for (std::string expected : {"start", "stop", "wait", "run", "menu", "fail", "dos"})
+        EXPECT_NE(std::find(verbs.begin(), verbs.end(), expected), verbs.end()) << expected;
+    for (const std::string &verb : verbs) {
+        Result r = win({verb, "--help"});
+        EXPECT_EQ(r.code, 0) << verb << ": " << r.err;
+        EXPECT_TRUE(r.out.starts_with("usage: win " + verb + " ")) << r.out;
+        EXPECT_TRUE(has(r.out, "--dir DIR")) << r.out;
+        EXPECT_EQ(r.err, "") << verb;
+    }
+}
+
+TEST_F(WinCommand, MenuWithoutTheItemListsTheItemsThere) {
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d, "notepad"}).code, 0);
+    ASSERT_EQ(win({"--dir", d, "wait"}).code, 0);
+    Result r = win({"--dir", d, "menu", "Notepad - (Untitled)", "Frobnicate"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.starts_with("win menu: no item 'Frobnicate'")) << r.err;
+    EXPECT_TRUE(has(r.err, "; its items are \"&Restore\", \"&Move\", ")) << r.err;
+    EXPECT_TRUE(has(r.err, ", \"&Close\", \"S&witch To...\"\n")) << r.err;
+}
+
+TEST_F(WinCommand, WaitThatTimesOutSaysWhatItWaitedFor) {
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d}).code, 0);
+    Result r = win({"--dir", d, "wait", "--for", "No Such Window", "--timeout", "50"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "win wait: timed out after 50 ms waiting for a window titled "
+                     "'No Such Window' and idle\n");
+}
+
+TEST(SessionAssignment, QuotesOnlyWhatTheShellWouldChange) {
+    struct Case {
+        std::string dir, line;
+    } cases[] = {
+        {"/run/user/1000/win-session", "WIN_SESSION=/run/user/1000/win-session"},
+        {"/tmp/a b", "WIN_SESSION='/tmp/a b'"},
+        {"/tmp/it's", "WIN_SESSION='/tmp/it'\\''s'"},
+        {"/tmp/$x", "WIN_SESSION='/tmp/$x'"},
+        {"~/s", "WIN_SESSION='~/s'"},
+        {"", "WIN_SESSION=''"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(wincmd::sessionAssignment(c.dir), c.line);
+}
+
+}  // namespace
