@@ -16,6 +16,7 @@
 #include "screen_verbs.h"
 #include "session_dir.h"
 #include "start.h"
+#include "text_helpers.h"
 #include "verbs.h"
 #include "windows_constants.h"
 #include "winexec_result.h"
@@ -24,17 +25,13 @@
 namespace {
 
 using namespace wincmd;
+using common::equalsIgnoreCase;
 
 constexpr int kStopTimeoutMs = 5000;
 constexpr uint32_t kWaitDefaultMs = 30'000;
 
 // The keys `win key` sends, as the session knows them.
 constexpr std::string_view kKeys[] = {"Enter", "Return", "Escape", "Esc", "Tab", "Space"};
-
-std::string upper(std::string s) {
-    for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string joined(const std::vector<std::string> &words, std::string_view by = " ") {
     std::string s;
@@ -91,7 +88,7 @@ std::string menuItems(Control &ctl, const std::string &window) {
     auto s = ctl.call(wire::Snapshot{});
     auto named = [&](const wire::WindowSnap &w) {
         auto h = parseNumber(window, 0xFFFF);
-        return (h && w.hwnd == *h) || upper(w.title) == upper(window);
+        return (h && w.hwnd == *h) || equalsIgnoreCase(w.title, window);
     };
     auto it = std::find_if(s.windows.begin(), s.windows.end(),
                            [&](const auto &w) { return named(w) && !w.sysMenu.empty(); });
@@ -131,7 +128,7 @@ int clickCommand(const VerbArgs &v) {
 int keyCommand(const VerbArgs &v) {
     const std::string &key = v.words[1];
     if (std::none_of(std::begin(kKeys), std::end(kKeys),
-                     [&](std::string_view k) { return upper(std::string(k)) == upper(key); }))
+                     [&](std::string_view k) { return equalsIgnoreCase(k, key); }))
         throw UsageError("unknown key '" + key + "' (Enter, Escape, Tab or Space)");
     Control ctl(v.dir);
     wire::Key req;
@@ -159,7 +156,7 @@ int clockCommand(const VerbArgs &v) {
 void checkModule(Control &ctl, const std::string &module) {
     std::vector<std::string> modules;
     for (const auto &t : ctl.call(wire::Snapshot{}).tasks) {
-        if (upper(t.module) == upper(module)) return;
+        if (equalsIgnoreCase(t.module, module)) return;
         if (std::find(modules.begin(), modules.end(), t.module) == modules.end())
             modules.push_back(t.module);
     }
