@@ -109,9 +109,20 @@ std::vector<std::string> wrapText(const Font &font, std::string_view text, int w
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        std::string_view para = text.substr(
+        std::string_view raw = text.substr(
             start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        // Tabs stop every eight characters, as DrawText expands them.
+        std::string expanded;
+        for (char ch : raw) {
+            if (ch != '\t') {
+                expanded += ch;
+                continue;
+            }
+            do expanded += ' ';
+            while (expanded.size() % 8);
+        }
+        std::string_view para = expanded;
         // Break the paragraph at blanks, or within a word too long for a line.
         std::string line;
         size_t i = 0;

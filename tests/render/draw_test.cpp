@@ -286,6 +286,7 @@ TEST(Draw, TextIsWrappedAtBlanksAndLineBreaks) {
         {"one\r\ntwo\nthree", {"one", "two", "three"}},
         {"a\n\nb", {"a", "", "b"}},
         {"", {""}},
+        {"a\tb", {"a       b"}},
     };
     for (const Case &c : cases) EXPECT_EQ(wrapText(font, c.text, w), c.lines) << c.text;
     // A word wider than the line is cut where it must be, and nothing of it is lost.

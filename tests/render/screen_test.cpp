@@ -151,6 +151,87 @@ TEST_F(ScreenTest, WinShotWritesTheOptionsDialogWithTheBoxThatIsChecked) {
             ASSERT_EQ(d->at(x, y), f.canvas.at(outer->x + x, outer->y + y)) << x << "," << y;
 }
 
+// Whether the icon's shown pixels appear, all of them, somewhere inside r.
+bool showsIcon(const render::Frame &f, const render::Rect &r,
+               const std::vector<std::optional<render::Rgb>> &icon) {
+    for (int oy = r.y; oy + 32 <= r.bottom(); ++oy)
+        for (int ox = r.x; ox + 32 <= r.right(); ++ox) {
+            bool all = true;
+            for (int i = 0; i < 32 * 32 && all; ++i)
+                if (icon[i])
+                    all = render::kVgaPalette[f.canvas.at(ox + i % 32, oy + i / 32)] == *icon[i];
+            if (all) return true;
+        }
+    return false;
+}
+
+TEST_F(ScreenTest, ProgramManagersGroupShowsRelayHubsIconAfterTheInstallation) {
+    startHub();
+    ASSERT_GE(run("progman"), 32);
+    waitIdle("Program Manager");
+    ASSERT_TRUE(menu("RelayHub", "RelayHub &Options...").ok);
+    waitIdle(kOptions);
+    ASSERT_TRUE(click(kOptions, "&Install RelayHub in Program Manager").ok);
+    waitIdle();
+    render::Frame f = screen();
+    // The group window is RelayHub's, Program Manager's own window under it.
+    uint16_t group = 0;
+    for (auto &w : windowsOfClass("PMGroup"))
+        if (w.title == "RelayHub") group = w.hwnd;
+    ASSERT_NE(group, 0) << "the installation made the group";
+    auto items = children(group);
+    ASSERT_EQ(items.size(), 1u);
+    auto cell = f.rectOf(items[0].hwnd, Hit::Control);
+    ASSERT_TRUE(cell);
+    auto client = f.rectOf(group, Hit::Client);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->intersect(*cell), *cell);
+    EXPECT_TRUE(showsIcon(f, *cell, icoPixels(std::string(ICON_DIR) + "/relayhub.ico")))
+        << "the item shows its program's icon";
+    // Program Manager's own icon is its resource's, drawn when it is minimized.
+    render::IconSource icons;
+    render::Scene scene = render::sceneFromSnapshot(
+        snapshot(), icons, fs::path(testing_session::bin("win")).parent_path());
+    for (auto &w : scene.windows)
+        if (w.title == "Program Manager") {
+            ASSERT_TRUE(w.icon) << "Program Manager's class icon comes from its resources";
+            w.iconic = true;
+            auto alone = render::drawWindow(scene, w.handle);
+            ASSERT_TRUE(alone);
+            render::Frame g;
+            g.canvas = *alone;
+            EXPECT_TRUE(showsIcon(g, {0, 0, alone->width(), alone->height()},
+                                  icoPixels(std::string(PROGMAN_ICON))));
+        }
+}
+
+TEST_F(ScreenTest, NotepadShowsTheFileItWasGiven) {
+    startHub();
+    writeFile("README.TXT", "First line of the file\r\n\tand a second, indented\r\n");
+    ASSERT_GE(run("notepad " + dir_ + "/README.TXT"), 32);
+    waitIdle("Notepad - README.TXT");
+    render::IconSource icons;
+    render::Scene scene = render::sceneFromSnapshot(
+        snapshot(), icons, fs::path(testing_session::bin("win")).parent_path());
+    const render::Element *notepad = nullptr;
+    for (auto &w : scene.windows)
+        if (w.title == "Notepad - README.TXT") notepad = &w;
+    ASSERT_TRUE(notepad);
+    ASSERT_EQ(notepad->children.size(), 1u);
+    const render::Element &text = notepad->children[0];
+    EXPECT_EQ(text.kind == render::Kind::Edit ? text.text : text.title,
+              "First line of the file\r\n\tand a second, indented\r\n");
+    // Its lines are drawn at the top of the window's client area, one under the other.
+    render::Frame f = render::draw(scene);
+    auto client = f.rectOf(notepad->handle, Hit::Client);
+    ASSERT_TRUE(client);
+    int inked = 0;
+    for (int y = client->y; y < client->y + 40; ++y)
+        for (int x = client->x; x < client->x + 200; ++x)
+            inked += f.canvas.at(x, y) == render::kBlack;
+    EXPECT_GT(inked, 100);
+}
+
 TEST_F(ScreenTest, WinShotSaysWhatIsWrong) {
     startHub();
     struct Case {

@@ -1,11 +1,27 @@
-/* notepad.cpp: a stand-in for Notepad. It opens a window titled after the file it was given and
- * ends when the window is closed; it reads and edits nothing. */
+/* notepad.cpp: a stand-in for Notepad. It opens a window titled after the file it was given,
+ * shows the file's text in a multi-line edit control filling the window, and ends when the
+ * window is closed; it saves nothing. */
 #include <windows.h>
 
+#include <stdio.h>
+
 #define TITLE_SIZE 128
+#define TEXT_SIZE 16384
+#define IDC_EDIT 1
+
+#ifndef ES_MULTILINE
+#define ES_MULTILINE 0x0004L
+#endif
+#ifndef ES_AUTOVSCROLL
+#define ES_AUTOVSCROLL 0x0040L
+#endif
+#ifndef WS_VSCROLL
+#define WS_VSCROLL 0x00200000L
+#endif
 
 static char szClassName[] = "Notepad";
 static char szTitle[TITLE_SIZE];
+static char szText[TEXT_SIZE];
 
 LONG FAR PASCAL NOTEPADWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) {
     switch (wMsg) {
@@ -42,6 +58,29 @@ static void MakeTitle(LPSTR lpszCmdLine) {
     szTitle[n] = '\0';
 }
 
+/* The text of the file the command line names, as much of it as fits; none when it cannot be
+ * read (a new file). */
+static void ReadText(LPSTR lpszCmdLine) {
+    char szName[TITLE_SIZE];
+    FILE *f;
+    int n = 0;
+    size_t got;
+
+    szText[0] = '\0';
+    while (lpszCmdLine && (*lpszCmdLine == ' ' || *lpszCmdLine == '\t')) lpszCmdLine++;
+    if (!lpszCmdLine || !*lpszCmdLine) return;
+    while (lpszCmdLine[n] && lpszCmdLine[n] != ' ' && lpszCmdLine[n] != '\t' && n < TITLE_SIZE - 1) {
+        szName[n] = lpszCmdLine[n];
+        n++;
+    }
+    szName[n] = '\0';
+    f = fopen(szName, "rb");
+    if (!f) return;
+    got = fread(szText, 1, TEXT_SIZE - 1, f);
+    szText[got] = '\0';
+    fclose(f);
+}
+
 int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow) {
     WNDCLASS wc;
     HWND hWnd;
@@ -53,7 +92,7 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
         wc.cbClsExtra = 0;
         wc.cbWndExtra = 0;
         wc.hInstance = hInstance;
-        wc.hIcon = LoadIcon(0, IDI_APPLICATION);
+        wc.hIcon = LoadIcon(hInstance, "NOTEPAD");
         wc.hCursor = LoadCursor(0, IDC_ARROW);
         wc.hbrBackground = GetStockObject(WHITE_BRUSH);
         wc.lpszMenuName = NULL;
@@ -65,6 +104,16 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     hWnd = CreateWindow(szClassName, szTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, hInstance, NULL);
     if (!hWnd) return 0;
+    /* The edit control fills the client area; the window is made at full screen. */
+    ReadText(lpszCmdLine);
+    if (!CreateWindow("EDIT", szText,
+                      WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 632,
+                      452, hWnd, (HMENU)IDC_EDIT, hInstance, NULL)) {
+        /* A library without edit controls: the text as a static text, which breaks its lines
+         * as the edit control would. */
+        CreateWindow("STATIC", szText, WS_CHILD | WS_VISIBLE | SS_LEFT, 1, 1, 630, 450, hWnd,
+                     (HMENU)IDC_EDIT, hInstance, NULL);
+    }
 
     ShowWindow(hWnd, nCmdShow);
     UpdateWindow(hWnd);
