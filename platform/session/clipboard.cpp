@@ -80,6 +80,8 @@ void Server::on(Client &c, uint32_t seq, const wire::SetClipboardViewer &r) {
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::ChangeClipboardChain &r) {
+    if (!window(r.hwnd))
+        return refuse(c, seq, "ChangeClipboardChain for " + hex4(r.hwnd) + ", no such window");
     uint16_t first = existing(clip_.viewer());
     uint32_t cid = c.id;
     auto finish = [this, cid, r](Frame &f) {
@@ -88,6 +90,14 @@ void Server::on(Client &c, uint32_t seq, const wire::ChangeClipboardChain &r) {
     };
     if (!first) return finishNow(seq, finish);
     sendFor(c, seq, first, WM_CHANGECBCHAIN, r.hwnd, static_cast<int32_t>(r.next), finish);
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::ClipboardFormats &) {
+    reply(c, seq, wire::ClipboardFormats::Reply{clip_.formatOrder(), clip_.isOpener(c.id)});
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::GetClipboardViewer &) {
+    reply(c, seq, wire::HandleReply{existing(clip_.viewer())});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::RegisterClipboardFormat &r) {

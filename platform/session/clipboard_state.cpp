@@ -31,6 +31,7 @@ void ClipboardState::forgetOpener() {
 void ClipboardState::empty() {
     for (auto &[format, h] : data_) heap_.release(h);
     data_.clear();
+    order_.clear();
     owner_ = openerHwnd_;
     changed_ = true;
 }
@@ -42,6 +43,7 @@ ClipboardState::Put ClipboardState::put(uint16_t format, uint16_t hmem) {
     if (e->clipboard && data(format) != hmem) return Put::HeldForAnotherFormat;
     auto old = data_.find(format);
     if (old != data_.end() && old->second != hmem) heap_.release(old->second);
+    if (old == data_.end()) order_.push_back(format);
     heap_.setClipboard(hmem);
     data_[format] = hmem;
     changed_ = true;

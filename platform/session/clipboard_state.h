@@ -8,6 +8,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "global_heap.h"
 
@@ -35,6 +36,8 @@ class ClipboardState {
     uint16_t copyIn(uint32_t task, std::span<const uint8_t> bytes);
     uint16_t data(uint16_t format) const;  // 0 when the clipboard holds none of the format
     const std::map<uint16_t, uint16_t> &formats() const { return data_; }
+    // The formats held, in the order they were first put (EnumClipboardFormats' order).
+    const std::vector<uint16_t> &formatOrder() const { return order_; }
 
     uint16_t owner() const { return owner_; }
     uint16_t openerWindow() const { return openerHwnd_; }
@@ -59,6 +62,7 @@ class ClipboardState {
     uint16_t openerHwnd_ = 0, owner_ = 0, viewer_ = 0;
     bool changed_ = false;
     std::map<uint16_t, uint16_t> data_;  // format -> block
+    std::vector<uint16_t> order_;        // the formats of data_, as they came
     std::map<std::string, uint16_t> registered_;  // upper-cased name -> format
     uint16_t nextFormat_ = 0xC000;
 };

@@ -179,3 +179,11 @@ FARPROC FAR PASCAL MakeProcInstance(FARPROC lpProc, HANDLE) {
 }
 
 void FAR PASCAL FreeProcInstance(FARPROC) {}
+
+// The debugging output goes to the session's log, one entry a call, without the line end that
+// programs usually give it.
+void FAR PASCAL OutputDebugString(LPCSTR lpOutputString) {
+    std::string text = w16::text(lpOutputString);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    Task::get().call(wire::Log{"debug", text});
+}

@@ -1,9 +1,11 @@
 // USER: classes and windows, messages, painting, menus, timers, the clipboard, resources.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "task.h"
 
@@ -389,6 +391,32 @@ HWND FAR PASCAL SetClipboardViewer(HWND hWnd) {
 BOOL FAR PASCAL ChangeClipboardChain(HWND hWnd, HWND hWndNext) {
     auto r = Task::get().call(wire::ChangeClipboardChain{hWnd, hWndNext});
     return r && r->ok;
+}
+
+HWND FAR PASCAL GetClipboardViewer(void) {
+    auto r = Task::get().call(wire::GetClipboardViewer{});
+    return r ? r->h : 0;
+}
+
+int FAR PASCAL CountClipboardFormats(void) {
+    auto r = Task::get().call(wire::ClipboardFormats{});
+    return r ? static_cast<int>(r->formats.size()) : 0;
+}
+
+BOOL FAR PASCAL IsClipboardFormatAvailable(WORD wFormat) {
+    auto r = Task::get().call(wire::ClipboardFormats{});
+    return r && std::find(r->formats.begin(), r->formats.end(), wFormat) != r->formats.end();
+}
+
+// The format after wFormat in the order the formats were put on the clipboard; the first for 0.
+// 0 at the end, for a format the clipboard does not hold, and unless the caller has it open.
+WORD FAR PASCAL EnumClipboardFormats(WORD wFormat) {
+    auto r = Task::get().call(wire::ClipboardFormats{});
+    if (!r || !r->open) return 0;
+    const std::vector<uint16_t> &f = r->formats;
+    if (wFormat == 0) return f.empty() ? 0 : f.front();
+    auto it = std::find(f.begin(), f.end(), wFormat);
+    return it == f.end() || it + 1 == f.end() ? 0 : *(it + 1);
 }
 
 WORD FAR PASCAL RegisterClipboardFormat(LPCSTR name) {

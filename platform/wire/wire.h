@@ -71,6 +71,8 @@ namespace wire {
     X(WinExec, 82)                                                                             \
     X(GetInstanceData, 83)                                                                     \
     X(RegisterIcon, 84)                                                                        \
+    X(ClipboardFormats, 85)                                                                    \
+    X(GetClipboardViewer, 86)                                                                  \
     /* DOS machines */                                                                         \
     X(ReleaseTimeSlice, 90)                                                                    \
     /* control requests of the `win` command */                                                \
@@ -498,6 +500,21 @@ struct ChangeClipboardChain {
     uint16_t hwnd = 0, next = 0;
     WIRE_FIELDS(hwnd, next)
     using Reply = BoolReply;
+};
+// The formats on the clipboard in the order they were put there, for CountClipboardFormats,
+// IsClipboardFormatAvailable and EnumClipboardFormats; `open` says whether the caller holds the
+// clipboard open, which EnumClipboardFormats requires.
+struct ClipboardFormats {
+    WIRE_FIELDS()
+    struct Reply {
+        std::vector<uint16_t> formats;
+        uint8_t open = 0;
+        WIRE_FIELDS(formats, open)
+    };
+};
+struct GetClipboardViewer {
+    WIRE_FIELDS()
+    using Reply = HandleReply;
 };
 struct RegisterClipboardFormat {
     std::string name;

@@ -145,4 +145,20 @@ TEST_F(ClipboardStateTest, TheChainAndTheHooks) {
     EXPECT_TRUE(clip_.open(kTask, 0));
 }
 
+TEST_F(ClipboardStateTest, FormatsKeepTheOrderTheyCameInUntilEmptied) {
+    ASSERT_TRUE(clip_.open(kTask, kWnd));
+    uint16_t held = block();
+    ASSERT_EQ(clip_.put(0x0201, held), ClipboardState::Put::Ok);
+    ASSERT_EQ(clip_.put(CF_TEXT, block()), ClipboardState::Put::Ok);
+    ASSERT_EQ(clip_.put(CF_TEXT, block()), ClipboardState::Put::Ok);  // replaced, same place
+    // Puts that fail leave no trace in the order.
+    EXPECT_EQ(clip_.put(CF_OEMTEXT, 0x7FF0), ClipboardState::Put::NoSuchBlock);
+    EXPECT_EQ(clip_.put(CF_DIB, held), ClipboardState::Put::HeldForAnotherFormat);
+    EXPECT_EQ(clip_.formatOrder(), (std::vector<uint16_t>{0x0201, CF_TEXT}));
+    clip_.empty();
+    EXPECT_TRUE(clip_.formatOrder().empty());
+    ASSERT_EQ(clip_.put(CF_DIB, block()), ClipboardState::Put::Ok);
+    EXPECT_EQ(clip_.formatOrder(), (std::vector<uint16_t>{CF_DIB}));
+}
+
 }  // namespace

@@ -79,4 +79,56 @@ TEST_F(Clipboard, ViewersChainAndLeaveIt) {
     EXPECT_EQ(value("V2", "draws"), "2");
 }
 
+TEST_F(Clipboard, FormatsAreCountedAskedForAndEnumeratedInTheOrderPut) {
+    probe("formats", "A");
+    EXPECT_EQ(value("A", "count0"), "0");
+    EXPECT_EQ(value("A", "count"), "3");
+    EXPECT_EQ(value("A", "order"), "0x0201,0x0001,0x0202");
+    EXPECT_EQ(value("A", "afterlast"), "0x0000");
+    EXPECT_EQ(value("A", "afterabsent"), "0x0000");
+    EXPECT_EQ(value("A", "text"), "1");
+    EXPECT_EQ(value("A", "oemtext"), "0");
+
+    // Another task counts and asks without opening the clipboard; it enumerates only when open.
+    probe("seeformats", "B");
+    EXPECT_EQ(value("B", "count"), "3");
+    EXPECT_EQ(value("B", "text"), "1");
+    EXPECT_EQ(value("B", "enum"), "0x0000");
+
+    probe("empty", "C");
+    probe("seeformats", "D");
+    EXPECT_EQ(value("D", "count"), "0");
+    EXPECT_EQ(value("D", "text"), "0");
+}
+
+TEST_F(Clipboard, GetClipboardViewerGivesTheFirstViewer) {
+    probe("getviewer", "G0");
+    EXPECT_EQ(value("G0", "viewer"), "0x0000");
+    uint16_t v1 = probe("viewer", "V1");
+    uint16_t v2 = probe("viewer", "V2");
+    probe("getviewer", "G1");
+    EXPECT_EQ(value("G1", "viewer"), hex(v2));
+    ASSERT_TRUE(menu("V2", "Leave chain").ok);
+    waitIdle();
+    probe("getviewer", "G2");
+    EXPECT_EQ(value("G2", "viewer"), hex(v1));
+}
+
+TEST_F(Clipboard, ChangeClipboardChainForNoWindowFailsAndSendsNothing) {
+    expectCleanLog_ = false;
+    uint16_t v = probe("viewer", "V");
+    probe("badchain", "P", "0x2FF4");
+    EXPECT_EQ(value("P", "result"), "0");
+    EXPECT_EQ(value("V", "cbchain"), "") << "no WM_CHANGECBCHAIN went to the viewer";
+    EXPECT_EQ(snapshot().clipViewer, v);
+    EXPECT_EQ(logged("refused", "ChangeClipboardChain for 0x2FF4, no such window").size(), 1u);
+}
+
+TEST_F(Clipboard, OutputDebugStringGoesToTheLog) {
+    probe("debug", "D");
+    auto lines = logged("debug", "probe D says hello");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("probe D says hello")) << lines[0];
+}
+
 }  // namespace

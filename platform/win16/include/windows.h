@@ -144,6 +144,7 @@ LPSTR FAR PASCAL lstrcat(LPSTR lpString1, LPCSTR lpString2);
 int FAR PASCAL lstrlen(LPCSTR lpString);
 FARPROC FAR PASCAL MakeProcInstance(FARPROC lpProc, HANDLE hInstance);
 void FAR PASCAL FreeProcInstance(FARPROC lpProc);
+void FAR PASCAL OutputDebugString(LPCSTR lpOutputString);
 
 /* USER */
 BOOL FAR PASCAL RegisterClass(const WNDCLASS FAR *lpWndClass);
@@ -195,6 +196,10 @@ HWND FAR PASCAL SetClipboardViewer(HWND hWnd);
 BOOL FAR PASCAL ChangeClipboardChain(HWND hWnd, HWND hWndNext);
 WORD FAR PASCAL RegisterClipboardFormat(LPCSTR lpFormatName);
 HWND FAR PASCAL GetClipboardOwner(void);
+HWND FAR PASCAL GetClipboardViewer(void);
+int FAR PASCAL CountClipboardFormats(void);
+WORD FAR PASCAL EnumClipboardFormats(WORD wFormat);
+BOOL FAR PASCAL IsClipboardFormatAvailable(WORD wFormat);
 
 /* Dialogs */
 int FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,

@@ -114,6 +114,32 @@ static void drawClipboard() {
     if (g_next) SendMessage(g_next, WM_DRAWCLIPBOARD, 0, 0);
 }
 
+/* The clipboard's formats as a task sees them with EnumClipboardFormats, at most 16. */
+static std::string enumFormats() {
+    std::string order;
+    WORD f = EnumClipboardFormats(0);
+    for (int i = 0; f && i < 16; ++i, f = EnumClipboardFormats(f))
+        order += (order.empty() ? "" : ",") + hex(f);
+    return order;
+}
+
+static void clipFormats() {
+    put("count0", num(CountClipboardFormats()));
+    OpenClipboard(g_hwnd);
+    EmptyClipboard();
+    putClipText(CF_PROBE_SET, "b");
+    putClipText(CF_TEXT, "a");
+    putClipText(CF_PROBE_SEEN, "c");
+    putClipText(CF_TEXT, "again"); /* a format put again keeps its place */
+    put("count", num(CountClipboardFormats()));
+    put("order", enumFormats());
+    put("afterlast", hex(EnumClipboardFormats(CF_PROBE_SEEN)));
+    put("afterabsent", hex(EnumClipboardFormats(CF_OEMTEXT)));
+    put("text", num(IsClipboardFormatAvailable(CF_TEXT)));
+    put("oemtext", num(IsClipboardFormatAvailable(CF_OEMTEXT)));
+    CloseClipboard();
+}
+
 static void tryFaults() {
     HANDLE a1 = GlobalAlloc(GMEM_MOVEABLE, 16);
     HANDLE a2 = GlobalAlloc(GMEM_MOVEABLE, 16);
@@ -250,6 +276,19 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
         put("open", num(OpenClipboard(g_hwnd)));
         put("empty", num(EmptyClipboard()));
         put("close", num(CloseClipboard()));
+    } else if (m == "formats") {
+        clipFormats();
+    } else if (m == "seeformats") {
+        /* Without opening the clipboard: counted and asked for, but not enumerated. */
+        put("count", num(CountClipboardFormats()));
+        put("text", num(IsClipboardFormatAvailable(CF_TEXT)));
+        put("enum", hex(EnumClipboardFormats(0)));
+    } else if (m == "getviewer") {
+        put("viewer", hex(GetClipboardViewer()));
+    } else if (m == "badchain") {
+        put("result", num(ChangeClipboardChain(argHwnd(0), 0)));
+    } else if (m == "debug") {
+        OutputDebugString(("probe " + g_name + " says hello\r\n").c_str());
     } else if (m == "viewer" || m == "addviewer" || m == "dosviewer") {
         g_next = SetClipboardViewer(g_hwnd);
         put("prev", hex(g_next));
