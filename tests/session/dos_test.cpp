@@ -32,6 +32,24 @@ TEST_P(DosIdentify, ServicesOnlyIn386EnhancedMode) {
     EXPECT_EQ(r.code, 0);
 }
 
+// Releasing the time slice and the machine's id: services of 386 enhanced mode only; elsewhere
+// the registers come back as they went in.
+TEST_P(DosIdentify, TimeSliceAndMachineIdOnlyIn386EnhancedMode) {
+    auto r = dos("dosprobe", {"vm"});
+    EXPECT_EQ(r.code, 0);
+    if (std::string(GetParam().mode) != "/3") {
+        EXPECT_EQ(r.out, "al=80 bx=BEEF\r\n");
+        return;
+    }
+    ASSERT_EQ(r.out.rfind("al=00 bx=", 0), 0u) << r.out;
+    unsigned id = std::stoul(r.out.substr(9, 4), nullptr, 16);
+    EXPECT_GE(id, 2u);  // 1 is the system virtual machine's, where Windows runs
+    EXPECT_NE(id, 0xBEEFu);
+    // Another machine has another id.
+    auto other = dos("dosprobe", {"vm"});
+    EXPECT_NE(other.out, r.out);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DosIdentify,
                          ::testing::Values(ModeCase{"/3", "0002"}, ModeCase{"/S", "1700"},
                                            ModeCase{"/R", "1700"}));

@@ -6,7 +6,8 @@
  *              wrote inside the close): "set=A close=A size=N data=<...>"
  *   exact      sets the first 5 bytes of "helloXYZ" in format 0203h: "set=A close=A"
  *   edge       sets 64 bytes in format 0204h, then gets them to FFFF:0000, where they would
- *              run past 1 MiB, and to a far heap block: "top=A intact=Y|N heap=A same=Y|N" */
+ *              run past 1 MiB, and to a far heap block: "top=A intact=Y|N heap=A same=Y|N"
+ *   vm         INT 2Fh AX=1680h and AX=1683h with BX=BEEFh: "al=XX bx=XXXX" */
 #include <dos.h>
 #include <stdio.h>
 #include <string.h>
@@ -103,6 +104,16 @@ int main(int argc, char **argv) {
         printf("top=%u intact=%c heap=%u same=%c\n", top_ax, intact ? 'Y' : 'N', heap_ax,
                same ? 'Y' : 'N');
         _ffree(buf);
+    } else if (strcmp(mode, "vm") == 0) {
+        unsigned al, bx;
+        regs.x.ax = 0x1680;
+        int86(0x2F, &regs, &regs);
+        al = regs.h.al;
+        regs.x.ax = 0x1683;
+        regs.x.bx = 0xBEEF;
+        int86(0x2F, &regs, &regs);
+        bx = regs.x.bx;
+        printf("al=%02X bx=%04X\n", al, bx);
     } else {
         printf("unknown mode %s\n", mode);
         return 2;

@@ -1,0 +1,194 @@
+// Several DOS boxes relaying at once: each client gets the reply to its own request or says in
+// one line that it got none; no program starts twice; nobody is told "OK" for a program that did
+// not start; nothing left on the clipboard by a client that was killed is served later. The
+// program relayed is the recorder, which shows one window per start.
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "relay_fixture.h"
+
+namespace relay_test {
+namespace {
+
+class Concurrency : public RelayTest {
+  protected:
+    // How often each command line was started, from RELAYHUB's WinExec calls in the log.
+    std::map<std::string, int> starts() {
+        std::map<std::string, int> n;
+        for (auto &line : hubStarts()) {
+            auto from = line.find(": \"");
+            auto to = line.rfind("\" -> ");
+            if (from != std::string::npos && to != std::string::npos && to > from)
+                n[line.substr(from + 3, to - from - 3)]++;
+        }
+        return n;
+    }
+    // How many recorder windows each start's words have.
+    std::map<std::string, int> recorded() {
+        std::map<std::string, int> n;
+        for (auto &w : windowsOfClass("RecorderClass")) n[w.title.substr(4)]++;
+        return n;
+    }
+    const wire::TaskSnap *hubTask(const wire::Snapshot::Reply &s) {
+        for (auto &t : s.tasks)
+            if (t.module == "RELAYHUB") return &t;
+        return nullptr;
+    }
+    // Waits, asking the session again and again, until the condition holds (at most 30 s).
+    void waitUntil(const std::function<bool()> &condition, const char *what) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition())
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "waited in vain: " << what;
+    }
+
+    // Client i relays the recorder, or (every fourth) a program that does not exist, so that
+    // replies differ from one client to the next.
+    static bool missing(int i) { return i % 4 == 3; }
+    static std::string words(const std::string &run, int i) {
+        return (missing(i) ? "nosuch" : "recorder ") + run + std::to_string(i);
+    }
+    static std::vector<std::string> args(const std::string &run, int i) {
+        if (missing(i)) return {words(run, i)};
+        return {"recorder", run + std::to_string(i)};
+    }
+    static std::string expected(int i) {
+        return kBanner + (missing(i) ? kReport + "File not found\r\n" : "");
+    }
+
+    std::vector<std::unique_ptr<BackgroundRun>> startClients(const std::string &run, int n) {
+        std::vector<std::unique_ptr<BackgroundRun>> clients;
+        for (int i = 0; i < n; ++i)
+            clients.push_back(std::make_unique<BackgroundRun>("relaycmd", args(run, i), dir_));
+        return clients;
+    }
+
+    // Every client of the run answered with its own reply, every program started once.
+    void expectAllServed(const std::string &run, std::vector<std::unique_ptr<BackgroundRun>> &clients) {
+        for (size_t i = 0; i < clients.size(); ++i) {
+            auto r = clients[i]->finish();
+            EXPECT_EQ(r.code, 0) << "client " << i << ": " << r.out;
+            EXPECT_EQ(r.out, expected(static_cast<int>(i))) << "client " << i;
+        }
+        waitIdle();
+        auto n = starts();
+        auto rec = recorded();
+        for (size_t i = 0; i < clients.size(); ++i) {
+            int k = static_cast<int>(i);
+            EXPECT_EQ(n[words(run, k)], 1) << words(run, k);
+            if (!missing(k)) EXPECT_EQ(rec[run + std::to_string(k)], 1) << words(run, k);
+        }
+    }
+};
+
+TEST_F(Concurrency, AHundredClientsAtOnceEachGetTheirOwnReply) {
+    startWithHub();
+    auto clients = startClients("a", 100);
+    expectAllServed("a", clients);
+    EXPECT_EQ(hubStarts().size(), 100u);
+    EXPECT_TRUE(snapshot().clipboard.empty());
+}
+
+TEST_F(Concurrency, RelayHubStoppedPartOfTheTime) {
+    startWithHub();
+    auto s = snapshot();
+    ASSERT_TRUE(hubTask(s));
+    pid_t hub = static_cast<pid_t>(hubTask(s)->pid);
+    ASSERT_EQ(kill(hub, SIGSTOP), 0);
+    auto clients = startClients("s", 20);
+    // The first request reaches the stopped RELAYHUB inside its client's close; the others'
+    // calls wait, and past their bound one is carried out: a client looks at the clipboard.
+    waitUntil([&] {
+        auto s = snapshot();
+        auto t = hubTask(s);
+        return t && t->state == "handling a message";
+    }, "RELAYHUB notified");
+    waitUntil([&] { return snapshot().clipOpener != 0; }, "a client at the clipboard");
+    ASSERT_EQ(kill(hub, SIGCONT), 0);
+
+    std::vector<ProcessResult> results;
+    for (auto &c : clients) results.push_back(c->finish());
+    waitIdle();
+    auto n = starts();
+    int served = 0;
+    for (size_t i = 0; i < results.size(); ++i) {
+        const auto &r = results[i];
+        const std::string w = words("s", static_cast<int>(i));
+        SCOPED_TRACE("client " + std::to_string(i) + ": " + r.out);
+        EXPECT_LE(n[w], 1);  // never twice
+        if (r.code == 0) {
+            // Its own reply, and its program started.
+            EXPECT_EQ(r.out, expected(static_cast<int>(i)));
+            EXPECT_EQ(n[w], 1);
+            ++served;
+        } else {
+            // Nothing, as when no reply came, or one line that says why.
+            ASSERT_EQ(r.code, 1);
+            ASSERT_EQ(r.out.rfind(kBanner, 0), 0u);
+            std::string rest = r.out.substr(kBanner.size());
+            if (!rest.empty()) {
+                EXPECT_EQ(rest.find("\r\n"), rest.size() - 2);
+            }
+        }
+    }
+    EXPECT_GT(served, 0);
+    for (auto &[words, count] : recorded()) EXPECT_EQ(count, 1) << words;
+
+    // Nothing was left behind that keeps the next clients waiting or is served again.
+    auto before = hubStarts().size();
+    auto next = startClients("t", 20);
+    expectAllServed("t", next);
+    EXPECT_EQ(hubStarts().size(), before + 20);
+    EXPECT_TRUE(snapshot().clipboard.empty());
+}
+
+// A client killed at each step of its exchange: what it left on the clipboard is not started
+// (again), and the next client is served all the same.
+TEST_F(Concurrency, ClientsKilledAtEachStep) {
+    startWithHub();
+    struct Case {
+        const char *step;
+        int started;  // how often the killed client's program starts
+    };
+    for (auto c : {Case{"open", 0}, Case{"set", 0}, Case{"close", 1}, Case{"reopen", 1}}) {
+        SCOPED_TRACE(c.step);
+        const std::string dead = std::string("recorder dead-") + c.step;
+        auto r = dos("deadclient", {c.step, "recorder", std::string("dead-") + c.step});
+        EXPECT_EQ(r.code, -1);  // killed
+        auto live = relaycmd({"recorder", std::string("live-") + c.step});
+        EXPECT_EQ(live.out, kBanner);
+        EXPECT_EQ(live.code, 0);
+        waitIdle();
+        auto n = starts();
+        EXPECT_EQ(n[dead], c.started);
+        EXPECT_EQ(n[std::string("recorder live-") + c.step], 1);
+        EXPECT_TRUE(snapshot().clipboard.empty());
+    }
+    for (auto &[words, count] : recorded()) EXPECT_EQ(count, 1) << words;
+}
+
+// A request that a killed client left is not started by the RELAYHUB that comes next.
+TEST_F(Concurrency, ALaterRelayHubDoesNotStartADeadClientsRequest) {
+    startWithHub();
+    auto r = dos("deadclient", {"set", "recorder", "dead"});
+    EXPECT_EQ(r.code, -1);
+    ASSERT_TRUE(menu("RelayHub", "&Close").ok);
+    waitIdle();
+    ASSERT_FALSE(hubRunning());
+    run("relayhub");
+    waitIdle("RelayHub");
+    EXPECT_TRUE(starts().empty());
+    EXPECT_TRUE(clipboardFormat(kRequestFormat));
+    auto live = relaycmd({"recorder", "live"});
+    EXPECT_EQ(live.out, kBanner);
+    EXPECT_EQ(live.code, 0);
+    waitIdle();
+    EXPECT_EQ(starts()["recorder dead"], 0);
+    EXPECT_EQ(starts()["recorder live"], 1);
+}
+
+}  // namespace
+}  // namespace relay_test

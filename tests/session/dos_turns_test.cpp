@@ -1,0 +1,78 @@
+// When DOS machines' clipboard calls are carried out, on its own, without a session.
+#include <gtest/gtest.h>
+
+#include "dos_turns.h"
+
+namespace {
+
+using session::DosTurns;
+using namespace std::chrono_literals;
+
+constexpr uint32_t kA = 3, kB = 4, kC = 5;
+const std::vector<uint8_t> kPacket{1, 2, 3};
+
+DosTurns::Clock::time_point at(std::chrono::milliseconds ms) {
+    return DosTurns::Clock::time_point{} + 1h + ms;
+}
+
+uint32_t nextMachine(DosTurns &t, bool taskRuns, std::chrono::milliseconds ms) {
+    auto c = t.next(taskRuns, at(ms));
+    return c ? c->machine : 0;
+}
+
+TEST(DosTurns, ACallWaitsWhileAWindowsTaskRunsUpToItsBound) {
+    DosTurns t;
+    EXPECT_FALSE(t.admit(kA, kPacket, true, at(0ms)));
+    EXPECT_FALSE(t.empty());
+    EXPECT_EQ(nextMachine(t, true, 249ms), 0u);
+    EXPECT_EQ(t.wakeAt(at(249ms)), at(250ms));
+    auto c = t.next(true, at(250ms));  // a busy task cannot starve it for ever
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->machine, kA);
+    EXPECT_EQ(c->packet, kPacket);
+    EXPECT_TRUE(t.empty());
+}
+
+TEST(DosTurns, TheMachineWithTheTurnGoesOnTheOthersWaitInOrder) {
+    DosTurns t;
+    EXPECT_TRUE(t.admit(kA, kPacket, false, at(0ms)));
+    EXPECT_FALSE(t.admit(kB, kPacket, false, at(1ms)));
+    EXPECT_FALSE(t.admit(kC, kPacket, false, at(2ms)));
+    EXPECT_TRUE(t.admit(kA, kPacket, false, at(5ms)));  // A goes on calling
+    EXPECT_EQ(nextMachine(t, false, 10ms), 0u);
+    // A lets a time slice pass without a call: B, then C, each in its turn.
+    EXPECT_EQ(nextMachine(t, false, 25ms), kB);
+    EXPECT_EQ(nextMachine(t, false, 26ms), 0u);
+    EXPECT_FALSE(t.admit(kA, kPacket, false, at(27ms)));  // A now waits behind C
+    EXPECT_EQ(nextMachine(t, false, 46ms), kC);
+    EXPECT_EQ(nextMachine(t, false, 67ms), kA);
+}
+
+TEST(DosTurns, ReleasingTheTimeSliceOrEndingPassesTheTurnAtOnce) {
+    DosTurns t;
+    EXPECT_TRUE(t.admit(kA, kPacket, false, at(0ms)));
+    EXPECT_FALSE(t.admit(kB, kPacket, false, at(1ms)));
+    t.release(kA);
+    EXPECT_EQ(nextMachine(t, false, 2ms), kB);
+    EXPECT_FALSE(t.admit(kC, kPacket, false, at(3ms)));
+    t.gone(kB);
+    EXPECT_EQ(nextMachine(t, false, 4ms), kC);
+    // A machine that ends takes its waiting call with it.
+    EXPECT_FALSE(t.admit(kA, kPacket, false, at(5ms)));
+    t.gone(kA);
+    EXPECT_TRUE(t.empty());
+}
+
+TEST(DosTurns, AMachineInsideACallKeepsItsTurnUntilItLeavesIt) {
+    DosTurns t;
+    EXPECT_TRUE(t.admit(kA, kPacket, false, at(0ms)));
+    EXPECT_FALSE(t.admit(kB, kPacket, false, at(1ms)));
+    // A's close waits 100 ms for the viewers; its slice starts only when it returns.
+    for (auto ms = 10ms; ms <= 100ms; ms += 10ms) t.holderBusy(true, at(ms));
+    t.holderBusy(false, at(105ms));
+    EXPECT_EQ(nextMachine(t, false, 120ms), 0u);
+    EXPECT_TRUE(t.admit(kA, kPacket, false, at(121ms)));
+    EXPECT_EQ(nextMachine(t, false, 142ms), kB);
+}
+
+}  // namespace
