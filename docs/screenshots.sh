@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Makes the README's pictures with `win shot`, from a build in build/:
+#   docs/options.png   RELAYHUB's Options dialog over the desktop
+#   docs/progman.png   Program Manager after RELAYHUB installed itself in it
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export PATH="$PWD/build/bin:$PATH"
+dir=$(mktemp -d)
+trap 'win stop --dir "$dir/s" 2>/dev/null || true; rm -rf "$dir"' EXIT
+
+eval "$(win start --dir "$dir/s" --clock manual relayhub)"
+export WIN_SESSION
+win wait --for RelayHub
+win menu RelayHub "RelayHub &Options..."
+win wait --for "RelayHub Options"
+win click "RelayHub Options" "&Start RelayHub automatically"
+win wait
+win shot docs/options.png
+win click "RelayHub Options" Cancel
+
+win run progman >/dev/null
+win wait --for "Program Manager"
+win menu RelayHub "RelayHub &Options..."
+win wait --for "RelayHub Options"
+win click "RelayHub Options" "&Install RelayHub in Program Manager"
+win wait
+win shot docs/progman.png
