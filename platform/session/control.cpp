@@ -37,23 +37,16 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     out.debug = opts_.debug;
     out.cpu = static_cast<int16_t>(cpu_);
     if (r.kind == wire::ClientKind::Task) {
-        auto it = std::find_if(pending_.begin(), pending_.end(),
-                               [&](auto &p) { return !r.token.empty() && p.token == r.token; });
-        if (it == pending_.end()) return refuse(c, seq, "a task start token that WinExec did not give");
-        c.module = it->module;
-        c.hInstance = it->hInstance;
-        c.exePath = it->exePath;
-        out.hInstance = it->hInstance;
-        out.hPrevInstance = it->hPrev;
+        auto start = programs_.claim(r.token);
+        if (!start) return refuse(c, seq, "a task start token that WinExec did not give");
+        c.module = start->module;
+        c.hInstance = start->hInstance;
+        c.exePath = start->exePath;
+        out.hInstance = start->hInstance;
         // The previous instance must still be there; it may have ended meanwhile.
-        bool prevLives = false;
-        for (auto &[id, o] : clients_)
-            if (!o->dead && o->hInstance == it->hPrev && o->kind == wire::ClientKind::Task)
-                prevLives = true;
-        if (!prevLives) out.hPrevInstance = 0;
-        out.cmdShow = it->show;
-        out.cmdLine = it->cmdLine;
-        pending_.erase(it);
+        out.hPrevInstance = taskOf(start->hPrev) ? start->hPrev : 0;
+        out.cmdShow = start->show;
+        out.cmdLine = start->cmdLine;
     } else if (r.kind == wire::ClientKind::Dos) {
         c.module = r.module.empty() ? "DOS" : upper(r.module);
     } else if (r.kind != wire::ClientKind::Control) {
@@ -104,7 +97,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Snapshot &) {
         out.tasks.push_back({o->id, o->hInstance, static_cast<uint16_t>(o->kind),
                              static_cast<uint32_t>(o->pid), o->module, o->exePath, state});
     }
-    for (auto &p : pending_)
+    for (auto &p : programs_.pending())
         out.tasks.push_back({0, p.hInstance, 1, static_cast<uint32_t>(p.pid), p.module, p.exePath,
                              "starting"});
     auto add = [&](const Window &w) {
@@ -189,7 +182,7 @@ void Server::checkWaiters() {
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Run &r) {
-    reply(c, seq, wire::HandleReply{winExec(r.cmdLine, r.show, "win run")});
+    reply(c, seq, wire::HandleReply{programs_.winExec(r.cmdLine, r.show, "win run")});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
@@ -286,7 +279,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Fail &r) {
             }
         if (!set) failLock_.push_back(module);
     } else if (r.what == "winexec") {
-        forcedWinExec_ = r.value;
+        programs_.force(r.value);
     } else {
         return reply(c, seq, wire::ErrorReply{0, "unknown fault '" + r.what + "' (alloc, lock, winexec)"});
     }

@@ -6,7 +6,7 @@ namespace session {
 
 bool Server::windowsTaskRuns() const {
     // A Windows program that WinExec started runs until it first waits.
-    if (!pending_.empty()) return true;
+    if (!programs_.pending().empty()) return true;
     for (auto &[id, o] : clients_)
         if (!o->dead && o->hello && !settled(*o)) return true;
     return false;

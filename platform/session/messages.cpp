@@ -214,24 +214,23 @@ bool Server::settled(const Client &c) const {
 }
 
 bool Server::othersSettled(const Client &c) const {
-    if (!pending_.empty()) return false;
+    if (!programs_.pending().empty()) return false;
     for (auto &[id, o] : clients_)
         if (o.get() != &c && !o->dead && o->hello && !settled(*o)) return false;
     return true;
 }
 
 bool Server::idle() const {
-    if (!pending_.empty() || !startQueue_.empty()) return false;
+    if (!programs_.pending().empty() || programs_.queued()) return false;
     if (!dosTurns_.empty()) return false;  // a DOS machine's call waits its turn
     // A Windows program whose task has left the session is still on its way to its end until
     // its process has ended.
-    for (auto &ch : children_) {
-        if (!ch.windows) continue;
-        bool connected = false;
+    auto connected = [this](pid_t pid) {
         for (auto &[id, c] : clients_)
-            if (!c->dead && c->hello && c->pid == ch.pid) connected = true;
-        if (!connected) return false;
-    }
+            if (!c->dead && c->hello && c->pid == pid) return true;
+        return false;
+    };
+    if (!programs_.windowsProgramsConnected(connected)) return false;
     for (auto &[id, c] : clients_) {
         if (c->dead || !c->hello) continue;
         if (!settled(*c)) return false;

@@ -43,7 +43,39 @@ bool isDosMachineCall(wire::Op op) {
 }
 }  // namespace
 
-Server::Server(Options opts) : opts_(std::move(opts)), start_(Steady::now()) {}
+Server::Server(Options opts)
+    : opts_(std::move(opts)),
+      start_(Steady::now()),
+      programs_(opts_, log_, RunningTasks{[this](uint16_t h) { return instanceInUse(h); },
+                                          [this](const std::string &m) { return instanceOf(m); }},
+                [this](int fd, bool add) { watchFd(fd, add); }) {}
+
+bool Server::instanceInUse(uint16_t hInstance) const {
+    for (auto &[id, c] : clients_)
+        if (c->hInstance == hInstance && !c->dead) return true;
+    return false;
+}
+
+Client *Server::taskOf(uint16_t hInstance) {
+    for (auto &[id, c] : clients_)
+        if (!c->dead && c->kind == wire::ClientKind::Task && c->hInstance == hInstance)
+            return c.get();
+    return nullptr;
+}
+
+uint16_t Server::instanceOf(const std::string &module) const {
+    uint16_t h = 0;
+    for (auto &[id, c] : clients_)
+        if (!c->dead && c->kind == wire::ClientKind::Task && c->module == module) h = c->hInstance;
+    return h;
+}
+
+void Server::watchFd(int fd, bool add) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    epoll_ctl(epfd_, add ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, fd, add ? &ev : nullptr);
+}
 
 Server::~Server() {
     for (auto &[id, c] : clients_)
@@ -176,15 +208,17 @@ bool Server::setUp(std::string *error) {
         ev.data.fd = exitPidfd_;
         epoll_ctl(epfd_, EPOLL_CTL_ADD, exitPidfd_, &ev);
     }
-    nextInstance_ = static_cast<uint16_t>((opts_.firstInstance & ~7u) | 6u);
-    if (nextInstance_ < 32) nextInstance_ = 0x26;
     if (opts_.oneCpu) {
-        sched_getaffinity(0, sizeof allCpus_, &allCpus_);
+        cpu_set_t allCpus;  // what the session had before it took one: for host programs
+        sched_getaffinity(0, sizeof allCpus, &allCpus);
         int cpu = sched_getcpu();
         cpu_set_t set;
         CPU_ZERO(&set);
         CPU_SET(cpu, &set);
-        if (cpu >= 0 && sched_setaffinity(0, sizeof set, &set) == 0) cpu_ = cpu;
+        if (cpu >= 0 && sched_setaffinity(0, sizeof set, &set) == 0) {
+            cpu_ = cpu;
+            programs_.keepCpu(cpu, allCpus);
+        }
     }
     // Grandchildren that lose their parent come to us, so that stop can end them too.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -307,37 +341,6 @@ void Server::dropClient(Client &c) {
     c.fd = -1;
 }
 
-void Server::watchChild(pid_t pid, uint16_t hInstance, bool windows) {
-    ChildProcess ch{pid, pidfdOpen(pid), hInstance, windows};
-    if (ch.pidfd >= 0) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.fd = ch.pidfd;
-        epoll_ctl(epfd_, EPOLL_CTL_ADD, ch.pidfd, &ev);
-    }
-    children_.push_back(ch);
-}
-
-void Server::childEnded(int pidfd) {
-    auto it = std::find_if(children_.begin(), children_.end(),
-                           [pidfd](auto &ch) { return ch.pidfd == pidfd; });
-    if (it == children_.end()) return;
-    int status = 0;
-    pid_t pid = it->pid;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-        std::string how = WIFEXITED(status)     ? "exit code " + std::to_string(WEXITSTATUS(status))
-                          : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                                : "status " + std::to_string(status);
-        log("process", "process " + std::to_string(pid) + " of instance " + hex4(it->hInstance) +
-                           " ended with " + how);
-    }
-    epoll_ctl(epfd_, EPOLL_CTL_DEL, pidfd, nullptr);
-    ::close(pidfd);
-    children_.erase(it);
-    // A Windows program that ended before it connected is no longer on its way.
-    std::erase_if(pending_, [pid](auto &p) { return p.pid == pid; });
-}
-
 int Server::epollTimeout() {
     std::optional<Steady::time_point> soonest;
     auto consider = [&](Steady::time_point t) {
@@ -378,18 +381,7 @@ void Server::afterEvents() {
 }
 
 void Server::stopAll() {
-    // End every program of the session with it; a session leaves nothing behind.
-    for (auto &ch : children_) {
-        kill(-ch.pid, SIGKILL);
-        kill(ch.pid, SIGKILL);
-    }
-    for (auto &ch : children_) {
-        waitpid(ch.pid, nullptr, 0);
-        if (ch.pidfd >= 0) ::close(ch.pidfd);
-    }
-    children_.clear();
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
+    programs_.stopAll();
     ::unlink((opts_.dir + "/socket").c_str());
 }
 
@@ -423,8 +415,8 @@ int Server::run(int readyFd) {
                 Client *c = clients_[it->second].get();
                 if (events[i].events & EPOLLOUT) flushClient(*c);
                 if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readClient(*c);
-            } else {
-                childEnded(fd);
+            } else if (programs_.owns(fd)) {
+                programs_.childEnded(fd);
             }
         }
         afterEvents();

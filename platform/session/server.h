@@ -22,6 +22,7 @@
 #include "dos_turns.h"
 #include "global_heap.h"
 #include "log.h"
+#include "programs.h"
 #include "session.h"
 #include "text.h"
 #include "timers.h"
@@ -85,20 +86,6 @@ struct Client {
     bool waitedOnce = false;  // it has waited for a message at least once
 };
 
-// A Windows program that WinExec started and that has not yet connected.
-struct PendingStart {
-    std::string token, module, exePath, cmdLine;
-    uint16_t hInstance = 0, hPrev = 0, show = 0;
-    pid_t pid = 0;
-};
-
-struct ChildProcess {
-    pid_t pid = 0;
-    int pidfd = -1;
-    uint16_t hInstance = 0;
-    bool windows = false;
-};
-
 class Server {
   public:
     explicit Server(Options opts);
@@ -144,10 +131,12 @@ class Server {
     void serveDosCalls();
     void afterEvents();
     int epollTimeout();
-    void watchChild(pid_t pid, uint16_t hInstance, bool windows);
-    void childEnded(int pidfd);
     void stopAll();
     std::string taskName(const Client &c) const;
+    bool instanceInUse(uint16_t hInstance) const;
+    Client *taskOf(uint16_t hInstance);  // the running task of the instance
+    uint16_t instanceOf(const std::string &module) const;  // a running task's instance, or 0
+    void watchFd(int fd, bool add);
 
     // messages.cpp
     void pump(Client &c);
@@ -178,10 +167,9 @@ class Server {
     // kernel.cpp
     void freeTaskBlocks(Client &c);
     std::string profilePath(const std::string &file) const;
-    uint16_t winExec(const std::string &cmdLine, uint16_t show, const std::string &caller);
-    uint16_t newInstance();
     void startPrograms();
     void startNext();
+    bool tasksReachedTheirLoop() const;
 
     // control.cpp
     void checkWaiters();
@@ -190,7 +178,6 @@ class Server {
     int epfd_ = -1, listenFd_ = -1, exitPidfd_ = -1;
     bool stopping_ = false;
     int cpu_ = -1;
-    cpu_set_t allCpus_{};  // what the session had before it took one: for host programs
     Steady::time_point start_;
     uint32_t nextClientId_ = 1, nextId_ = 1;
     std::map<uint32_t, std::unique_ptr<Client>> clients_;
@@ -210,17 +197,7 @@ class Server {
 
     // KERNEL
     AtomTable atoms_;
-    std::vector<PendingStart> pending_;
-    struct StartLine {
-        std::string cmdLine;
-        uint16_t show = 1;
-        std::string caller;
-    };
-    std::deque<StartLine> startQueue_;
-    std::vector<ChildProcess> children_;
-    std::unordered_map<int, size_t> pidfdChild_;
-    uint16_t nextInstance_ = 0;
-    std::optional<uint16_t> forcedWinExec_;
+    ProgramStarter programs_;
     std::vector<std::string> failAlloc_, failLock_;  // modules whose next call fails
 
     // Control

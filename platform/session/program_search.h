@@ -1,0 +1,49 @@
+// WinExec's first steps: the command line in words, the program's file found as Windows 3.0
+// looks for it, and what kind of program the file is.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "module.h"
+
+namespace session {
+
+// Words split at blanks and tabs; WinExec takes the first as the program, the rest as its
+// arguments.
+std::vector<std::string> splitWords(const std::string &s);
+
+// The file of the name in the directory, found in any letter case as DOS names are; empty when
+// there is none.
+std::string findFileAnyCase(const std::string &dir, const std::string &name);
+
+// The directories a program named without one is looked for in, in order: the current
+// directory, the Windows directory, the system directory, then PATH.
+std::vector<std::string> searchDirs(const std::string &currentDir, const std::string &windowsDir,
+                                    const std::string &systemDir, const char *path);
+
+// A file found, or WinExec's error with what was missing.
+struct Located {
+    std::string path;
+    uint16_t error = 0;  // 2 no file, 3 no directory
+    std::string why;
+};
+// A name with a directory (relative to currentDir) is looked for there only; one without is
+// looked for in dirs, as written first in every directory, then in any letter case, as DOS
+// names are. "NAME.EXE" also finds "NAME".
+Located locateProgram(const std::string &prog, const std::string &currentDir,
+                      const std::vector<std::string> &dirs);
+
+// What the file is: a Windows program of this platform (it carries a module descriptor), a
+// program the host runs, or no program for Windows 3.0 (error 10: it wants a newer Windows;
+// 11: it is no program).
+struct Classified {
+    std::optional<w16::ModuleDescriptor> windows;  // set for a Windows program
+    uint16_t error = 0;
+    std::string why;
+};
+Classified classifyProgram(const std::string &path);
+
+}  // namespace session

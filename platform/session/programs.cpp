@@ -1,0 +1,240 @@
+#include "programs.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include "program_search.h"
+#include "text.h"
+
+extern char **environ;
+
+namespace session {
+
+namespace {
+int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+// The session's environment for a program it starts: its own, but for what names a session,
+// a task or a DOS command tail, which the session gives anew.
+std::vector<std::string> programEnvironment(const std::string &dir, const std::string &token) {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        std::string_view v(*e);
+        if (v.starts_with("WIN_SESSION=") || v.starts_with("WIN_TASK=") ||
+            v.starts_with("DOS_CMDTAIL="))
+            continue;
+        env.emplace_back(v);
+    }
+    env.push_back("WIN_SESSION=" + dir);
+    if (!token.empty()) env.push_back("WIN_TASK=" + token);
+    return env;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings) {
+    std::vector<char *> out;
+    for (auto &s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+std::string exitText(int status) {
+    return WIFEXITED(status)     ? "exit code " + std::to_string(WEXITSTATUS(status))
+           : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                 : "status " + std::to_string(status);
+}
+}  // namespace
+
+ProgramStarter::ProgramStarter(const Options &opts, Log &log, RunningTasks tasks,
+                               std::function<void(int, bool)> watch)
+    : opts_(opts), log_(log), tasks_(std::move(tasks)), watch_(std::move(watch)) {
+    // Instance handles look like Windows 3.0 selectors: low three bits 110b, none below 32.
+    nextInstance_ = static_cast<uint16_t>((opts_.firstInstance & ~7u) | 6u);
+    if (nextInstance_ < 32) nextInstance_ = 0x26;
+}
+
+ProgramStarter::~ProgramStarter() {
+    for (auto &ch : children_)
+        if (ch.pidfd >= 0) ::close(ch.pidfd);
+}
+
+void ProgramStarter::keepCpu(int cpu, const cpu_set_t &all) {
+    cpu_ = cpu;
+    allCpus_ = all;
+}
+
+uint16_t ProgramStarter::newInstance() {
+    for (;;) {
+        uint16_t h = nextInstance_;
+        nextInstance_ = static_cast<uint16_t>(nextInstance_ + 8);
+        if (nextInstance_ < 32) nextInstance_ = 0x26;
+        if (h < 32 || h == 64 || tasks_.instanceInUse(h)) continue;
+        bool used = false;
+        for (auto &p : pending_) used = used || p.hInstance == h;
+        for (auto &ch : children_) used = used || ch.hInstance == h;
+        if (!used) return h;
+    }
+}
+
+uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
+                                 const std::string &caller) {
+    auto result = [&](uint16_t v, const std::string &how) {
+        log_.add("winexec", caller + ": \"" + cmdLine + "\" -> " + std::to_string(v) +
+                                (v >= 32 ? " (" + hex4(v) + ")" : "") +
+                                (how.empty() ? "" : ", " + how));
+        return v;
+    };
+    if (auto v = std::exchange(forced_, std::nullopt)) return result(*v, "forced");
+    // The first word is the program, the rest its arguments, as Windows takes them.
+    auto words = splitWords(cmdLine);
+    if (words.empty()) return result(2, "no program named");
+    auto found = locateProgram(words[0], opts_.currentDir,
+                               searchDirs(opts_.currentDir, opts_.dir, opts_.systemDir,
+                                          getenv("PATH")));
+    if (found.path.empty()) return result(found.error, found.why);
+    auto kind = classifyProgram(found.path);
+    if (kind.error) return result(kind.error, kind.why);
+
+    uint16_t hInstance = newInstance();
+    std::string token;
+    if (kind.windows) {
+        std::random_device rd;
+        token = std::to_string(rd()) + std::to_string(rd()) + "-" + std::to_string(hInstance);
+    }
+    words[0] = found.path;
+    pid_t pid = spawn(found.path, words, token, !kind.windows);
+    if (pid < 0) return result(0, "cannot start " + found.path + ": " + std::strerror(errno));
+    if (kind.windows) {
+        PendingStart p{token, upper(kind.windows->name), found.path, "", hInstance, 0, show, pid};
+        for (size_t i = 1; i < words.size(); ++i) p.cmdLine += (i > 1 ? " " : "") + words[i];
+        addPending(std::move(p));
+    }
+    watchChild(pid, hInstance, kind.windows.has_value());
+    return result(hInstance, kind.windows ? "Windows program " + upper(kind.windows->name)
+                                          : "non-Windows program");
+}
+
+// The file is known to be a program, so the session does not wait for the exec: a start costs
+// the caller a fork, not the loading of the program. -1 with errno when the fork failed.
+pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> args,
+                            const std::string &token, bool hostOnly) {
+    auto env = programEnvironment(opts_.dir, token);
+    auto argv = pointers(args), envp = pointers(env);
+    std::string out = opts_.dir + "/programs.out";
+    int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const char *cwd = opts_.currentDir.c_str();
+    bool ownCpus = hostOnly && cpu_ >= 0;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        // A program that is not a Windows program is no part of the session's machine.
+        if (ownCpus) sched_setaffinity(0, sizeof allCpus_, &allCpus_);
+        signal(SIGPIPE, SIG_DFL);
+        if (in >= 0) dup2(in, 0);
+        if (outFd >= 0) {
+            dup2(outFd, 1);
+            dup2(outFd, 2);
+        }
+        if (chdir(cwd) != 0) _exit(127);
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    int forkErrno = errno;
+    if (in >= 0) ::close(in);
+    if (outFd >= 0) ::close(outFd);
+    if (pid > 0) setpgid(pid, pid);
+    errno = forkErrno;
+    return pid;
+}
+
+void ProgramStarter::addPending(PendingStart p) {
+    // The previous instance: any running task of the same module, else one on its way.
+    p.hPrev = tasks_.instanceOf(p.module);
+    if (!p.hPrev)
+        for (auto &q : pending_)
+            if (q.module == p.module) p.hPrev = q.hInstance;
+    pending_.push_back(std::move(p));
+}
+
+void ProgramStarter::watchChild(pid_t pid, uint16_t hInstance, bool windows) {
+    Child ch{pid, pidfdOpen(pid), hInstance, windows};
+    if (ch.pidfd >= 0) watch_(ch.pidfd, true);
+    children_.push_back(ch);
+}
+
+std::optional<PendingStart> ProgramStarter::claim(const std::string &token) {
+    auto it = std::find_if(pending_.begin(), pending_.end(),
+                           [&](auto &p) { return !token.empty() && p.token == token; });
+    if (it == pending_.end()) return std::nullopt;
+    PendingStart p = std::move(*it);
+    pending_.erase(it);
+    return p;
+}
+
+bool ProgramStarter::owns(int fd) const {
+    return std::any_of(children_.begin(), children_.end(),
+                       [fd](auto &ch) { return ch.pidfd == fd; });
+}
+
+void ProgramStarter::childEnded(int fd) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [fd](auto &ch) { return ch.pidfd == fd; });
+    if (it == children_.end()) return;
+    int status = 0;
+    pid_t pid = it->pid;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+        log_.add("process", "process " + std::to_string(pid) + " of instance " +
+                                hex4(it->hInstance) + " ended with " + exitText(status));
+    watch_(fd, false);
+    ::close(fd);
+    children_.erase(it);
+    // A Windows program that ended before it connected is no longer on its way.
+    std::erase_if(pending_, [pid](auto &p) { return p.pid == pid; });
+}
+
+bool ProgramStarter::windowsProgramsConnected(
+    const std::function<bool(pid_t)> &connected) const {
+    for (auto &ch : children_)
+        if (ch.windows && !connected(ch.pid)) return false;
+    return true;
+}
+
+void ProgramStarter::queue(const std::string &cmdLine, uint16_t show, const std::string &caller) {
+    queue_.push_back({cmdLine, show, caller});
+}
+
+// Windows 3.0 runs a new task until it first yields before WinExec returns, so a program
+// started after another sees its windows. The programs of the start run one after the other
+// in the same way: the next when every task has reached its first wait or ended.
+void ProgramStarter::startNext(const std::function<bool()> &ready) {
+    while (!queue_.empty() && pending_.empty() && ready()) {
+        auto s = queue_.front();
+        queue_.pop_front();
+        winExec(s.cmdLine, s.show, s.caller);
+    }
+}
+
+void ProgramStarter::stopAll() {
+    // End every program of the session with it; a session leaves nothing behind.
+    for (auto &ch : children_) {
+        kill(-ch.pid, SIGKILL);
+        kill(ch.pid, SIGKILL);
+    }
+    for (auto &ch : children_) {
+        waitpid(ch.pid, nullptr, 0);
+        if (ch.pidfd >= 0) ::close(ch.pidfd);
+    }
+    children_.clear();
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
+
+}  // namespace session

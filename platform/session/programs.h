@@ -1,0 +1,102 @@
+// The program starter: WinExec (find the file, tell what it is, start it), the instance
+// handles, the Windows programs started and not yet connected, the processes the session
+// started, and the programs of the session's start, run one after the other.
+#pragma once
+
+#include <sched.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "log.h"
+#include "session.h"
+
+namespace session {
+
+// A Windows program that WinExec started and that has not yet connected.
+struct PendingStart {
+    std::string token, module, exePath, cmdLine;
+    uint16_t hInstance = 0, hPrev = 0, show = 0;
+    pid_t pid = 0;
+};
+
+// What the starter asks of the tasks that run.
+struct RunningTasks {
+    std::function<bool(uint16_t hInstance)> instanceInUse;
+    std::function<uint16_t(const std::string &module)> instanceOf;  // a running task's, or 0
+};
+
+class ProgramStarter {
+  public:
+    // watch(fd, true) adds a process descriptor to the session's event loop, (fd, false) takes
+    // it out again.
+    ProgramStarter(const Options &opts, Log &log, RunningTasks tasks,
+                   std::function<void(int, bool)> watch);
+    ~ProgramStarter();
+    ProgramStarter(const ProgramStarter &) = delete;
+
+    // The processor the session keeps to itself, and the set a host program runs on instead.
+    void keepCpu(int cpu, const cpu_set_t &all);
+
+    // WinExec: the instance handle of the started program, or the error (0 to 31). Logged.
+    uint16_t winExec(const std::string &cmdLine, uint16_t show, const std::string &caller);
+    // The next WinExec gives this result and starts nothing.
+    void force(uint16_t result) { forced_ = result; }
+
+    // A task that says hello with its token takes its pending start.
+    std::optional<PendingStart> claim(const std::string &token);
+    const std::vector<PendingStart> &pending() const { return pending_; }
+
+    // Whether fd is a process descriptor of the starter's; its process has ended.
+    bool owns(int fd) const;
+    void childEnded(int fd);
+    // Whether every Windows program started has connected (or ended): connected(pid).
+    bool windowsProgramsConnected(const std::function<bool(pid_t)> &connected) const;
+
+    // The programs of the session's start, each started once the one before has reached its
+    // message loop: ready() says whether every task has.
+    void queue(const std::string &cmdLine, uint16_t show, const std::string &caller);
+    bool queued() const { return !queue_.empty(); }
+    void startNext(const std::function<bool()> &ready);
+
+    // Ends every process the session started.
+    void stopAll();
+
+  private:
+    struct Child {
+        pid_t pid = 0;
+        int pidfd = -1;
+        uint16_t hInstance = 0;
+        bool windows = false;
+    };
+    struct Queued {
+        std::string cmdLine;
+        uint16_t show = 1;
+        std::string caller;
+    };
+
+    uint16_t newInstance();
+    pid_t spawn(const std::string &path, std::vector<std::string> args, const std::string &token,
+                bool hostOnly);
+    void addPending(PendingStart p);
+    void watchChild(pid_t pid, uint16_t hInstance, bool windows);
+
+    const Options &opts_;
+    Log &log_;
+    RunningTasks tasks_;
+    std::function<void(int, bool)> watch_;
+    int cpu_ = -1;
+    cpu_set_t allCpus_{};
+    uint16_t nextInstance_ = 0;
+    std::optional<uint16_t> forced_;
+    std::vector<PendingStart> pending_;
+    std::vector<Child> children_;
+    std::deque<Queued> queue_;
+};
+
+}  // namespace session
