@@ -19,8 +19,8 @@ ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
 echo "== fuzzers =="
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELAY_FUZZ=ON \
     -DRELAY_TESTS=OFF -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
-ninja -C build-fuzz profile_fuzz cmdtail_fuzz request_fuzz
-for f in profile_fuzz cmdtail_fuzz request_fuzz; do
+ninja -C build-fuzz profile_fuzz cmdtail_fuzz request_fuzz elf_fuzz
+for f in profile_fuzz cmdtail_fuzz request_fuzz elf_fuzz; do
     mkdir -p "build-fuzz/corpus/$f"
     "build-fuzz/fuzz/$f" -max_total_time=20 -print_final_stats=0 "build-fuzz/corpus/$f" 2>&1 |
         tail -n 2
