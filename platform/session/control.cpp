@@ -153,7 +153,9 @@ void Server::on(Client &c, uint32_t seq, const wire::Snapshot &) {
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::GetLog &) {
-    reply(c, seq, wire::GetLog::Reply{log_.entries()});
+    // The newest entries, as many as surely go in one packet (a socket's buffer may hold less
+    // than the largest packet); the whole log is the file.
+    reply(c, seq, wire::GetLog::Reply{log_.newest(64 * 1024)});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Wait &r) {

@@ -171,6 +171,7 @@ bool Server::setUp(std::string *error) {
         *error = "the session directory " + opts_.dir + " must be the user's own, mode 0700";
         return false;
     }
+    if (!log_.open(opts_.dir, error)) return false;
     if (!heap_.create(opts_.heapLimit, error)) return false;
     heap_.startClock(std::chrono::duration_cast<std::chrono::nanoseconds>(
                          start_.time_since_epoch())

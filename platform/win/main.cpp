@@ -11,6 +11,8 @@
 
 #include "control.h"
 #include "dos_prompt.h"
+#include "log_file.h"
+#include "log_follow.h"
 #include "numbers.h"
 #include "report.h"
 #include "screen_verbs.h"
@@ -183,9 +185,21 @@ int failCommand(const VerbArgs &v) {
     return 0;
 }
 
+// The log is a file in the session directory: it is read there, whether a session runs or not.
 int logCommand(const VerbArgs &v) {
-    Control ctl(v.dir);
-    auto log = ctl.call(wire::GetLog{});
+    SessionChoice session = chooseSession(v.dir);
+    if (v.has("--follow")) {
+        if (v.has("--json")) throw UsageError("--follow prints text lines; it takes no --json");
+        followLog(session.dir, [](const wire::LogEntry &e) {
+            print(logText(wire::GetLog::Reply{{e}}));
+            std::fflush(stdout);
+        });
+        return 0;
+    }
+    wire::GetLog::Reply log;
+    std::string error;
+    if (!wire::readLog(session.dir, &log.entries, &error))
+        throw Failure("no session log in " + session.dir + " (" + session.namedBy + "): " + error);
     print(v.has("--json") ? logJson(log) : logText(log));
     return 0;
 }
@@ -247,7 +261,8 @@ const Verb kVerbs[] = {
      .run = snapshotCommand<screenText, screenJson>},
     {.name = "log",
      .help = "The session's log: every WinExec, fault and refused request, and more.\n",
-     .options = {kJson},
+     .options = {kJson,
+                 {"--follow", "", "then each new entry as it is written, until the session ends"}},
      .run = logCommand},
     {.name = "clipboard",
      .help = "The clipboard's owner, viewer and formats with their data.\n",

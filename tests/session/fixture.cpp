@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "log_file.h"
+
 extern char **environ;
 
 namespace testing_session {
@@ -144,9 +146,12 @@ wire::Snapshot::Reply SessionTest::snapshot() {
 }
 
 std::vector<wire::LogEntry> SessionTest::log() {
-    auto r = ctl_.call(wire::GetLog{});
-    EXPECT_TRUE(r);
-    return r ? r->entries : std::vector<wire::LogEntry>{};
+    // A round trip first, so that whatever the session handled before is in the file.
+    EXPECT_TRUE(ctl_.call(wire::GetLog{}));
+    std::vector<wire::LogEntry> entries;
+    std::string error;
+    EXPECT_TRUE(wire::readLog(dir_, &entries, &error)) << error;
+    return entries;
 }
 
 std::vector<std::string> SessionTest::logged(const std::string &kind, const std::string &piece) {
