@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang-14 llvm-14 libclang-rt-14-dev googletest libgtest-dev
           libbenchmark-dev nlohmann-json3-dev)
+# The DOS prompt's line editing and history.
+packages+=(libedit-dev)
 # The renderer: PNG files, FreeType and the X11 bitmap fonts it draws text with.
 packages+=(pkg-config libpng-dev libfreetype-dev xfonts-75dpi)
 missing=()

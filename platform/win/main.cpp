@@ -214,6 +214,9 @@ int snapshotCommand(const VerbArgs &v) {
 }
 
 int dosCommand(const VerbArgs &v) {
+    // win dos -c LINE | win dos FILE.BAT ARGS... | win dos
+    auto line = v.value("-c");
+    if (line && !v.words.empty()) throw UsageError("takes -c LINE or FILE.BAT ARGS, not both");
     std::string dir;
     {
         Control ctl(v.dir);  // a prompt attached to no session would be on plain DOS
@@ -221,13 +224,10 @@ int dosCommand(const VerbArgs &v) {
     }
     char buf[PATH_MAX];
     if (::realpath(dir.c_str(), buf)) dir = buf;
-    SearchPlaces places;
-    if (::getcwd(buf, sizeof buf)) places.currentDir = buf;
-    places.systemDir = executableDir();
-    if (const char *path = std::getenv("PATH")) places.path = path;
-    DosPrompt prompt(dir, places);
-    if (auto line = v.value("-c")) return prompt.runLine(*line).value_or(0);
-    return prompt.loop();
+    std::string tail;
+    if (line) tail = " /C " + *line;
+    if (!v.words.empty()) tail = " /C " + joined(v.words);
+    throw Failure(wincmd::execDosPrompt(dir, tail));
 }
 
 const Option kJson{"--json", "", "print for programs: one JSON document"};
@@ -319,9 +319,13 @@ const Verb kVerbs[] = {
      .maxWords = 2,
      .run = failCommand},
     {.name = "dos",
-     .help = "A DOS prompt attached to the session; with -c, runs one line and exits with its\n"
-             "exit code.\n",
+     .words = "[FILE.BAT [ARGS...]]",
+     .help = "A DOS prompt attached to the session: the platform's command interpreter, COMMAND.\n"
+             "With -c, runs one line; with FILE.BAT, runs the batch file; either exits with the\n"
+             "exit code of what ran.\n",
      .options = {{"-c", "LINE", "run this line and exit"}},
+     .maxWords = kAnyWords,
+     .commandLine = true,
      .run = dosCommand},
     {.name = "shot",
      .words = "FILE.png",

@@ -1,0 +1,108 @@
+#include "console.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace command {
+
+volatile int interruptRequested = 0;
+
+bool waitForInput(int fd) {
+    sigset_t block, previous;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &block, &previous);
+    bool ready = false;
+    while (!interruptRequested) {
+        pollfd p{fd, POLLIN, 0};
+        int r = ::ppoll(&p, 1, nullptr, &previous);
+        if (r > 0 || (r < 0 && errno != EINTR)) {
+            ready = true;  // a failure is left for the read to report
+            break;
+        }
+    }
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return ready;
+}
+
+namespace {
+
+void writeAll(int fd, std::string_view s) {
+    while (!s.empty()) {
+        ssize_t n = ::write(fd, s.data(), s.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a closed pipe or a full disk: the command's output is lost
+        s.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// The terminal in a mode that hands over each key as it is typed, for the life of the object.
+class SingleKeys {
+  public:
+    explicit SingleKeys(int fd) : fd_(fd) {
+        if (::tcgetattr(fd, &saved_) != 0) return;
+        termios t = saved_;
+        t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        active_ = ::tcsetattr(fd, TCSANOW, &t) == 0;
+    }
+    ~SingleKeys() {
+        if (active_) ::tcsetattr(fd_, TCSANOW, &saved_);
+    }
+    SingleKeys(const SingleKeys &) = delete;
+    SingleKeys &operator=(const SingleKeys &) = delete;
+
+  private:
+    int fd_;
+    termios saved_{};
+    bool active_ = false;
+};
+
+}  // namespace
+
+void Console::text(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (char c : s) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    writeAll(out_, out);
+}
+
+void Console::raw(std::string_view bytes) {
+    writeAll(out_, bytes);
+}
+
+std::optional<char> Console::key() {
+    SingleKeys keys(in_);
+    if (!waitForInput(in_)) return std::nullopt;
+    char c;
+    ssize_t n = ::read(in_, &c, 1);
+    if (n == 1) return c;
+    return std::nullopt;  // the end, or EINTR from Ctrl-C
+}
+
+std::optional<std::string> Console::readLine() {
+    std::string line;
+    bool any = false;
+    for (;;) {
+        char c;
+        ssize_t n = ::read(in_, &c, 1);
+        if (n < 0 && errno == EINTR) return std::nullopt;
+        if (n <= 0) break;
+        any = true;
+        if (c == '\n') break;
+        line += c;
+    }
+    if (!any) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace command

@@ -1,0 +1,590 @@
+#include "interpreter.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "dos_names.h"
+#include "line_input.h"
+#include "parser.h"
+
+namespace command {
+
+namespace {
+
+extern "C" void onInterrupt(int) {
+    interruptRequested = 1;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimLeft(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view trim(std::string_view s) {
+    s = trimLeft(s);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The next word of s (up to a blank), taken off s.
+std::string takeWord(std::string_view &s) {
+    s = trimLeft(s);
+    std::size_t end = 0;
+    while (end < s.size() && !isBlank(s[end])) ++end;
+    std::string w(s.substr(0, end));
+    s.remove_prefix(end);
+    return w;
+}
+
+// The non-empty pieces of s between separators.
+std::vector<std::string> splitAt(std::string_view s, char separator) {
+    std::vector<std::string> out;
+    while (!s.empty()) {
+        auto at = s.find(separator);
+        if (at != 0) out.emplace_back(s.substr(0, at));
+        if (at == std::string_view::npos) break;
+        s.remove_prefix(at + 1);
+    }
+    return out;
+}
+
+// A device name stands for the device with any extension and in any directory.
+std::string deviceOf(std::string_view name) {
+    auto slash = name.find_last_of("\\:");
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    std::string base = upper(splitDosName(name).first);
+    if (base == "NUL" || base == "CON") return base;
+    return "";
+}
+
+// Undoes a redirection when the command is done.
+class Redirected {
+  public:
+    explicit Redirected(Console &c) : console_(c), in_(c.in()), out_(c.out()) {}
+    ~Redirected() {
+        if (console_.in() != in_) ::close(console_.in());
+        if (console_.out() != out_) ::close(console_.out());
+        console_.setIn(in_);
+        console_.setOut(out_);
+    }
+    Redirected(const Redirected &) = delete;
+    Redirected &operator=(const Redirected &) = delete;
+
+  private:
+    Console &console_;
+    int in_, out_;
+};
+
+constexpr const char kVersion[] = "DOS Version 5.00";
+
+}  // namespace
+
+Interpreter::Interpreter(const Setup &setup) : setup_(setup), env_(setup.environment) {
+    drives_.add('C', setup.startDir);
+    if (!setup.windowsDir.empty()) drives_.add('D', setup.windowsDir);
+    drives_.select('C');
+    if (!getEnv("PROMPT")) setEnv("PROMPT", std::string("$P$G"));
+    struct sigaction sa {};
+    sa.sa_handler = onInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no restart: a read waiting for a key ends on Ctrl-C
+    sigaction(SIGINT, &sa, nullptr);
+    signal(SIGQUIT, SIG_IGN);
+}
+
+std::optional<std::string> Interpreter::getEnv(std::string_view name) const {
+    std::string key = upper(name);
+    for (const auto &e : env_) {
+        auto eq = e.find('=');
+        if (eq != std::string::npos && upper(std::string_view(e).substr(0, eq)) == key)
+            return e.substr(eq + 1);
+    }
+    return std::nullopt;
+}
+
+void Interpreter::setEnv(std::string_view name, std::optional<std::string> value) {
+    std::string key = upper(name);
+    for (auto it = env_.begin(); it != env_.end(); ++it) {
+        auto eq = it->find('=');
+        if (eq != std::string::npos && upper(std::string_view(*it).substr(0, eq)) == key) {
+            if (value)
+                *it = key + "=" + *value;
+            else
+                env_.erase(it);
+            return;
+        }
+    }
+    if (value) env_.push_back(key + "=" + *value);
+}
+
+bool Interpreter::takeInterrupt() {
+    if (!interruptRequested) return false;
+    interruptRequested = 0;
+    return true;
+}
+
+bool Interpreter::interrupted() const {
+    return interruptRequested != 0;
+}
+
+std::string Interpreter::prompt() const {
+    std::string spec = getEnv("PROMPT").value_or("$N$G");
+    std::string out;
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    for (std::size_t i = 0; i < spec.size(); ++i) {
+        if (spec[i] != '$' || i + 1 >= spec.size()) {
+            if (spec[i] != '$') out += spec[i];
+            continue;
+        }
+        char code = upper(spec.substr(++i, 1))[0];
+        char buf[32];
+        switch (code) {
+        case 'P': out += drives_.currentDir().text(); break;
+        case 'N': out += drives_.current(); break;
+        case 'G': out += '>'; break;
+        case 'L': out += '<'; break;
+        case 'B': out += '|'; break;
+        case 'Q': out += '='; break;
+        case '$': out += '$'; break;
+        case '_': out += "\r\n"; break;
+        case 'E': out += '\033'; break;
+        case 'H': out += '\b'; break;
+        case 'V': out += kVersion; break;
+        case 'D':
+            std::strftime(buf, sizeof buf, "%a %m-%d-%Y", &tm);
+            out += buf;
+            break;
+        case 'T':
+            std::snprintf(buf, sizeof buf, "%2d:%02d:%02d.00", tm.tm_hour, tm.tm_min, tm.tm_sec);
+            out += buf;
+            break;
+        default: break;  // DOS ignores a code it does not know
+        }
+    }
+    return out;
+}
+
+std::optional<HostPath> Interpreter::existingFile(std::string_view dosName) {
+    std::string error;
+    auto found = drives_.resolve(dosName, &error);
+    if (!found) {
+        console_.line(error);
+        return std::nullopt;
+    }
+    if (!found->exists || found->directory) {
+        console_.line("File not found");
+        return std::nullopt;
+    }
+    return found;
+}
+
+SearchPlaces Interpreter::searchPlaces() const {
+    SearchPlaces p;
+    p.currentDir = drives_.hostDirectory(drives_.currentDir()).value_or(setup_.startDir);
+    p.systemDir = setup_.systemDir;
+    p.systemPrograms = setup_.systemPrograms;
+    // PATH holds DOS directories separated by semicolons, and host directories, which may be
+    // separated by colons as on the host.
+    for (const auto &piece : splitAt(getEnv("PATH").value_or(""), ';')) {
+        if (piece[0] == '/') {
+            for (const auto &dir : splitAt(piece, ':')) p.path.push_back(dir);
+            continue;
+        }
+        std::string error;
+        if (auto dir = drives_.parse(piece, &error))
+            if (auto host = drives_.hostDirectory(*dir)) p.path.push_back(*host);
+    }
+    return p;
+}
+
+void Interpreter::runLine(std::string_view line) {
+    bool echo = echo_;
+    runCommandLine(line, Origin::Prompt);
+    if (batches_.empty()) return;
+    runBatches(0);
+    echo_ = echo;  // a batch file's ECHO OFF ends with it, as at DOS
+}
+
+void Interpreter::runCommandLine(std::string_view line, Origin origin) {
+    std::string_view text = trimLeft(line);
+    if (origin == Origin::Batch) {
+        if (!text.empty() && text[0] == ':') return;  // a label
+        bool quiet = !text.empty() && text[0] == '@';
+        if (quiet) text = trimLeft(text.substr(1));
+        if (text.empty()) return;
+        if (echo_ && !quiet) console_.text("\n" + prompt() + std::string(text) + "\n");
+    } else if (!text.empty() && text[0] == '@') {
+        text = trimLeft(text.substr(1));
+    }
+    if (text.empty()) return;
+
+    auto segments = splitPipeline(text);
+    if (segments.size() == 1) {
+        runSegment(segments[0]);
+        return;
+    }
+    // A pipe as DOS makes one: each command's output goes to a temporary file, which is the
+    // next one's input.
+    int previous = -1;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        Segment seg = segments[i];
+        int out = -1;
+        if (i + 1 < segments.size()) {
+            char name[] = "/tmp/dospipe-XXXXXX";
+            out = ::mkstemp(name);
+            if (out < 0) {
+                console_.line("Intermediate file error during pipe");
+                if (previous >= 0) ::close(previous);
+                status_ = 1;
+                return;
+            }
+            ::unlink(name);
+        }
+        {
+            Redirected undo(console_);
+            if (previous >= 0) console_.setIn(previous);
+            if (out >= 0) console_.setOut(::dup(out));
+            previous = -1;
+            runSegment(seg);
+        }
+        if (out >= 0) {
+            ::lseek(out, 0, SEEK_SET);
+            previous = out;
+        }
+    }
+}
+
+int Interpreter::runSegment(const Segment &segment) {
+    Redirected undo(console_);
+    const Redirection &r = segment.redirection;
+    auto open = [&](const std::string &name, bool output) -> int {
+        std::string device = deviceOf(name);
+        if (device == "NUL") return ::open("/dev/null", output ? O_WRONLY : O_RDONLY | O_CLOEXEC);
+        if (device == "CON") return ::dup(output ? 1 : 0);
+        std::string error;
+        auto found = drives_.resolve(name, &error);
+        if (!found || found->directory || (!output && !found->exists)) return -1;
+        int flags = output ? O_WRONLY | O_CREAT | (r.append ? O_APPEND : O_TRUNC) : O_RDONLY;
+        return ::open(found->host.c_str(), flags | O_CLOEXEC, 0666);
+    };
+    if (!r.input.empty()) {
+        int fd = open(r.input, false);
+        if (fd < 0) {
+            console_.line("File not found");
+            return status_ = 1;
+        }
+        console_.setIn(fd);
+    }
+    if (!r.output.empty()) {
+        int fd = open(r.output, true);
+        if (fd < 0) {
+            console_.line("File creation error");
+            return status_ = 1;
+        }
+        console_.setOut(fd);
+    }
+    return runCommand(segment.text);
+}
+
+int Interpreter::runCommand(std::string_view text) {
+    Invocation inv = splitCommand(text);
+    if (inv.name.empty()) return status_;
+    std::string name = upper(inv.name);
+    // "A:" alone selects a drive.
+    if (name.size() == 2 && name[1] == ':' && trim(inv.tail).empty()) {
+        if (!drives_.select(name[0])) {
+            console_.line("Invalid drive specification");
+            return status_ = 1;
+        }
+        return status_ = errorLevel_;
+    }
+    if (name == "IF") return runIf(inv.tail);
+    if (name == "FOR") return runFor(inv.tail);
+    if (name == "CALL") return runCall(inv.tail);
+    if (name == "GOTO") return status_ = runGoto(inv.tail);
+    if (name == "SHIFT") return status_ = runShift();
+    if (isInternalCommand(name)) return runInternal(name, inv.tail);
+    return runExternal(inv);
+}
+
+int Interpreter::runInternal(const std::string &name, std::string_view tail) {
+    InternalCommand cmd = findInternal(name);
+    int rc = cmd ? cmd(*this, tail) : 0;
+    if (!cmd) console_.line("Bad command or file name");
+    return status_ = rc != 0 ? rc : errorLevel_;
+}
+
+int Interpreter::runExternal(const Invocation &inv) {
+    std::optional<FoundProgram> found;
+    const std::string &name = inv.name;
+    SearchPlaces places = searchPlaces();
+    if (name.find_first_of("\\:") != std::string::npos) {
+        // A DOS path: only its own directory is looked in.
+        auto cut = name.find_last_of("\\:");
+        std::string dirPart = name.substr(0, cut + 1);
+        if (dirPart.size() > 1 && dirPart.back() == '\\') dirPart.pop_back();
+        std::string error;
+        auto dir = drives_.parse(dirPart, &error);
+        std::optional<std::string> host;
+        if (dir) host = drives_.hostDirectory(*dir);
+        if (host) found = findInDirectory(*host, name.substr(cut + 1), true);
+    } else {
+        found = findProgram(name, places);
+    }
+    if (!found) {
+        console_.line("Bad command or file name");
+        return status_ = kNotFoundExitCode;
+    }
+    if (found->batch) {
+        startBatch(found->path, inv, false);
+        return status_ = errorLevel_;
+    }
+    ProgramRun run;
+    run.path = found->path;
+    run.name = name;
+    run.tail = inv.tail;
+    run.environment = env_;
+    run.directory = places.currentDir;
+    run.in = console_.in();
+    run.out = console_.out();
+    bool interrupted = false;
+    errorLevel_ = runProgram(run, terminal_, &interrupted);
+    if (interrupted) {
+        interruptRequested = 1;  // a batch file that ran it asks whether to go on
+        console_.text("\n");
+    }
+    return status_ = errorLevel_;
+}
+
+void Interpreter::startBatch(const std::string &path, const Invocation &inv, bool call) {
+    auto batch = BatchFile::load(path, inv.name, inv.tail);
+    if (!batch) {
+        console_.line("Batch file missing");
+        status_ = 1;
+        return;
+    }
+    if (!call && !batches_.empty())
+        batches_.back() = std::move(*batch);  // without CALL, the new one replaces this one
+    else
+        batches_.push_back(std::move(*batch));
+}
+
+void Interpreter::runBatches(std::size_t depth) {
+    while (batches_.size() > depth && !exit_) {
+        if (takeInterrupt() && askTerminateBatch()) {
+            batches_.clear();
+            return;
+        }
+        BatchFile &b = batches_.back();
+        if (b.next >= b.lines.size()) {
+            batches_.pop_back();
+            continue;
+        }
+        std::string line = b.lines[b.next++];
+        std::string expanded = b.expand(line, [this](const std::string &n) { return getEnv(n); });
+        runCommandLine(expanded, Origin::Batch);
+    }
+}
+
+bool Interpreter::askTerminateBatch() {
+    for (;;) {
+        console_.text("Terminate batch job (Y/N)? ");
+        interruptRequested = 0;
+        auto k = console_.key();
+        if (!k) {
+            console_.text("\n");
+            return true;
+        }
+        char c = upper(std::string(1, *k))[0];
+        if (c == 'Y' || c == 'N') {
+            console_.text(std::string(1, c) + "\n");
+            return c == 'Y';
+        }
+        console_.text("\n");
+    }
+}
+
+int Interpreter::runIf(std::string_view tail) {
+    std::string_view rest = trimLeft(tail);
+    std::string_view probe = rest;
+    bool negate = upper(takeWord(probe)) == "NOT";
+    if (negate) rest = trimLeft(probe);
+    std::string_view afterCondition = rest;
+    std::string kind = upper(takeWord(afterCondition));
+    bool condition = false;
+    if (kind == "ERRORLEVEL") {
+        std::string n = takeWord(afterCondition);
+        char *end = nullptr;
+        long level = std::strtol(n.c_str(), &end, 10);
+        if (n.empty() || *end != '\0') {
+            console_.line("Syntax error");
+            return status_ = 1;
+        }
+        condition = errorLevel_ >= level;
+        rest = afterCondition;
+    } else if (kind == "EXIST") {
+        std::string name = takeWord(afterCondition);
+        rest = afterCondition;
+        std::string error;
+        auto path = drives_.parse(name, &error);
+        if (!deviceOf(name).empty()) {
+            condition = true;
+        } else if (path && !path->parts.empty() && hasWildcards(path->parts.back())) {
+            if (auto dir = drives_.hostDirectory(path->parent()))
+                for (const auto &e : listDirectory(*dir))
+                    if (!e.directory && wildcardMatch(path->parts.back(), e.dosName))
+                        condition = true;
+        } else if (path) {
+            // As in DOS, a directory is no file that exists.
+            auto found = drives_.locate(*path, &error);
+            condition = found && found->exists && !found->directory;
+        }
+    } else {
+        // a==b: the strings around "==", blanks allowed beside it.
+        auto eq = rest.find("==");
+        if (eq == std::string_view::npos) {
+            console_.line("Syntax error");
+            return status_ = 1;
+        }
+        std::string left(trim(rest.substr(0, eq)));
+        std::string_view after = rest.substr(eq + 2);
+        std::string right = takeWord(after);
+        condition = left == right;
+        rest = after;
+    }
+    if (trim(rest).empty()) {
+        console_.line("Syntax error");
+        return status_ = 1;
+    }
+    if (condition != negate) return runCommand(std::string(rest));
+    return status_ = errorLevel_;
+}
+
+int Interpreter::runFor(std::string_view tail) {
+    if (inFor_) {
+        console_.line("FOR cannot be nested");
+        return status_ = 1;
+    }
+    std::string_view rest = tail;
+    std::string var = takeWord(rest);
+    std::string in = takeWord(rest);
+    rest = trimLeft(rest);
+    if (var.size() != 2 || var[0] != '%' || upper(in) != "IN" || rest.empty() || rest[0] != '(') {
+        console_.line("Syntax error");
+        return status_ = 1;
+    }
+    auto close = rest.find(')');
+    if (close == std::string_view::npos) {
+        console_.line("Syntax error");
+        return status_ = 1;
+    }
+    std::string set(rest.substr(1, close - 1));
+    rest.remove_prefix(close + 1);
+    std::string doWord = takeWord(rest);
+    if (upper(doWord) != "DO" || trim(rest).empty()) {
+        console_.line("Syntax error");
+        return status_ = 1;
+    }
+    std::string body(trimLeft(rest));
+    // The items: words of the set; one with wildcards stands for the files it matches.
+    std::vector<std::string> items;
+    for (const auto &w : batchParameters(set)) {
+        if (!hasWildcards(w)) {
+            items.push_back(w);
+            continue;
+        }
+        std::string error;
+        auto path = drives_.parse(w, &error);
+        if (!path || path->parts.empty()) continue;
+        auto dir = drives_.hostDirectory(path->parent());
+        if (!dir) continue;
+        auto cut = w.find_last_of("\\:");
+        std::string prefix = cut == std::string::npos ? "" : w.substr(0, cut + 1);
+        for (const auto &e : listDirectory(*dir))
+            if (!e.directory && wildcardMatch(path->parts.back(), e.dosName))
+                items.push_back(prefix + e.dosName);
+    }
+    inFor_ = true;
+    for (const auto &item : items) {
+        std::string line;
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            if (body.compare(i, 2, var) == 0) {
+                line += item;
+                ++i;
+            } else {
+                line += body[i];
+            }
+        }
+        runCommand(line);
+        if (exit_ || (inBatch() && interrupted())) break;
+    }
+    inFor_ = false;
+    return status_;
+}
+
+int Interpreter::runCall(std::string_view tail) {
+    Invocation inv = splitCommand(tail);
+    if (inv.name.empty()) return status_ = errorLevel_;
+    if (isInternalCommand(inv.name)) return runCommand(tail);
+    SearchPlaces places = searchPlaces();
+    std::optional<FoundProgram> found;
+    if (inv.name.find_first_of("\\:") == std::string::npos) found = findProgram(inv.name, places);
+    if (!found || !found->batch) return runCommand(tail);
+    std::size_t depth = batches_.size();
+    startBatch(found->path, inv, true);
+    if (batches_.size() > depth) runBatches(depth);
+    return status_;
+}
+
+int Interpreter::runGoto(std::string_view tail) {
+    BatchFile *b = currentBatch();
+    if (!b) return 0;  // outside a batch file GOTO does nothing
+    std::string label(trim(afterDelimiter(tail)));
+    auto at = b->findLabel(label);
+    if (!at) {
+        console_.line("Label not found");
+        batches_.pop_back();
+        return 1;
+    }
+    b->next = *at;
+    return errorLevel_;
+}
+
+int Interpreter::runShift() {
+    if (BatchFile *b = currentBatch())
+        if (b->shift < b->params.size()) ++b->shift;
+    return errorLevel_;
+}
+
+void Interpreter::interactive(const std::string &historyFile) {
+    LineInput input(historyFile);
+    std::string line;
+    while (!exit_) {
+        auto r = input.read(echo_ ? prompt() : std::string(), line);
+        if (r == LineInput::Result::End) {
+            if (input.editing()) console_.text("\n");
+            break;
+        }
+        if (r == LineInput::Result::Interrupted) {
+            // As at DOS: the line is dropped and a new prompt starts on a new line.
+            console_.text("^C\n");
+            continue;
+        }
+        if (trim(line).empty()) continue;
+        runLine(line);
+        if (echo_ && input.editing() && !exit_) console_.text("\n");
+    }
+}
+
+}  // namespace command

@@ -1,0 +1,138 @@
+// DOS names of host files, wildcards, DOS paths on the drives, and a batch file's parameters.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "batch.h"
+#include "dos_names.h"
+#include "drives.h"
+
+namespace {
+
+using namespace command;
+
+class HostDir : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/command_names_test.XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+    void file(const std::string &rel, const std::string &text = "") {
+        std::ofstream(root_ + "/" + rel) << text;
+    }
+    std::string root_;
+};
+
+TEST_F(HostDir, EachFileHasOneDosNameAndHiddenFilesNone) {
+    for (auto f : {"README.md", "readme.MD", "CMakeLists.txt", "CMakeLists.txt.bak", "a b.c",
+                   "x.tar.gz", ".git", "notes", "ab+cd.txt", "averyveryverylongname"})
+        file(f);
+    std::filesystem::create_directory(root_ + "/subdir");
+    std::map<std::string, std::string> seen;
+    for (auto &e : listDirectory(root_)) seen[e.host] = e.dosName;
+    std::map<std::string, std::string> expected = {
+        {"CMakeLists.txt", "CMAKEL~1.TXT"},
+        {"CMakeLists.txt.bak", "CMAKEL~1.BAK"},  // another extension: no clash
+        {"README.md", "README.MD"},
+        {"a b.c", "AB~1.C"},
+        {"ab+cd.txt", "AB_CD~1.TXT"},
+        {"averyveryverylongname", "AVERYV~1"},
+        {"notes", "NOTES"},
+        {"readme.MD", "README~1.MD"},  // the same name in other case gets an alias
+        {"subdir", "SUBDIR"},
+        {"x.tar.gz", "XTAR~1.GZ"},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(Wildcards, MatchAsDosMatches) {
+    struct Case {
+        const char *pattern, *name;
+        bool match;
+    } cases[] = {
+        {"*.*", "README.MD", true},     {"*.*", "NOTES", true},
+        {"*", "NOTES", true},           {"*", "README.MD", false},
+        {"*.MD", "README.MD", true},    {"*.md", "README.MD", true},
+        {"R*.M?", "README.MD", true},   {"R*.M?", "README.M", true},
+        {"READ?.MD", "README.MD", false}, {"README?.MD", "README.MD", true},
+        {"???.BAT", "GO.BAT", true},    {"???.BAT", "GOGO.BAT", false},
+        {"A*B.TXT", "AXYZ.TXT", true},  // what follows '*' in a half is not looked at
+        {"*.", "NOTES", true},          {"*.", "README.MD", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST_F(HostDir, DosPathsAreReadAgainstTheDrivesAndFoundThroughDosNames) {
+    std::filesystem::create_directories(root_ + "/c/Long Directory/inner");
+    std::filesystem::create_directory(root_ + "/d");
+    file("c/Long Directory/inner/File.txt");
+    Drives drives;
+    drives.add('C', root_ + "/c");
+    drives.add('D', root_ + "/d");
+    std::string error;
+    drives.setCurrentDir(*drives.parse("LONGDI~1", &error));
+    struct Case {
+        const char *typed;
+        std::string dos, host;
+        bool exists;
+    } cases[] = {
+        {"inner\\file.txt", "C:\\LONGDI~1\\INNER\\FILE.TXT",
+         root_ + "/c/Long Directory/inner/File.txt", true},
+        {"..\\longdi~1\\.\\INNER", "C:\\LONGDI~1\\INNER", root_ + "/c/Long Directory/inner", true},
+        {"\\", "C:\\", root_ + "/c", true},
+        {"..\\..\\..", "C:\\", root_ + "/c", true},
+        {"d:new.txt", "D:\\NEW.TXT", root_ + "/d/new.txt", false},
+        {"C:\\LONGDI~1\\longfilename.text", "C:\\LONGDI~1\\LONGFILE.TEX",
+         root_ + "/c/Long Directory/longfile.tex", false},
+    };
+    for (const auto &c : cases) {
+        auto found = drives.resolve(c.typed, &error);
+        ASSERT_TRUE(found) << c.typed << ": " << error;
+        EXPECT_EQ(found->dos.text(), c.dos) << c.typed;
+        EXPECT_EQ(found->host, c.host) << c.typed;
+        EXPECT_EQ(found->exists, c.exists) << c.typed;
+    }
+    EXPECT_FALSE(drives.resolve("nosuch\\file.txt", &error));
+    EXPECT_EQ(error, "Path not found");
+    EXPECT_FALSE(drives.resolve("inner\\file.txt\\x", &error));
+    EXPECT_EQ(error, "Path not found");
+    EXPECT_FALSE(drives.resolve("q:\\x", &error));
+    EXPECT_EQ(error, "Invalid drive specification");
+}
+
+TEST_F(HostDir, BatchLinesEndAtLfOrCrLfAndAtCtrlZ) {
+    file("t.bat", "@echo off\r\necho one\ncall x\r\n\r\nlast\r\n\x1a" "garbage\r\n");
+    auto b = BatchFile::load(root_ + "/t.bat", "T", " a,b;c=d  e");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->lines, (std::vector<std::string>{"@echo off", "echo one", "call x", "", "last"}));
+    EXPECT_EQ(b->params, (std::vector<std::string>{"T", "a", "b", "c", "d", "e"}));
+}
+
+TEST(Batch, ParametersAndVariablesAreFilledIn) {
+    BatchFile b;
+    b.params = {"GO", "one", "two"};
+    auto env = [](const std::string &n) -> std::optional<std::string> {
+        if (n == "NAME" || n == "name") return std::string("value");
+        return std::nullopt;
+    };
+    struct Case {
+        const char *line, *expanded;
+    } cases[] = {
+        {"echo %0 %1 %2 %3.", "echo GO one two ."},
+        {"echo %name% [%NOTSET%]", "echo value []"},
+        {"echo 100%% sure", "echo 100% sure"},
+        {"for %%f in (a) do echo %%f", "for %f in (a) do echo %f"},
+        {"echo 50% off", "echo 50 off"},  // a % that closes nothing is dropped
+        {"echo end%", "echo end"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(b.expand(c.line, env), c.expanded) << c.line;
+    b.shift = 1;
+    EXPECT_EQ(b.expand("%0 %1 %2", env), "one two ");
+}
+
+}  // namespace

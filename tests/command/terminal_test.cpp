@@ -1,0 +1,118 @@
+// The prompt at a terminal: line editing and history, Ctrl-C at the prompt, in a program and in
+// a batch file, and the process groups that keep Ctrl-C away from everything else.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "command_fixture.h"
+
+namespace command_test {
+namespace {
+
+const std::string kPrompt = "C:\\>";
+const std::string kUp = "\033[A", kLeft = "\033[D", kHome = "\033[H", kEnd = "\033[F";
+
+class Terminal : public ::testing::Test {
+  protected:
+    std::unique_ptr<Pty> prompt() {
+        auto p = std::make_unique<Pty>("command", std::vector<std::string>{}, t_.c(),
+                                       baseEnvironment(t_.win()));
+        p->waitFor(kPrompt);
+        return p;
+    }
+    // Types a line and gives what the terminal showed up to the next prompt (on a line of its
+    // own: libedit redraws the prompt it is in after a carriage return only).
+    static std::string type(Pty &p, const std::string &keys) {
+        p.send(keys);
+        return p.waitFor("\n" + kPrompt);
+    }
+    // A program that says when it waits for a line from the terminal, so that keys typed
+    // after that reach it and not the prompt; it echoes the line.
+    void waiter() {
+        t_.file("c/waiter", "#!/bin/sh\necho waiting\nread line\necho \"got $line\"\n");
+        ::chmod((t_.c() + "/waiter").c_str(), 0755);
+    }
+    Scratch t_;
+};
+
+TEST_F(Terminal, EditingKeysAndHistoryRecallWork) {
+    auto p = prompt();
+    EXPECT_NE(type(*p, "echo first\r").find("\nfirst\r"), std::string::npos);
+    // Up recalls the line; Home, End and the arrows move in it; Ctrl-L only redraws.
+    EXPECT_NE(type(*p, kUp + "\r").find("\nfirst\r"), std::string::npos);
+    EXPECT_NE(type(*p, "cho mid" + kHome + "e" + kEnd + "dle" + kLeft + kLeft + "X\r")
+                  .find("\nmiddXle\r"),
+              std::string::npos);
+    EXPECT_NE(type(*p, "echo a\x0c" "b\r").find("\nab\r"), std::string::npos);
+    p->send("exit\r");
+    EXPECT_EQ(p->finish(), 0);
+
+    // The history is kept across runs, in the Windows directory.
+    auto again = prompt();
+    EXPECT_NE(type(*again, kUp + kUp + kUp + kUp + "\r").find("\nfirst\r"), std::string::npos);
+    again->send("exit\r");
+    EXPECT_EQ(again->finish(), 0);
+    EXPECT_NE(t_.read("win/.dos_history").find("first"), std::string::npos);
+}
+
+TEST_F(Terminal, CtrlCCancelsTheLineAndStopsAProgramButNotThePrompt) {
+    auto p = prompt();
+    p->send("echo never");
+    p->waitFor("never");
+    // The line is dropped and a new prompt starts on a new line.
+    std::string cancelled = type(*p, "\x03");
+    EXPECT_NE(cancelled.find("^C\r"), std::string::npos) << cancelled;
+    // Ctrl-C ends the program that waits; the prompt comes back on a line of its own.
+    waiter();
+    p->send("waiter\r");
+    p->waitFor("waiting\r\n");
+    std::string after = type(*p, "\x03");
+    EXPECT_EQ(after.find("got"), std::string::npos) << after;
+    EXPECT_NE(after.find("\n\r\r\n" + kPrompt), std::string::npos) << after;
+    EXPECT_NE(type(*p, "echo alive\r").find("\nalive\r"), std::string::npos);
+    p->send("exit\r");
+    EXPECT_EQ(p->finish(), 128 + 2);  // the exit code of the last program: Ctrl-C ended it
+}
+
+TEST_F(Terminal, CtrlCInABatchFileAsksWhetherToTerminateIt) {
+    t_.file("c/twice.bat",
+            "@echo off\r\nwaiter\r\necho after one\r\nwaiter\r\necho after two\r\n");
+    waiter();
+    auto p = prompt();
+    p->send("twice\r");
+    p->waitFor("waiting\r\n");
+    p->send("\x03");
+    p->waitFor("Terminate batch job (Y/N)? ");
+    p->send("n");
+    p->waitFor("N");
+    p->waitFor("after one");
+    p->waitFor("waiting\r\n");
+    p->send("\x03");
+    p->waitFor("Terminate batch job (Y/N)? ");
+    std::string rest = type(*p, "y");
+    EXPECT_EQ(rest.find("after two"), std::string::npos) << rest;
+    p->send("exit\r");
+    EXPECT_EQ(p->finish(), 128 + 2);
+}
+
+TEST_F(Terminal, CtrlCReachesNeitherTheShellThatStartedThePrompt) {
+    // A script that starts the prompt, as the start script does: Ctrl-C at the prompt and in a
+    // program leave the script running, so that it goes on once the prompt ends.
+    std::string script = "'" + std::string(std::getenv("RELAY_BIN") ? std::getenv("RELAY_BIN")
+                                                                      : RELAY_BIN_DIR) +
+                         "/command'; echo script went on";
+    Pty p("/bin/sh", {"-c", script}, t_.c(), baseEnvironment(t_.win()));
+    p.waitFor(kPrompt);
+    p.send("\x03");
+    p.waitFor(kPrompt);
+    waiter();
+    p.send("waiter\r");
+    p.waitFor("waiting\r\n");
+    p.send("\x03");
+    p.waitFor(kPrompt);
+    p.send("exit\r");
+    p.waitFor("script went on");
+    EXPECT_EQ(p.finish(), 0);
+}
+
+}  // namespace
+}  // namespace command_test
