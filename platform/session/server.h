@@ -173,6 +173,7 @@ class Server {
 
     // control.cpp
     void checkWaiters();
+    uint16_t keyTarget(const Window &w);
 
     Options opts_;
     int epfd_ = -1, listenFd_ = -1, exitPidfd_ = -1;

@@ -9,6 +9,9 @@ namespace session {
 ClassTable::ClassTable() {
     // The program library's procedures are named "@..." and are in every program.
     for (auto [name, proc] : {std::pair{"BUTTON", "@BUTTON"}, std::pair{"STATIC", "@STATIC"},
+                              std::pair{"EDIT", "@EDIT"}, std::pair{"LISTBOX", "@LISTBOX"},
+                              std::pair{"COMBOBOX", "@COMBOBOX"},
+                              std::pair{"SCROLLBAR", "@SCROLLBAR"},
                               std::pair{"#32770", "@DIALOG"}}) {
         auto k = std::make_unique<WindowClass>();
         k->name = name;

@@ -1,4 +1,5 @@
-// The library's own window classes (buttons, static texts) and the message box.
+// The library's own window classes (buttons, static texts) and the message box, and what every
+// control class shares.
 #include <windows.h>
 
 #include <map>
@@ -6,15 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "task.h"
+#include "control_support.h"
 
+using w16::note;
 using w16::Task;
 
 namespace {
-void note(HWND h, const std::string &key, const std::string &value) {
-    Task::get().call(wire::Annotate{h, key, value});
-}
-
 std::map<HWND, int> &checks() {
     static std::map<HWND, int> m;
     return m;
@@ -34,8 +32,40 @@ std::map<HWND, std::pair<int, int>> &boxKeys() {  // default button, cancel butt
 
 namespace w16 {
 
-bool isDialogBox(HWND hWnd);
-LONG dialogBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// What a control is (its style, parent and id) does not change: asked of the session once.
+namespace {
+std::map<HWND, wire::WindowInfo::Reply> &infos() {
+    static std::map<HWND, wire::WindowInfo::Reply> m;
+    return m;
+}
+}  // namespace
+
+const wire::WindowInfo::Reply *controlInfo(HWND hWnd) {
+    auto it = infos().find(hWnd);
+    if (it != infos().end()) return &it->second;
+    auto i = Task::get().call(wire::WindowInfo{{hWnd}});
+    if (!i || !i->exists) return nullptr;
+    return &(infos()[hWnd] = *i);
+}
+
+void forgetControl(HWND hWnd) { infos().erase(hWnd); }
+
+void note(HWND h, const std::string &key, const std::string &value) {
+    Task::get().call(wire::Annotate{h, key, value});
+}
+
+void notifyParent(HWND hCtl, WORD code) {
+    const auto *i = controlInfo(hCtl);
+    if (i && i->parent) SendMessage(i->parent, WM_COMMAND, i->id, MAKELONG(hCtl, code));
+}
+
+BaseUnits controlFont(HWND hCtl) {
+    const auto *i = controlInfo(hCtl);
+    return dialogFont(i ? i->parent : 0);
+}
+
+bool shiftDown() { return GetKeyState(VK_SHIFT) < 0; }
+bool ctrlDown() { return GetKeyState(VK_CONTROL) < 0; }
 
 namespace {
 bool hasCheck(uint32_t kind) {
@@ -43,38 +73,47 @@ bool hasCheck(uint32_t kind) {
            kind == BS_3STATE || kind == BS_AUTO3STATE || kind == BS_AUTORADIOBUTTON;
 }
 
-// A click, by the mouse or by Space: an automatic check box turns its mark over, and the parent
-// hears of it.
+void setCheck(HWND hWnd, int check) {
+    if (checks()[hWnd] == check) return;
+    checks()[hWnd] = check;
+    note(hWnd, "check", std::to_string(check));
+}
+
+// A click, by the mouse or by Space: an automatic check box turns its mark over (a three-state
+// one goes round its three), an automatic radio button is checked and the rest of its group
+// cleared, and the parent hears of it.
 void click(HWND hWnd, const wire::WindowInfo::Reply &i) {
     uint32_t kind = i.style & 0x0F;
     if (kind == BS_GROUPBOX) return;
-    if (kind == BS_AUTOCHECKBOX) {
-        checks()[hWnd] = !checks()[hWnd];
-        note(hWnd, "check", checks()[hWnd] ? "1" : "0");
+    if (kind == BS_AUTOCHECKBOX) setCheck(hWnd, !checks()[hWnd]);
+    if (kind == BS_AUTO3STATE) setCheck(hWnd, (checks()[hWnd] + 1) % 3);
+    if (kind == BS_AUTORADIOBUTTON) {
+        setCheck(hWnd, 1);
+        checkRadioInGroup(hWnd);
     }
     if (i.parent) SendMessage(i.parent, WM_COMMAND, i.id, MAKELONG(hWnd, BN_CLICKED));
 }
+
+LONG buttonDlgCode(uint32_t kind) {
+    switch (kind) {
+        case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_GROUPBOX: return DLGC_STATIC;
+    }
+    return DLGC_BUTTON;
+}
 }  // namespace
 
-// What a button is (its style, parent and id) does not change: asked of the session once.
-std::map<HWND, wire::WindowInfo::Reply> &buttons() {
-    static std::map<HWND, wire::WindowInfo::Reply> m;
-    return m;
-}
-
-std::optional<wire::WindowInfo::Reply> buttonInfo(HWND hWnd) {
-    auto it = buttons().find(hWnd);
-    if (it != buttons().end()) return it->second;
-    auto i = Task::get().call(wire::WindowInfo{{hWnd}});
-    if (i && i->exists) buttons()[hWnd] = *i;
-    return i;
-}
-
-// Push and default push buttons, check boxes and group boxes (the low four bits of the style).
+// Push and default push buttons, check boxes, radio buttons and group boxes (the low four bits
+// of the style).
 LONG buttonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto i = buttonInfo(hWnd);
+    const auto *i = controlInfo(hWnd);
     uint32_t kind = i ? i->style & 0x0F : 0;
     switch (msg) {
+        case WM_GETDLGCODE:
+            return buttonDlgCode(kind);
         case WM_CREATE:
             if (hasCheck(kind)) note(hWnd, "check", "0");
             return 0;
@@ -90,22 +129,22 @@ LONG buttonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case BM_SETCHECK:
             if (!hasCheck(kind)) return 0;
-            checks()[hWnd] = wParam;
-            note(hWnd, "check", std::to_string(wParam));
+            setCheck(hWnd, wParam);
             return 0;
         case BM_GETCHECK:
             return hasCheck(kind) ? checks()[hWnd] : 0;
         case WM_DESTROY:
             checks().erase(hWnd);
-            buttons().erase(hWnd);
+            forgetControl(hWnd);
             return 0;
     }
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
-// Static texts (left, centred, right) and icons. A static icon's text names the icon resource
-// it shows (a name, or "#n" for an ordinal).
+// Static texts (left, centred, right, simple), icons, and filled or framed rectangles. A static
+// icon's text names the icon resource it shows (a name, or "#n" for an ordinal).
 LONG staticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_GETDLGCODE) return DLGC_STATIC;
     if (msg == WM_CREATE) {
         auto i = Task::get().call(wire::WindowInfo{{hWnd}});
         if (i && (i->style & 0x0F) == SS_ICON) {
@@ -129,7 +168,7 @@ LONG staticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // The message box's window: a button ends it with the button's id; Enter chooses the default
 // button, Escape the cancelling one. A dialog that DialogBox made has a procedure of its own.
 LONG dialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (isDialogBox(hWnd)) return dialogBoxProc(hWnd, msg, wParam, lParam);
+    if (isDialogBox(hWnd)) return DefDlgProc(hWnd, msg, wParam, lParam);
     switch (msg) {
         case WM_COMMAND:
             if (boxResults().count(hWnd)) boxResults()[hWnd] = wParam;

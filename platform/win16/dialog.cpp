@@ -1,209 +1,111 @@
-// The dialog manager: DialogBox from the program's dialog templates, the dialog's keyboard
-// (IsDialogMessage), EndDialog and the calls on a dialog's controls.
+// The dialog manager: dialogs made from the program's templates, modal (DialogBox,
+// DialogBoxParam) and modeless (CreateDialog, CreateDialogParam), DefDlgProc and EndDialog.
 //
-// A template is what llvm-windres-14 makes of a DIALOG statement: style, extended style (DWORDs),
-// item count, x, y, cx, cy (WORDs), then menu, class and caption, each a NUL-terminated UTF-16
-// string or 0xFFFF and an ordinal (0x0000 alone: none); with DS_SETFONT the point size (WORD) and
-// the face name follow. Then each item, DWORD-aligned: style, extended style, x, y, cx, cy, id
-// (WORD), class (a name, or 0xFFFF and an atom: 0x80 button, 0x81 edit, 0x82 static...), title,
-// and the size of its creation data (WORD) with the data.
-//
-// Dialog units become pixels with a fixed base: 8-point Helv's character cell is taken as 6 by 13
-// pixels, a horizontal dialog unit as a quarter of its width, a vertical one as an eighth of its
-// height. The dialog's pixel position is on the screen, its size that of its client area. Both
-// measures are kept: the pixels in the session's window, the dialog units as the note "du".
+// Dialog units become pixels with the base units of the dialog's font (font_units.h): the
+// system font's for a template without FONT. A horizontal unit is a quarter of the font's
+// average character width, a vertical one an eighth of its height. The dialog's pixel position
+// is on the screen, its size that of its client area. Both measures are kept: the pixels in the
+// session's window, the dialog units as the note "du".
 #include <windows.h>
 
-#include <map>
-#include <optional>
-#include <span>
+#include <cstdio>
 #include <string>
-#include <vector>
 
-#include "task.h"
+#include "control_support.h"
+#include "dialog_manager.h"
+#include "dialog_template.h"
 
-using w16::Task;
+namespace w16 {
 
 namespace {
 
-constexpr uint32_t DS_SETFONT = 0x40;
-constexpr int kCharWidth = 6, kCharHeight = 13;
+// Dialog styles of later Windows versions: Windows 3.0 does not know them, and ignores them.
+constexpr uint32_t kDsCenter = 0x0800, kLaterDialogStyles = 0x0004 | 0x0008 | 0x0010 | 0x0400 |
+                                                             kDsCenter | 0x1000 | 0x2000;
+constexpr uint16_t kResourceMenu = 4;
 
-int pixelsX(int du) {
-    return du * kCharWidth / 4;
+std::string duText(int x, int y, int cx, int cy) {
+    return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cx) + "," +
+           std::to_string(cy);
 }
-int pixelsY(int du) {
-    return du * kCharHeight / 8;
+
+std::string hexText(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%04X", v);
+    return b;
 }
 
-// ---- The template ----
+void fault(const std::string &text) { Task::get().logFault(text); }
 
-// A name or an ordinal, as templates write menus, classes and titles.
-struct NameOrOrdinal {
-    bool isOrdinal = false;
-    uint16_t ordinal = 0;
-    std::string name;
-    bool empty() const { return !isOrdinal && name.empty(); }
-    // The text a window gets for it: the name, or "#n" for an ordinal (as FindResource reads it).
-    std::string text() const { return isOrdinal ? "#" + std::to_string(ordinal) : name; }
-};
+// The template's name as the program gave it: a name, or an ordinal in MAKEINTRESOURCE.
+ResName templateName(LPCSTR lpTemplateName) {
+    auto v = reinterpret_cast<uintptr_t>(lpTemplateName);
+    return v < 0x10000 ? ResName(static_cast<uint16_t>(v)) : ResName(lpTemplateName);
+}
 
-struct DialogItem {
-    uint32_t style = 0, exStyle = 0;
-    int16_t x = 0, y = 0, cx = 0, cy = 0;
-    uint16_t id = 0;
-    std::string className;
-    NameOrOrdinal title;
-};
+// What a later Windows' dialog style would have done is not done; the log says so.
+void ignoreLaterStyles(const std::string &what, uint32_t style) {
+    uint32_t later = style & kLaterDialogStyles;
+    if (!later) return;
+    std::string text = what + ": style bits " + hexText(later) + " are not Windows 3.0's and are ignored";
+    if (later & kDsCenter) text += " (DS_CENTER: the dialog stays where its template puts it)";
+    Task::get().call(wire::Log{"dialog", text});
+}
 
-struct DialogTemplate {
-    uint32_t style = 0, exStyle = 0;
-    int16_t x = 0, y = 0, cx = 0, cy = 0;
-    NameOrOrdinal menu, className;
-    std::string caption;
-    uint16_t pointSize = 0;
-    std::string face;
-    std::vector<DialogItem> items;
-};
+// The pixel size of a control: an icon takes the size of its icon, as Windows makes it.
+Size controlSize(const DialogItem &item, BaseUnits u) {
+    Size s{pixelsX(item.cx, u), pixelsY(item.cy, u)};
+    if (ResName(item.className) == ResName("STATIC") && (item.style & 0x0F) == SS_ICON)
+        if (auto icon = Task::get().resources().groupIcon(ResName(item.title.text())))
+            s = {icon->width, icon->height};
+    return s;
+}
 
-class TemplateReader {
-  public:
-    explicit TemplateReader(std::span<const uint8_t> bytes) : b_(bytes) {}
-
-    bool word(uint16_t &v, const std::string &what) {
-        if (b_.size() - pos_ < 2) return cutShort(what);
-        v = static_cast<uint16_t>(b_[pos_] | b_[pos_ + 1] << 8);
-        pos_ += 2;
-        return true;
-    }
-    bool word(int16_t &v, const std::string &what) {
-        uint16_t u = 0;
-        if (!word(u, what)) return false;
-        v = static_cast<int16_t>(u);
-        return true;
-    }
-    bool dword(uint32_t &v, const std::string &what) {
-        uint16_t lo = 0, hi = 0;
-        if (!word(lo, what) || !word(hi, what)) return false;
-        v = static_cast<uint32_t>(lo) | static_cast<uint32_t>(hi) << 16;
-        return true;
-    }
-    // A NUL-terminated UTF-16 string; a code point below 256 is that byte, any other '?'.
-    bool string(std::string &s, const std::string &what) {
-        s.clear();
-        for (uint16_t ch = 0;;) {
-            if (!word(ch, what)) return false;
-            if (ch == 0) return true;
-            s += ch < 256 ? static_cast<char>(ch) : '?';
+// Makes the template's controls; false (and the fault logged) when one cannot be made.
+bool makeControls(Dialog &d, HWND hDlg, const DialogTemplate &tpl, HANDLE hInstance,
+                  const std::string &what) {
+    bool defFound = false;
+    for (size_t i = 0; i < tpl.items.size(); ++i) {
+        const DialogItem &item = tpl.items[i];
+        uint32_t cstyle = (item.style | WS_CHILD) & ~static_cast<uint32_t>(WS_POPUP);
+        Size s = controlSize(item, d.units);
+        HWND c = CreateWindow(item.className.c_str(), item.title.text().c_str(), cstyle,
+                              pixelsX(item.x, d.units), pixelsY(item.y, d.units), s.cx, s.cy,
+                              hDlg, static_cast<HMENU>(item.id), hInstance, nullptr);
+        if (!c) {
+            fault(what + ": control " + std::to_string(i + 1) + " (id " +
+                  std::to_string(static_cast<int16_t>(item.id)) + ", class '" + item.className +
+                  "') cannot be made");
+            return false;
         }
-    }
-    bool nameOrOrdinal(NameOrOrdinal &v, const std::string &what) {
-        uint16_t first = 0;
-        if (!word(first, what)) return false;
-        if (first == 0xFFFF) {
-            v.isOrdinal = true;
-            return word(v.ordinal, what);
+        note(c, "du", duText(item.x, item.y, item.cx, item.cy));
+        Control ctl{c, item.id, cstyle, ResName(item.className) == ResName("BUTTON")};
+        if (ctl.button && (cstyle & 0x0F) == BS_DEFPUSHBUTTON && !defFound) {
+            d.defId = item.id;
+            defFound = true;
         }
-        if (first == 0) return true;
-        pos_ -= 2;
-        return string(v.name, what);
+        d.controls.push_back(ctl);
     }
-    bool skip(size_t n, const std::string &what) {
-        if (b_.size() - pos_ < n) return cutShort(what);
-        pos_ += n;
-        return true;
-    }
-    void alignDword() { pos_ = std::min(b_.size(), (pos_ + 3) & ~size_t{3}); }
-    const std::string &error() const { return error_; }
-
-  private:
-    bool cutShort(const std::string &what) {
-        error_ = "the template ends at byte " + std::to_string(b_.size()) + ", inside " + what;
-        return false;
-    }
-
-    std::span<const uint8_t> b_;
-    size_t pos_ = 0;
-    std::string error_;
-};
-
-std::string atomClass(uint16_t atom) {
-    switch (atom) {
-        case 0x80:
-            return "BUTTON";
-        case 0x81:
-            return "EDIT";
-        case 0x82:
-            return "STATIC";
-        case 0x83:
-            return "LISTBOX";
-        case 0x84:
-            return "SCROLLBAR";
-        case 0x85:
-            return "COMBOBOX";
-    }
-    return "#" + std::to_string(atom);
+    return true;
 }
 
-std::optional<DialogTemplate> parseTemplate(std::span<const uint8_t> bytes, std::string *error) {
-    TemplateReader r(bytes);
-    DialogTemplate t;
-    uint16_t count = 0;
-    if (bytes.size() >= 4 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0xFF &&
-        bytes[3] == 0xFF) {
-        *error = "it is an extended (DIALOGEX) template, which this dialog manager does not read";
-        return std::nullopt;
-    }
-    bool ok = r.dword(t.style, "the dialog's style") && r.dword(t.exStyle, "the dialog's style") &&
-              r.word(count, "the item count") && r.word(t.x, "the dialog's position") &&
-              r.word(t.y, "the dialog's position") && r.word(t.cx, "the dialog's size") &&
-              r.word(t.cy, "the dialog's size") && r.nameOrOrdinal(t.menu, "the menu name") &&
-              r.nameOrOrdinal(t.className, "the class name") && r.string(t.caption, "the caption");
-    if (ok && (t.style & DS_SETFONT))
-        ok = r.word(t.pointSize, "the font") && r.string(t.face, "the font's face name");
-    for (uint16_t i = 0; ok && i < count; ++i) {
-        std::string what = "item " + std::to_string(i + 1) + " of " + std::to_string(count);
-        DialogItem item;
-        NameOrOrdinal cls;
-        uint16_t extra = 0;
-        r.alignDword();
-        ok = r.dword(item.style, what) && r.dword(item.exStyle, what) && r.word(item.x, what) &&
-             r.word(item.y, what) && r.word(item.cx, what) && r.word(item.cy, what) &&
-             r.word(item.id, what) && r.nameOrOrdinal(cls, what) &&
-             r.nameOrOrdinal(item.title, what) && r.word(extra, what) && r.skip(extra, what);
-        if (!ok) break;
-        if (cls.empty()) {
-            *error = what + " names no window class";
-            return std::nullopt;
-        }
-        item.className = cls.isOrdinal ? atomClass(cls.ordinal) : cls.name;
-        t.items.push_back(std::move(item));
-    }
-    if (!ok) {
-        *error = r.error();
-        return std::nullopt;
-    }
-    return t;
+// The dialog's window: of the template's class, else the dialog class.
+HWND makeWindow(const DialogTemplate &tpl, HWND parent, HANDLE hInstance, bool modal,
+                BaseUnits u) {
+    uint32_t style = tpl.style & ~static_cast<uint32_t>(WS_VISIBLE);
+    // A modal dialog is a pop-up; a modeless one may be a child of its parent.
+    if (modal || !(style & WS_CHILD)) style = (style & ~static_cast<uint32_t>(WS_CHILD)) | WS_POPUP;
+    std::string cls = tpl.className.empty() ? "#32770" : tpl.className.text();
+    return CreateWindow(cls.c_str(), tpl.caption.c_str(), style, pixelsX(tpl.x, u),
+                        pixelsY(tpl.y, u), pixelsX(tpl.cx, u), pixelsY(tpl.cy, u), parent, 0,
+                        hInstance, nullptr);
 }
 
-// ---- Open dialogs ----
+}  // namespace
 
-struct Control {
-    HWND hwnd = 0;
-    uint16_t id = 0;
-    uint32_t style = 0;
-    bool button = false;  // of the BUTTON class
-};
+int pixelsX(int du, BaseUnits u) { return du * u.cx / 4; }
+int pixelsY(int du, BaseUnits u) { return du * u.cy / 8; }
 
-struct Dialog {
-    DLGPROC proc = nullptr;
-    std::vector<Control> controls;  // in template order, which is the tab order
-    uint16_t defId = IDOK;          // Enter's command when the focus is on no push button
-    bool ended = false;
-    int result = 0;
-};
-
-// By the dialog's window; a std::map, so that a reference stays good while dialogs nest.
 std::map<HWND, Dialog> &dialogs() {
     static std::map<HWND, Dialog> m;
     return m;
@@ -214,201 +116,98 @@ Dialog *dialogOf(HWND h) {
     return it == dialogs().end() ? nullptr : &it->second;
 }
 
-void note(HWND h, const std::string &key, const std::string &value) {
-    Task::get().call(wire::Annotate{h, key, value});
-}
+bool isDialogBox(HWND hWnd) { return dialogOf(hWnd) != nullptr; }
 
-std::string duText(int x, int y, int cx, int cy) {
-    return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cx) + "," +
-           std::to_string(cy);
-}
-
-bool isPushButton(const Control &c) {
-    uint32_t kind = c.style & 0x0F;
-    return c.button && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
-}
-
-// Whether a control can take the focus now: visible and enabled.
-bool canFocus(HWND h) {
-    auto i = Task::get().call(wire::WindowInfo{{h}});
-    return i && i->exists && i->visible && i->enabled;
-}
-
-// Whether h is hDlg or lies inside it.
-bool isInside(HWND hDlg, HWND h) {
-    if (h == hDlg) return true;
-    if (Dialog *d = dialogOf(hDlg)) {
-        for (auto &c : d->controls)
-            if (c.hwnd == h) return true;
-        return false;
-    }
-    for (int depth = 0; h && depth < 16; ++depth) {
-        h = GetParent(h);
-        if (h == hDlg) return true;
-    }
-    return false;
-}
-
-// A command as a button's click gives it: WM_COMMAND with the id, and in lParam the control and
-// BN_CLICKED.
-void command(HWND hDlg, uint16_t id) {
-    SendMessage(hDlg, WM_COMMAND, id, MAKELONG(GetDlgItem(hDlg, id), BN_CLICKED));
-}
-
-void enterKey(HWND hDlg) {
-    uint16_t id = IDOK;
-    if (Dialog *d = dialogOf(hDlg)) {
-        id = d->defId;
-        HWND focus = GetFocus();
-        for (auto &c : d->controls)
-            if (c.hwnd == focus && isPushButton(c)) id = c.id;
-    }
-    command(hDlg, id);
-}
-
-// Tab: the focus goes to the next control with WS_TABSTOP that can take it, after the last to
-// the first.
-void tabKey(HWND hDlg) {
+BaseUnits dialogFont(HWND hDlg) {
     Dialog *d = dialogOf(hDlg);
-    if (!d || d->controls.empty()) return;
-    HWND focus = GetFocus();
-    size_t n = d->controls.size(), at = n - 1;
-    for (size_t i = 0; i < n; ++i)
-        if (d->controls[i].hwnd == focus) at = i;
-    for (size_t step = 1; step <= n; ++step) {
-        const Control &c = d->controls[(at + step) % n];
-        if ((c.style & WS_TABSTOP) && canFocus(c.hwnd)) {
-            SetFocus(c.hwnd);
-            return;
-        }
-    }
+    return d ? d->units : systemBaseUnits();
 }
 
-void fault(const std::string &text) {
-    Task::get().logFault(text);
-}
-
-}  // namespace
-
-namespace w16 {
-
-bool isDialogBox(HWND hWnd) {
-    return dialogOf(hWnd) != nullptr;
-}
-
-// The window procedure of a dialog that DialogBox made: the dialog procedure first; what it
-// leaves (returns FALSE for) is handled as Windows' dialogs handle it.
-LONG dialogBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Dialog &d = *dialogOf(hWnd);
-    // A dialog destroyed while it is open (a procedure's mistake) ends its modal loop.
-    if (msg == WM_NCDESTROY) d.ended = true;
-    if (BOOL done = d.proc(hWnd, msg, wParam, lParam)) return done;
-    switch (msg) {
-        case WM_CLOSE:
-            // Close in the system menu cancels the dialog, as its Cancel button would.
-            command(hWnd, IDCANCEL);
-            return 0;
-    }
-    return DefWindowProc(hWnd, msg, wParam, lParam);
-}
-
-}  // namespace w16
-
-int FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
-                         FARPROC lpDialogFunc) {
+HWND createDialog(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent, FARPROC lpDialogFunc,
+                  LONG initParam, bool modal, const char *caller) {
     Task &t = Task::get();
-    auto v = reinterpret_cast<uintptr_t>(lpTemplateName);
     if (!lpTemplateName) {
-        fault("DialogBox without a template name");
-        return -1;
+        fault(std::string(caller) + " without a template name");
+        return 0;
     }
-    w16::ResName name =
-        v < 0x10000 ? w16::ResName(static_cast<uint16_t>(v)) : w16::ResName(lpTemplateName);
-    std::string what = "DialogBox of '" + name.text() + "'";
-    if (!lpDialogFunc) {
-        fault(what + ": no dialog procedure");
-        return -1;
-    }
-    auto bytes = t.resources().raw(w16::ResName(w16::kResourceDialog), name);
+    ResName name = templateName(lpTemplateName);
+    std::string what = std::string(caller) + " of '" + name.text() + "'";
+    auto bytes = t.resources().raw(ResName(kResourceDialog), name);
     if (!bytes) {
         fault(what + ": the program has no dialog template of that name");
-        return -1;
+        return 0;
     }
     std::string error;
     auto tpl = parseTemplate(*bytes, &error);
     if (!tpl) {
         fault(what + ": " + error);
-        return -1;
+        return 0;
     }
-    if (!tpl->menu.empty() || !tpl->className.empty()) {
-        fault(what + ": the template names a " + (tpl->menu.empty() ? "window class" : "menu") +
-              " of its own, which this dialog manager does not make");
-        return -1;
+    if (!tpl->menu.empty() && !t.resources().raw(ResName(kResourceMenu), ResName(tpl->menu.text()))) {
+        fault(what + ": the template's menu '" + tpl->menu.text() + "' is not among the program's resources");
+        return 0;
     }
-
-    // Made hidden, shown once the dialog procedure has set it up.
-    uint32_t style = (tpl->style & ~static_cast<uint32_t>(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
-    HWND hDlg =
-        CreateWindow("#32770", tpl->caption.c_str(), style, pixelsX(tpl->x), pixelsY(tpl->y),
-                     pixelsX(tpl->cx), pixelsY(tpl->cy), hWndParent, 0, hInstance, nullptr);
+    ignoreLaterStyles(what, tpl->style);
+    BaseUnits units = (tpl->style & kDsSetFont) ? fontBaseUnits(tpl->face, tpl->pointSize)
+                                                : systemBaseUnits();
+    HWND hDlg = makeWindow(*tpl, hWndParent, hInstance, modal, units);
     if (!hDlg) {
-        fault(what + ": the dialog window cannot be made");
-        return -1;
+        fault(what + (tpl->className.empty() ? ": the dialog window cannot be made"
+                                             : ": the dialog window of class '" + tpl->className.text() +
+                                                   "' cannot be made"));
+        return 0;
     }
     Dialog &d = dialogs()[hDlg];
-    // A FARPROC stands for any procedure; this one is a dialog procedure.
+    // A FARPROC stands for any procedure; this one is a dialog procedure (or none, for a dialog
+    // of a class of the program's whose window procedure does the work).
     d.proc = reinterpret_cast<DLGPROC>(reinterpret_cast<void (*)()>(lpDialogFunc));
+    d.units = units;
+    d.modal = modal;
     note(hDlg, "kind", "dialog");
     note(hDlg, "template", name.text());
     note(hDlg, "du", duText(tpl->x, tpl->y, tpl->cx, tpl->cy));
-    if (tpl->style & DS_SETFONT)
-        note(hDlg, "font", std::to_string(tpl->pointSize) + " " + tpl->face);
-
-    bool defFound = false;
-    for (size_t i = 0; i < tpl->items.size(); ++i) {
-        const DialogItem &item = tpl->items[i];
-        uint32_t cstyle = (item.style | WS_CHILD) & ~static_cast<uint32_t>(WS_POPUP);
-        HWND c = CreateWindow(item.className.c_str(), item.title.text().c_str(), cstyle,
-                              pixelsX(item.x), pixelsY(item.y), pixelsX(item.cx), pixelsY(item.cy),
-                              hDlg, static_cast<HMENU>(item.id), hInstance, nullptr);
-        if (!c) {
-            fault(what + ": control " + std::to_string(i + 1) + " (id " +
-                  std::to_string(static_cast<int16_t>(item.id)) + ", class '" + item.className +
-                  "') cannot be made");
-            // The procedure has not met the dialog yet, and hears nothing of its end.
-            dialogs().erase(hDlg);
-            DestroyWindow(hDlg);
-            return -1;
-        }
-        note(c, "du", duText(item.x, item.y, item.cx, item.cy));
-        Control ctl{c, item.id, cstyle, w16::ResName(item.className) == w16::ResName("BUTTON")};
-        if (ctl.button && (cstyle & 0x0F) == BS_DEFPUSHBUTTON && !defFound) {
-            d.defId = item.id;
-            defFound = true;
-        }
-        d.controls.push_back(ctl);
+    note(hDlg, "base units", std::to_string(units.cx) + "x" + std::to_string(units.cy));
+    if (tpl->style & kDsSetFont) note(hDlg, "font", std::to_string(tpl->pointSize) + " " + tpl->face);
+    if (!tpl->menu.empty()) note(hDlg, "menu", tpl->menu.text());
+    if (!makeControls(d, hDlg, *tpl, hInstance, what)) {
+        // The procedure has not met the dialog yet, and hears nothing of its end.
+        dialogs().erase(hDlg);
+        DestroyWindow(hDlg);
+        return 0;
     }
+    d.firstTab = GetNextDlgTabItem(hDlg, 0, FALSE);
+    d.prevFocus = GetFocus();
+    // A dialog of the program's own class hears WM_INITDIALOG through its window procedure.
+    if (tpl->className.empty())
+        d.takeFirst = d.proc ? d.proc(hDlg, WM_INITDIALOG, d.firstTab, initParam) : TRUE;
+    else
+        d.takeFirst = static_cast<BOOL>(SendMessage(hDlg, WM_INITDIALOG, d.firstTab, initParam));
+    d.visible = modal || (tpl->style & WS_VISIBLE);
+    return hDlg;
+}
 
-    HWND firstTab = 0;
-    for (auto &c : d.controls)
-        if ((c.style & WS_TABSTOP) && !(c.style & WS_DISABLED) && (c.style & WS_VISIBLE)) {
-            firstTab = c.hwnd;
-            break;
-        }
-    HWND prevFocus = GetFocus();
-    BOOL takeFirst = d.proc(hDlg, WM_INITDIALOG, firstTab, 0);
-    HWND chosen = GetFocus();  // where the procedure put the focus, if it did
+// Shows the dialog and gives the focus to the first tab stop, unless the procedure returned
+// FALSE from WM_INITDIALOG having put the focus somewhere in the dialog itself.
+void showDialog(HWND hDlg, Dialog &d) {
+    HWND chosen = GetFocus();
+    if (d.visible) ShowWindow(hDlg, SW_SHOWNORMAL);
+    if (d.takeFirst && d.firstTab) {
+        SetFocus(d.firstTab);
+        // An edit field that gets the focus so has its text selected.
+        if (SendMessage(d.firstTab, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            SendMessage(d.firstTab, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
+    } else if (chosen != d.prevFocus && isInside(hDlg, chosen))
+        SetFocus(chosen);
+}
 
+int modalLoop(HWND hDlg, HWND hWndParent) {
+    Dialog &d = dialogs()[hDlg];
     bool disabledOwner = hWndParent && IsWindowEnabled(hWndParent);
     if (disabledOwner) EnableWindow(hWndParent, FALSE);
     MSG msg{};
     bool quit = false;
     if (!d.ended) {
-        ShowWindow(hDlg, SW_SHOWNORMAL);
-        if (takeFirst && firstTab)
-            SetFocus(firstTab);
-        else if (chosen != prevFocus && isInside(hDlg, chosen))
-            SetFocus(chosen);
+        showDialog(hDlg, d);
         while (!d.ended) {
             if (!GetMessage(&msg, 0, 0, 0)) {
                 quit = true;
@@ -421,6 +220,7 @@ int FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParen
         }
     }
     int result = d.result;
+    HWND prevFocus = d.prevFocus;
     if (disabledOwner) EnableWindow(hWndParent, TRUE);
     DestroyWindow(hDlg);
     dialogs().erase(hDlg);
@@ -429,85 +229,83 @@ int FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParen
     return result;
 }
 
+}  // namespace w16
+
+using w16::Dialog;
+using w16::dialogOf;
+
+int FAR PASCAL DialogBoxParam(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                              FARPROC lpDialogFunc, LONG dwInitParam) {
+    HWND hDlg = w16::createDialog(hInstance, lpTemplateName, hWndParent, lpDialogFunc,
+                                  dwInitParam, true, "DialogBox");
+    return hDlg ? w16::modalLoop(hDlg, hWndParent) : -1;
+}
+
+int FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                         FARPROC lpDialogFunc) {
+    return DialogBoxParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, 0);
+}
+
+HWND FAR PASCAL CreateDialogParam(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                                  FARPROC lpDialogFunc, LONG dwInitParam) {
+    HWND hDlg = w16::createDialog(hInstance, lpTemplateName, hWndParent, lpDialogFunc,
+                                  dwInitParam, false, "CreateDialog");
+    if (hDlg) w16::showDialog(hDlg, w16::dialogs()[hDlg]);
+    return hDlg;
+}
+
+HWND FAR PASCAL CreateDialog(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                             FARPROC lpDialogFunc) {
+    return CreateDialogParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, 0);
+}
+
+// The dialog procedure first; what it leaves (returns FALSE for) is handled as Windows' dialogs
+// handle it. The dialog class's procedure, and that of a program's class for dialogs.
+LONG FAR PASCAL DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Dialog *d = dialogOf(hDlg);
+    if (!d) return DefWindowProc(hDlg, msg, wParam, lParam);
+    // A dialog destroyed while it is open (a procedure's mistake) ends its modal loop.
+    if (msg == WM_NCDESTROY) d->ended = true;
+    if (d->proc)
+        if (BOOL done = d->proc(hDlg, msg, wParam, lParam)) return done;
+    switch (msg) {
+        case WM_INITDIALOG:
+            return d->proc ? FALSE : TRUE;  // without a procedure, the first tab stop
+        case WM_CLOSE:
+            // Close in the system menu cancels the dialog, as its Cancel button would.
+            w16::command(hDlg, IDCANCEL);
+            return 0;
+        case DM_GETDEFID:
+            return MAKELONG(d->defId, 0x534B);  // DC_HASDEFID in the high word
+        case DM_SETDEFID:
+            d->defId = wParam;
+            return TRUE;
+    }
+    return DefWindowProc(hDlg, msg, wParam, lParam);
+}
+
 void FAR PASCAL EndDialog(HWND hDlg, int nResult) {
-    if (Dialog *d = dialogOf(hDlg)) {
-        d->ended = true;
-        d->result = nResult;
-    } else {
-        fault("EndDialog of " + std::to_string(hDlg) + ", which is no open dialog box");
+    Dialog *d = dialogOf(hDlg);
+    if (!d) {
+        w16::fault("EndDialog of " + std::to_string(hDlg) + ", which is no open dialog box");
+        return;
     }
+    d->ended = true;
+    d->result = nResult;
+    // A modeless dialog is only hidden: the program destroys it.
+    if (!d->modal) ShowWindow(hDlg, SW_HIDE);
 }
 
-HWND FAR PASCAL GetDlgItem(HWND hDlg, int nIDDlgItem) {
-    auto id = static_cast<uint16_t>(nIDDlgItem);
-    if (Dialog *d = dialogOf(hDlg)) {
-        for (auto &c : d->controls)
-            if (c.id == id) return c.hwnd;
-        return 0;
-    }
-    // Another window of this task with children (a message box, for instance).
-    for (HWND h : Task::get().windows()) {
-        auto i = Task::get().call(wire::WindowInfo{{h}});
-        if (i && i->exists && i->parent == hDlg && i->id == id) return h;
-    }
-    return 0;
+void FAR PASCAL MapDialogRect(HWND hDlg, LPRECT lpRect) {
+    if (!lpRect) return;
+    w16::BaseUnits u = w16::dialogFont(hDlg);
+    lpRect->left = static_cast<int16_t>(w16::pixelsX(lpRect->left, u));
+    lpRect->right = static_cast<int16_t>(w16::pixelsX(lpRect->right, u));
+    lpRect->top = static_cast<int16_t>(w16::pixelsY(lpRect->top, u));
+    lpRect->bottom = static_cast<int16_t>(w16::pixelsY(lpRect->bottom, u));
 }
 
-void FAR PASCAL SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
-    if (HWND h = GetDlgItem(hDlg, nIDDlgItem)) SetWindowText(h, lpString);
-}
-
-int FAR PASCAL GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int nMaxCount) {
-    HWND h = GetDlgItem(hDlg, nIDDlgItem);
-    if (!h) {
-        if (lpString && nMaxCount > 0) lpString[0] = 0;
-        return 0;
-    }
-    return GetWindowText(h, lpString, nMaxCount);
-}
-
-LONG FAR PASCAL SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT wMsg, WPARAM wParam,
-                                   LPARAM lParam) {
-    HWND h = GetDlgItem(hDlg, nIDDlgItem);
-    return h ? SendMessage(h, wMsg, wParam, lParam) : 0;
-}
-
-void FAR PASCAL CheckDlgButton(HWND hDlg, int nIDButton, WORD wCheck) {
-    SendDlgItemMessage(hDlg, nIDButton, BM_SETCHECK, wCheck, 0);
-}
-
-WORD FAR PASCAL IsDlgButtonChecked(HWND hDlg, int nIDButton) {
-    return static_cast<WORD>(SendDlgItemMessage(hDlg, nIDButton, BM_GETCHECK, 0, 0));
-}
-
-// The dialog's keyboard: Enter gives the command of the focused push button, else of the
-// default one (IDOK without one); Escape gives IDCANCEL; Tab moves the focus to the next tab
-// stop. Every other message of the dialog and its controls is dispatched here, so Space reaches
-// the focused button, which clicks on its release.
-BOOL FAR PASCAL IsDialogMessage(HWND hDlg, LPMSG lpMsg) {
-    if (!lpMsg || !hDlg || !isInside(hDlg, lpMsg->hwnd)) return FALSE;
-    bool dialogKey =
-        lpMsg->wParam == VK_RETURN || lpMsg->wParam == VK_ESCAPE || lpMsg->wParam == VK_TAB;
-    switch (lpMsg->message) {
-        case WM_KEYDOWN:
-            if (lpMsg->wParam == VK_RETURN) {
-                enterKey(hDlg);
-                return TRUE;
-            }
-            if (lpMsg->wParam == VK_ESCAPE) {
-                command(hDlg, IDCANCEL);
-                return TRUE;
-            }
-            if (lpMsg->wParam == VK_TAB) {
-                tabKey(hDlg);
-                return TRUE;
-            }
-            break;
-        case WM_CHAR:
-        case WM_KEYUP:
-            if (dialogKey) return TRUE;
-            break;
-    }
-    DispatchMessage(lpMsg);
-    return TRUE;
+LONG FAR PASCAL GetDialogBaseUnits(void) {
+    w16::BaseUnits u = w16::systemBaseUnits();
+    return MAKELONG(u.cx, u.cy);
 }

@@ -2,19 +2,20 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "task.h"
+#include "control_support.h"
+#include "far_pointer.h"
 
 using w16::Task;
 
 namespace w16 {
-LONG buttonProc(HWND, UINT, WPARAM, LPARAM);
-LONG staticProc(HWND, UINT, WPARAM, LPARAM);
-LONG dialogProc(HWND, UINT, WPARAM, LPARAM);
+void forgetScrollBars(HWND hWnd);
 }  // namespace w16
 
 namespace {
@@ -23,7 +24,23 @@ WNDPROC libraryProc(const std::string &exportName) {
     if (exportName == "@BUTTON") return w16::buttonProc;
     if (exportName == "@STATIC") return w16::staticProc;
     if (exportName == "@DIALOG") return w16::dialogProc;
+    if (exportName == "@EDIT") return w16::editProc;
+    if (exportName == "@LISTBOX") return w16::listBoxProc;
+    if (exportName == "@COMBOBOX") return w16::comboBoxProc;
+    if (exportName == "@SCROLLBAR") return w16::scrollBarProc;
     return DefWindowProc;
+}
+
+// Sizes of this task's windows as they were made (nothing here moves a window once it is made).
+std::map<HWND, w16::Size> &sizes() {
+    static std::map<HWND, w16::Size> m;
+    return m;
+}
+
+// Which keys are down, as of the last key message the task took from its queue.
+std::array<bool, 256> &keysDown() {
+    static std::array<bool, 256> k{};
+    return k;
 }
 
 std::set<HWND> &beingDestroyed() {
@@ -81,6 +98,7 @@ HWND FAR PASCAL CreateWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y
         return 0;
     }
     t.addWindow(r->hwnd, proc);
+    sizes()[r->hwnd] = {w == CW_USEDEFAULT ? 640 : w, h == CW_USEDEFAULT ? 480 : h};
     if (proc(r->hwnd, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(r->hwnd);
         return 0;
@@ -102,6 +120,8 @@ BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
     t.call(wire::DestroyEnd{{hWnd}});
     for (HWND h : r->windows) {
         t.removeWindow(h);
+        sizes().erase(h);
+        w16::forgetScrollBars(h);
         beingDestroyed().erase(h);
     }
     return TRUE;
@@ -152,8 +172,32 @@ BOOL FAR PASCAL EnableWindow(HWND hWnd, BOOL bEnable) {
 }
 
 void FAR PASCAL SetWindowText(HWND hWnd, LPCSTR s) {
+    // The controls that keep their own text (edit fields, combo boxes) hear of it as WM_SETTEXT;
+    // every other window's text is the session's alone.
+    WNDPROC p = Task::get().procOf(hWnd);
+    if (p == w16::editProc || p == w16::comboBoxProc) {
+        w16::LentPointer lent(s ? s : "");
+        p(hWnd, WM_SETTEXT, 0, lent.token());
+        return;
+    }
     Task::get().call(wire::SetWindowText{hWnd, w16::text(s)});
 }
+
+int FAR PASCAL GetDlgCtrlID(HWND hWnd) {
+    auto r = Task::get().call(wire::WindowInfo{{hWnd}});
+    return r && r->exists ? static_cast<int16_t>(r->id) : 0;
+}
+
+int FAR PASCAL GetKeyState(int nVirtKey) {
+    return keysDown()[static_cast<uint8_t>(nVirtKey)] ? -32768 : 0;
+}
+
+namespace w16 {
+Size windowSize(HWND hWnd) {
+    auto it = sizes().find(hWnd);
+    return it == sizes().end() ? Size{} : it->second;
+}
+}  // namespace w16
 
 int FAR PASCAL GetWindowText(HWND hWnd, LPSTR buf, int n) {
     auto i = info(hWnd);
@@ -205,6 +249,15 @@ LONG FAR PASCAL DefWindowProc(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam
         }
         case WM_ERASEBKGND:
             return 1;
+        case WM_SETTEXT:
+            SetWindowText(hWnd, w16::farString(lParam));
+            return TRUE;
+        case WM_GETTEXT:
+            return GetWindowText(hWnd, static_cast<LPSTR>(w16::farPointer(lParam)), wParam);
+        case WM_GETTEXTLENGTH: {
+            auto i = info(hWnd);
+            return i ? static_cast<LONG>(i->title.size()) : 0;
+        }
     }
     return 0;
 }
@@ -220,6 +273,10 @@ BOOL getMessage(LPMSG m, HWND hWnd, UINT lo, UINT hi, uint8_t remove, uint8_t yi
     m->lParam = r->lParam;
     m->time = r->time;
     m->pt = {0, 0};
+    if (remove && (r->msg == WM_KEYDOWN || r->msg == WM_SYSKEYDOWN))
+        keysDown()[static_cast<uint8_t>(r->wParam)] = true;
+    if (remove && (r->msg == WM_KEYUP || r->msg == WM_SYSKEYUP))
+        keysDown()[static_cast<uint8_t>(r->wParam)] = false;
     // A timer's callback travels in lParam, as in Windows: here as the cookie SetTimer made.
     if (r->msg == WM_TIMER) m->lParam = static_cast<LPARAM>(r->timerProc);
     return TRUE;
@@ -294,9 +351,15 @@ HWND FAR PASCAL GetFocus(void) {
     return r ? r->h : 0;
 }
 
+// The window that loses the focus hears WM_KILLFOCUS, the one that gets it WM_SETFOCUS (this
+// task's windows: they are called directly, as the focus changes within the caller's task).
 HWND FAR PASCAL SetFocus(HWND hWnd) {
     auto r = Task::get().call(wire::SetFocus{{hWnd}});
-    return r ? r->h : 0;
+    HWND prev = r ? r->h : 0;
+    if (!r || prev == hWnd) return prev;
+    if (WNDPROC p = Task::get().procOf(prev)) p(prev, WM_KILLFOCUS, hWnd, 0);
+    if (WNDPROC p = Task::get().procOf(hWnd)) p(hWnd, WM_SETFOCUS, prev, 0);
+    return prev;
 }
 
 HMENU FAR PASCAL GetSystemMenu(HWND hWnd, BOOL bRevert) {

@@ -85,7 +85,8 @@ namespace wire {
     X(Key, 106)                                                                                \
     X(Clock, 107)                                                                              \
     X(Fail, 108)                                                                               \
-    X(Stop, 109)
+    X(Stop, 109)                                                                               \
+    X(Type, 110)
 
 // What the session sends a client besides replies: messages for its windows, reads of its data.
 #define WIRE_EVENTS(X)                                                                         \
@@ -714,6 +715,12 @@ struct Click {
 struct Key {
     std::string window, key;
     WIRE_FIELDS(window, key)
+    using Reply = ErrorReply;
+};
+// Characters typed to the focus of a window, one WM_CHAR each.
+struct Type {
+    std::string window, text;
+    WIRE_FIELDS(window, text)
     using Reply = ErrorReply;
 };
 struct Clock {

@@ -7,83 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
-#include "report.h"
+#include "dlgtest_session.h"
 
 namespace {
 
-using testing_session::SessionTest;
-
-constexpr uint32_t WS_POPUP = 0x80000000, WS_CAPTION = 0x00C00000, WS_SYSMENU = 0x00080000,
-                   WS_VISIBLE = 0x10000000, WS_CHILD = 0x40000000, WS_TABSTOP = 0x00010000,
-                   WS_GROUP = 0x00020000, DS_MODALFRAME = 0x80, DS_SETFONT = 0x40;
-
-std::string noteOf(const wire::WindowSnap &w, const std::string &key) {
-    for (auto &kv : w.notes)
-        if (kv.key == key) return kv.value;
-    return "";
-}
-
-class DialogTest : public SessionTest {
-  protected:
-    void SetUp() override {
-        StartOptions o;
-        o.program = {"dlgtest"};
-        startSession(o);
-        waitIdle(kMain);
-    }
-
-    // The words the program wrote, in order.
-    std::string trace() {
-        std::string ini = readFile("DLGTEST.INI");
-        auto at = ini.find("events=");
-        if (at == std::string::npos) return "";
-        auto end = ini.find_first_of("\r\n", at);
-        return ini.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
-    }
-
-    // Opens a dialog from the main window's system menu and waits for it.
-    wire::WindowSnap open(const std::string &item, const std::string &caption) {
-        auto r = menu(kMain, item);
-        EXPECT_TRUE(r.ok) << r.error;
-        waitIdle(caption);
-        auto w = window(caption);
-        EXPECT_TRUE(w) << "no dialog '" << caption << "'";
-        return w ? *w : wire::WindowSnap{};
-    }
-
-    // The dialog's control with this id (the first, for -1).
-    wire::WindowSnap control(const std::string &caption, int id) {
-        auto d = window(caption);
-        EXPECT_TRUE(d);
-        for (auto &c : children(d ? d->hwnd : 0))
-            if (c.id == static_cast<uint16_t>(id)) return c;
-        ADD_FAILURE() << "no control " << id << " in '" << caption << "'";
-        return {};
-    }
-
-    // The id of the control that has the focus, or -2 when no control of the dialog has it.
-    int focusedId(const std::string &caption) {
-        auto d = window(caption);
-        for (auto &c : children(d ? d->hwnd : 0))
-            if (c.focus) return static_cast<int16_t>(c.id);
-        return -2;
-    }
-
-    void press(const std::string &caption, const std::string &k) {
-        auto r = key(caption, k);
-        ASSERT_TRUE(r.ok) << r.error;
-        waitIdle();
-    }
-
-    void clickOn(const std::string &caption, const std::string &ctl) {
-        auto r = click(caption, ctl);
-        ASSERT_TRUE(r.ok) << r.error;
-        waitIdle();
-    }
-
-    static constexpr const char *kMain = "Dialog Test";
-};
+using namespace dlgtest;
 
 // ---- The template as compiled, read back from the open dialog ----
 
@@ -442,8 +370,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Extended", "Extended...", 1008,
                     "DialogBox of 'EXTENDED': it is an extended (DIALOGEX) template, which this "
                     "dialog manager does not read"},
-        RefusedCase{"UnknownControlClass", "With edit...", 1006,
-                    "DialogBox of 'WITHEDIT': control 2 (id 5, class 'EDIT') cannot be made"}),
+        RefusedCase{"UnknownControlClass", "Odd control...", 1006,
+                    "DialogBox of 'ODDCLASS': control 2 (id 5, class 'NoSuchClass') cannot be "
+                    "made"},
+        RefusedCase{"UnregisteredDialogClass", "Unregistered class...", 1018,
+                    "DialogBox of 'NOCLASS': the dialog window of class 'NoSuchDialog' cannot be "
+                    "made"},
+        RefusedCase{"MissingMenu", "No menu...", 1019,
+                    "DialogBox of 'NOMENU': the template's menu '#301' is not among the "
+                    "program's resources"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

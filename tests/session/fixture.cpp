@@ -224,6 +224,11 @@ wire::ErrorReply SessionTest::key(const std::string &window, const std::string &
     return r ? *r : wire::ErrorReply{0, "no reply"};
 }
 
+wire::ErrorReply SessionTest::type(const std::string &window, const std::string &text) {
+    auto r = ctl_.call(wire::Type{window, text});
+    return r ? *r : wire::ErrorReply{0, "no reply"};
+}
+
 ProcessResult SessionTest::dos(const std::string &program, const std::vector<std::string> &args) {
     return spawnAndWait(bin(program), args, {"WIN_SESSION=" + dir_}, std::nullopt);
 }

@@ -64,6 +64,7 @@ class SessionTest : public ::testing::Test {
     wire::ErrorReply menu(const std::string &window, const std::string &item);
     wire::ErrorReply click(const std::string &window, const std::string &control);
     wire::ErrorReply key(const std::string &window, const std::string &key);
+    wire::ErrorReply type(const std::string &window, const std::string &text);
 
     // A DOS program (or the DOS part of a Windows program) run in the session, to its end.
     ProcessResult dos(const std::string &program, const std::vector<std::string> &args = {});

@@ -177,6 +177,7 @@ void FAR PASCAL PostQuitMessage(int nExitCode);
 UINT FAR PASCAL SetTimer(HWND hWnd, UINT nIDEvent, UINT wElapse, TIMERPROC lpTimerFunc);
 BOOL FAR PASCAL KillTimer(HWND hWnd, UINT nIDEvent);
 HWND FAR PASCAL GetFocus(void);
+int FAR PASCAL GetKeyState(int nVirtKey);
 HWND FAR PASCAL SetFocus(HWND hWnd);
 int FAR PASCAL MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, WORD wType);
 HMENU FAR PASCAL GetSystemMenu(HWND hWnd, BOOL bRevert);
@@ -204,6 +205,22 @@ BOOL FAR PASCAL IsClipboardFormatAvailable(WORD wFormat);
 /* Dialogs */
 int FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
                          FARPROC lpDialogFunc);
+int FAR PASCAL DialogBoxParam(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                              FARPROC lpDialogFunc, LONG dwInitParam);
+HWND FAR PASCAL CreateDialog(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                             FARPROC lpDialogFunc);
+HWND FAR PASCAL CreateDialogParam(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
+                                  FARPROC lpDialogFunc, LONG dwInitParam);
+LONG FAR PASCAL DefDlgProc(HWND hDlg, UINT wMsg, WPARAM wParam, LPARAM lParam);
+void FAR PASCAL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton,
+                                 int nIDCheckButton);
+WORD FAR PASCAL GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL FAR *lpTranslated, BOOL bSigned);
+void FAR PASCAL SetDlgItemInt(HWND hDlg, int nIDDlgItem, WORD wValue, BOOL bSigned);
+HWND FAR PASCAL GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
+HWND FAR PASCAL GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
+void FAR PASCAL MapDialogRect(HWND hDlg, LPRECT lpRect);
+LONG FAR PASCAL GetDialogBaseUnits(void);
+int FAR PASCAL GetDlgCtrlID(HWND hWnd);
 void FAR PASCAL EndDialog(HWND hDlg, int nResult);
 HWND FAR PASCAL GetDlgItem(HWND hDlg, int nIDDlgItem);
 void FAR PASCAL SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString);
@@ -223,5 +240,29 @@ typedef struct tagDDEDATA {
 
 /* GDI */
 HANDLE FAR PASCAL GetStockObject(int nIndex);
+
+/* Scroll bars of windows (SB_HORZ, SB_VERT) and scroll bar controls (SB_CTL). */
+int FAR PASCAL SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
+int FAR PASCAL GetScrollPos(HWND hWnd, int nBar);
+void FAR PASCAL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
+void FAR PASCAL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
+
+/* A far pointer in lParam. In Windows 3.0 a far pointer is 32 bits and a program casts it to
+ * LONG; here pointers are wider than a LONG, so a program passes the pointer itself and these
+ * forms carry it to the window procedure (as the library's controls read it). */
+LONG FAR PASCAL SendMessagePointer(HWND hWnd, UINT wMsg, WPARAM wParam, const void FAR *lParam);
+LONG FAR PASCAL SendDlgItemMessagePointer(HWND hDlg, int nIDDlgItem, UINT wMsg, WPARAM wParam,
+                                          const void FAR *lParam);
+#ifdef __cplusplus
+template <class T>
+inline LONG SendMessage(HWND hWnd, UINT wMsg, WPARAM wParam, T FAR *lParam) {
+    return SendMessagePointer(hWnd, wMsg, wParam, lParam);
+}
+template <class T>
+inline LONG SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT wMsg, WPARAM wParam,
+                               T FAR *lParam) {
+    return SendDlgItemMessagePointer(hDlg, nIDDlgItem, wMsg, wParam, lParam);
+}
+#endif
 
 #endif
