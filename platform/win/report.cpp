@@ -213,7 +213,9 @@ class ScreenPrinter {
         std::string inlineNotes;
         for (const auto &[k, v] : notes) {
             if (box && (k == "kind" || k == "icon" || k == "text")) continue;
-            if (dialog && (k == "kind" || k == "template" || k == "du" || k == "font")) continue;
+            if (dialog && (k == "kind" || k == "template" || k == "du" || k == "font" ||
+                           k == "base units" || k == "menu"))
+                continue;
             if (linesOf(v).size() > 1) continue;
             inlineNotes += (inlineNotes.empty() ? "" : " ") + k + "=" + cEscape(v);
         }
@@ -230,6 +232,8 @@ class ScreenPrinter {
             std::string t = "template " + cEscape(notes["template"]);
             if (auto du = dialogUnits(notes["du"])) t += "  " + *du;
             if (!notes["font"].empty()) t += "  font " + cEscape(notes["font"]);
+            if (!notes["base units"].empty()) t += "  base units " + cEscape(notes["base units"]);
+            if (!notes["menu"].empty()) t += "  menu " + cEscape(notes["menu"]);
             line(depth + 1, t);
         }
         if (!w.sysMenu.empty()) {
@@ -258,11 +262,16 @@ class ScreenPrinter {
     void dialogControl(const wire::WindowSnap &w, int depth) {
         auto notes = notesOf(w);
         std::string kind = controlKind(w);
+        // A password field shows its password character for each character of its text.
+        std::string title = w.title;
+        if (auto p = notes.find("password"); p != notes.end() && !p->second.empty())
+            title.assign(w.title.size(), p->second[0]);
         std::string head = hex4(w.hwnd) + " " + (kind.empty() ? w.className : kind) +
-                           format(" id %d ", static_cast<int16_t>(w.id)) + quoted(w.title);
+                           format(" id %d ", static_cast<int16_t>(w.id)) + quoted(title);
         std::vector<std::string> states;
         if (w.style & WS_TABSTOP) states.push_back("tab stop");
         if (w.style & WS_GROUP) states.push_back("group");
+        controlStates(notes, states);
         if (auto c = notes.find("check"); c != notes.end())
             states.push_back(c->second == "0"   ? "unchecked"
                              : c->second == "1" ? "checked"
@@ -278,6 +287,31 @@ class ScreenPrinter {
         else
             head += "  " + placement(w);
         line(depth, head);
+    }
+
+    // What the notes of an edit field, list, combo box or scroll bar say of its state.
+    static void controlStates(std::map<std::string, std::string> &notes,
+                              std::vector<std::string> &states) {
+        auto has = [&](const char *k) { return notes.count(k) != 0; };
+        if (has("items")) {
+            std::string items;
+            for (const auto &item : linesOf(notes["items"]))
+                if (!notes["items"].empty()) items += (items.empty() ? "" : ", ") + quoted(item);
+            states.push_back("items " + (items.empty() ? std::string("none") : items));
+            states.push_back(notes["selection"] == "none" ? "nothing selected"
+                                                          : "selected " + cEscape(notes["selection"]));
+            states.push_back("top " + cEscape(notes["top"]));
+        } else if (has("selection")) {
+            states.push_back("selection " + cEscape(notes["selection"]));
+        }
+        if (has("edit selection")) states.push_back("edit selection " + cEscape(notes["edit selection"]));
+        if (has("dropped")) states.push_back(notes["dropped"] == "yes" ? "list down" : "list up");
+        if (has("first line"))
+            states.push_back("first line " + cEscape(notes["first line"]) + " of " +
+                             cEscape(notes["lines"]) + " lines");
+        if (has("scroll")) states.push_back("position " + cEscape(notes["scroll"]));
+        if (has("vscroll")) states.push_back("vertical scroll bar at " + cEscape(notes["vscroll"]));
+        if (has("hscroll")) states.push_back("horizontal scroll bar at " + cEscape(notes["hscroll"]));
     }
 
     const wire::WindowSnap *parentOf(size_t i) {
@@ -408,11 +442,38 @@ std::string controlKind(const wire::WindowSnap &w) {
                                           "group box",
                                           "user button",
                                           "automatic radio button"};
-    static const char *const statics[] = {"static text", "centred static text",
-                                          "right-aligned static text", "static icon"};
+    static const char *const statics[] = {"static text",
+                                          "centred static text",
+                                          "right-aligned static text",
+                                          "static icon",
+                                          "black rectangle",
+                                          "grey rectangle",
+                                          "white rectangle",
+                                          "black frame",
+                                          "grey frame",
+                                          "white frame",
+                                          "user item",
+                                          "simple static text",
+                                          "static text without word wrap"};
+    static const char *const combos[] = {"combo box", "simple combo box", "drop-down combo box",
+                                         "drop-down list"};
+    constexpr uint32_t kEsMultiLine = 0x04, kEsPassword = 0x20, kLbsMultipleSel = 0x08,
+                       kLbsExtendedSel = 0x0800, kSbsVert = 0x01, kSbsSizeBox = 0x08;
     uint32_t low = w.style & 0x0F;
     if (equalsIgnoreCase(w.className, "button")) return low < 10 ? buttons[low] : "button";
-    if (equalsIgnoreCase(w.className, "static")) return low < 4 ? statics[low] : "static";
+    if (equalsIgnoreCase(w.className, "static")) return low < 13 ? statics[low] : "static";
+    if (equalsIgnoreCase(w.className, "edit"))
+        return (w.style & kEsMultiLine)  ? "multi-line edit field"
+               : (w.style & kEsPassword) ? "password edit field"
+                                         : "edit field";
+    if (equalsIgnoreCase(w.className, "listbox"))
+        return (w.style & (kLbsMultipleSel | kLbsExtendedSel)) ? "multiple-selection list box"
+                                                               : "list box";
+    if (equalsIgnoreCase(w.className, "combobox")) return combos[w.style & 0x03];
+    if (equalsIgnoreCase(w.className, "scrollbar"))
+        return (w.style & kSbsSizeBox) ? "size box"
+               : (w.style & kSbsVert)  ? "vertical scroll bar"
+                                       : "horizontal scroll bar";
     return "";
 }
 

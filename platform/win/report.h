@@ -24,9 +24,10 @@ struct WindowTree {
 };
 WindowTree buildWindowTree(const std::vector<wire::WindowSnap> &windows);
 
-// What a window of the library's BUTTON and STATIC classes is, from its style: "push button",
-// "default push button", "automatic check box", "group box", "static text", "centred static
-// text", "static icon"...; "" for a window of another class.
+// What a window of the library's control classes is, from its style: "push button", "default
+// push button", "automatic check box", "group box", "static text", "centred static text",
+// "static icon", "black frame", "edit field", "multi-line edit field", "list box", "drop-down
+// list", "vertical scroll bar"...; "" for a window of another class.
 std::string controlKind(const wire::WindowSnap &w);
 
 std::string statusText(const wire::Snapshot::Reply &s);
