@@ -39,7 +39,7 @@ bool EditText::replace(std::string s) {
     text_.replace(at, end() - at, s);
     anchor_ = caret_ = at + s.size();
     modified_ = true;
-    return !cut || !s.empty();
+    return !cut;
 }
 
 bool EditText::erase(bool forward) {

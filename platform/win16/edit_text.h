@@ -26,8 +26,8 @@ class EditText {
     // EM_SETSEL: both ends clamped to the text; an end past it (0x7FFF, -1) is its end.
     void select(size_t from, size_t to);
 
-    // Replaces the selection with s, as much of it as the limit lets in; false when none of a
-    // non-empty s fitted. The caret goes after what was put in.
+    // Replaces the selection with s, as much of it as the limit lets in; false when s had to be
+    // cut (the parent hears EN_MAXTEXT). The caret goes after what was put in.
     bool replace(std::string s);
     // Backspace and Delete: the selection, else the character (a CR LF pair as one) before or
     // after the caret. False when there was nothing to delete.
