@@ -177,11 +177,16 @@ void Session::waitIdle(const std::string &forTitle, uint32_t timeoutMs) {
                                  (forTitle.empty() ? "" : " with a window '" + forTitle + "'"));
 }
 
-uint16_t Session::windowHandle(const std::string &title) {
+wire::Snapshot::Reply Session::snapshot() {
     std::string error;
     auto s = ctl_.call(wire::Snapshot{}, &error);
     if (!s) throw std::runtime_error("snapshot of the session in " + dir_ + ": " + error);
-    for (auto &w : s->windows)
+    return std::move(*s);
+}
+
+uint16_t Session::windowHandle(const std::string &title) {
+    auto s = snapshot();
+    for (auto &w : s.windows)
         if (w.parent == 0 && w.title == title) return w.hwnd;
     throw std::runtime_error("no window '" + title + "' in the session in " + dir_);
 }

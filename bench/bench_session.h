@@ -55,6 +55,8 @@ class Session {
     uint16_t windowHandle(const std::string &title);
     // WinExec from the session, as `win run` does; throws when the result is an error (< 32).
     uint16_t run(const std::string &cmdLine);
+    // What the session holds now (tasks, windows, clipboard, heap, atoms); throws on failure.
+    wire::Snapshot::Reply snapshot();
     // Lines of the session's log of a kind ("fault", "refused", ...), for error messages.
     std::vector<std::string> logged(const std::string &kind);
 

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the benchmarks (if needed) and runs them: the median of five repetitions of each case.
+# Builds the benchmarks (if needed) and runs them: the median of five repetitions of each case,
+# then the chaos soak.
 #   bench/run.sh [BUILD-DIR] [extra Google Benchmark options...]
 # BUILD-DIR defaults to build/ beside this script's directory. Each benchmark boots a private
 # session of its own (in /tmp) and stops it at the end.
@@ -12,7 +13,7 @@ build=${1:-$here/build}
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
     cmake -S "$here" -B "$build" -G Ninja
 fi
-cmake --build "$build" --target bench_sendmessage bench_int2f bench_exchange
+cmake --build "$build" --target bench_sendmessage bench_int2f bench_exchange soak_chaos
 
 echo "cores: $(nproc)"
 for b in bench_sendmessage bench_int2f bench_exchange; do
@@ -21,3 +22,9 @@ for b in bench_sendmessage bench_int2f bench_exchange; do
     "$build/bin/$b" --benchmark_min_time=1 --benchmark_repetitions=5 \
         --benchmark_report_aggregates_only=true "$@"
 done
+
+# The chaos soak prints its own figures (exchanges served, lost, falsely reported; what the heap
+# and the atom table hold); it fails when anything was falsely reported or left behind.
+echo
+echo "== soak_chaos"
+"$build/bin/soak_chaos"
