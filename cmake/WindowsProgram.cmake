@@ -8,6 +8,8 @@
 #   - its resources, compiled from the .rc by llvm-windres-14, in the section .w16res, as
 #       extern "C" const unsigned char w16_resource_data[];
 #       extern "C" const unsigned int w16_resource_size;     (0 without an .rc);
+#   - at the end of the file, a copy of the descriptor and the trailer by which its DOS stub
+#     finds it (w16stamp; platform/module/module.h);
 #   - its DOS stub, the program that runs when it is started from a shell: the DOS program named
 #     by the .def's STUB (STUB 'RELAYSTB.EXE' is the target relaystb of add_dos_program, whose
 #     object library relaystb_objects and run time platform_dos are linked in, and whose
@@ -171,4 +173,7 @@ int w16_stub_main(int argc, char **argv) { return dos_run(argc, argv); }
 _w16_check_stub [[${name}]] [[${stub}]] [[${def}]])")
   endif()
   relay_static_link(${name})
+  # The copy of the descriptor that a DOS program finds at the end of the file.
+  add_custom_command(TARGET ${name} POST_BUILD COMMAND w16stamp "$<TARGET_FILE:${name}>"
+    VERBATIM)
 endfunction()

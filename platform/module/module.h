@@ -36,6 +36,14 @@ inline constexpr int kDescriptorVersion = 1;
 // The largest descriptor a reader takes: a few lines and the export names of one program.
 inline constexpr uint64_t kMaxDescriptorSize = 64 * 1024;
 
+// Where a DOS program finds its own file's Windows part, as a DOS stub finds the new-style
+// header through the old one: the build (w16stamp) appends to a Windows program's file a copy of
+// its descriptor and then the trailer, the copy's offset from the start of the file (32 bits,
+// little-endian) and the four bytes of kTrailerMark. A file that does not end with them has no
+// Windows part.
+inline constexpr std::string_view kTrailerMark = "W16D";
+inline constexpr size_t kTrailerSize = 4 + kTrailerMark.size();
+
 struct ModuleDescriptor {
     std::string name;         // the module name, upper case as the linker makes it
     std::string description;  // DESCRIPTION's text

@@ -79,7 +79,9 @@ class Concurrency : public RelayTest {
         for (size_t i = 0; i < clients.size(); ++i) {
             int k = static_cast<int>(i);
             EXPECT_EQ(n[words(run, k)], 1) << words(run, k);
-            if (!missing(k)) EXPECT_EQ(rec[run + std::to_string(k)], 1) << words(run, k);
+            if (!missing(k)) {
+                EXPECT_EQ(rec[run + std::to_string(k)], 1) << words(run, k);
+            }
         }
     }
 };

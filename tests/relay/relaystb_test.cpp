@@ -1,7 +1,8 @@
-// RELAYSTB on its own and as the DOS part of a Windows program. Run on its own in a session, it
-// forwards its own path, and RELAYHUB would start that same DOS program again, which forwards
-// again without end: so every run of the bare stub here forces the WinExec result, and nothing
-// starts. The Windows program that carries the stub (the platform's Notepad) is the real case.
+// RELAYSTB on its own and as the DOS part of a Windows program. On its own it is only a DOS
+// program: it relays only when its file carries a Windows part, for RELAYHUB would start the
+// bare stub's own path again, which would relay again without end. The Windows program that
+// carries the stub (the platform's Notepad) is the real case; the runs that only look at what it
+// forwards force the WinExec result, so that no Notepad starts.
 #include <limits.h>
 #include <stdlib.h>
 
@@ -29,7 +30,7 @@ class Relaystb : public RelayTest {
 };
 
 TEST_F(Relaystb, ForwardsItsOwnFullPathFirst) {
-    const std::string self = realPath(testing_session::bin("relaystb"));
+    const std::string self = realPath(testing_session::bin("notepad"));
     struct Case {
         std::string tail;
         int forced;
@@ -45,7 +46,7 @@ TEST_F(Relaystb, ForwardsItsOwnFullPathFirst) {
     for (auto &c : cases) {
         SCOPED_TRACE("tail '" + c.tail + "'");
         fail("winexec", "", static_cast<uint16_t>(c.forced));
-        auto r = dosTail("relaystb", c.tail);
+        auto r = dosTail("notepad", c.tail);
         EXPECT_EQ(r.out, c.printed);
         EXPECT_EQ(r.code, c.code);
         auto starts = hubStarts();
@@ -56,6 +57,19 @@ TEST_F(Relaystb, ForwardsItsOwnFullPathFirst) {
         EXPECT_TRUE(snapshot().clipboard.empty());
     }
     EXPECT_EQ(hubStarts().size(), cases.size());
+}
+
+// The bare stub, run where RELAYHUB runs: its file has no Windows part, so it relays nothing
+// (and nothing starts it again and again); it says what the default stub says.
+TEST_F(Relaystb, TheBareStubDoesNotRelayItself) {
+    for (auto args : std::vector<std::vector<std::string>>{{}, {"a.txt"}}) {
+        auto r = dos("relaystb", args);
+        EXPECT_EQ(r.out, "This program requires Microsoft Windows.\r\n");
+        EXPECT_EQ(r.code, 1);
+    }
+    waitIdle();
+    EXPECT_TRUE(hubStarts().empty());
+    EXPECT_TRUE(snapshot().clipboard.empty());
 }
 
 TEST_F(Relaystb, TypingTheNameOfAWindowsProgramStartsIt) {
