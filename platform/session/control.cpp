@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "key_names.h"
 #include "server.h"
 #include "windows_constants.h"
 
@@ -238,22 +239,6 @@ void Server::on(Client &c, uint32_t seq, const wire::Click &r) {
     reply(c, seq, wire::ErrorReply{0, "no control '" + r.control + "' in '" + first->title + "'"});
 }
 
-namespace {
-struct KeyName {
-    const char *name;
-    uint16_t vk;
-    uint8_t ch;  // the character the key types, 0 for none
-};
-constexpr KeyName kKeys[] = {
-    {"ENTER", 0x0D, 0x0D}, {"RETURN", 0x0D, 0x0D}, {"ESCAPE", 0x1B, 0x1B}, {"ESC", 0x1B, 0x1B},
-    {"TAB", 0x09, 0x09},   {"SPACE", 0x20, 0x20},  {"BACKSPACE", 0x08, 0x08},
-    {"BACK", 0x08, 0x08},  {"PAGEUP", 0x21, 0},    {"PGUP", 0x21, 0},
-    {"PAGEDOWN", 0x22, 0}, {"PGDN", 0x22, 0},      {"END", 0x23, 0},
-    {"HOME", 0x24, 0},     {"LEFT", 0x25, 0},      {"UP", 0x26, 0},
-    {"RIGHT", 0x27, 0},    {"DOWN", 0x28, 0},      {"INSERT", 0x2D, 0},
-    {"DELETE", 0x2E, 0},   {"DEL", 0x2E, 0},       {"F4", 0x73, 0}};
-}  // namespace
-
 // Keys go to the focus when it is inside the window, else to the window itself.
 uint16_t Server::keyTarget(const Window &w) {
     uint16_t to = w.hwnd;
@@ -268,19 +253,9 @@ void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
     std::string error;
     Window *w = windows_.resolve(r.window, &error);
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
-    std::string k = upper(r.key);
-    std::vector<uint16_t> mods;
-    for (auto [prefix, vk] : {std::pair<const char *, uint16_t>{"SHIFT+", VK_SHIFT},
-                              std::pair<const char *, uint16_t>{"CTRL+", VK_CONTROL},
-                              std::pair<const char *, uint16_t>{"ALT+", VK_MENU}})
-        if (k.rfind(prefix, 0) == 0) {
-            mods.push_back(vk);
-            k = k.substr(std::string(prefix).size());
-        }
-    const KeyName *key = nullptr;
-    for (auto &n : kKeys)
-        if (k == n.name) key = &n;
+    auto key = wire::parseKey(r.key);
     if (!key) return reply(c, seq, wire::ErrorReply{0, "unknown key '" + r.key + "'"});
+    const auto &mods = key->modifiers;
     uint16_t to = keyTarget(*w);
     if (Client *t = client(window(to)->owner)) {
         for (auto m : mods) post(*t, {to, WM_KEYDOWN, m, 1, now()});

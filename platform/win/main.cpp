@@ -22,6 +22,7 @@
 #include "verbs.h"
 #include "windows_constants.h"
 #include "winexec_result.h"
+#include "key_names.h"
 #include "wire.h"
 
 namespace {
@@ -31,9 +32,6 @@ using common::equalsIgnoreCase;
 
 constexpr int kStopTimeoutMs = 5000;
 constexpr uint32_t kWaitDefaultMs = 30'000;
-
-// The keys `win key` sends, as the session knows them.
-constexpr std::string_view kKeys[] = {"Enter", "Return", "Escape", "Esc", "Tab", "Space"};
 
 std::string joined(const std::vector<std::string> &words, std::string_view by = " ") {
     std::string s;
@@ -129,13 +127,20 @@ int clickCommand(const VerbArgs &v) {
 
 int keyCommand(const VerbArgs &v) {
     const std::string &key = v.words[1];
-    if (std::none_of(std::begin(kKeys), std::end(kKeys),
-                     [&](std::string_view k) { return equalsIgnoreCase(k, key); }))
-        throw UsageError("unknown key '" + key + "' (Enter, Escape, Tab or Space)");
+    if (!wire::parseKey(key)) throw UsageError("unknown key '" + key + "' (" + wire::keyNames() + ")");
     Control ctl(v.dir);
     wire::Key req;
     req.window = v.words[0];
     req.key = key;
+    checked(ctl.call(req));
+    return 0;
+}
+
+int typeCommand(const VerbArgs &v) {
+    Control ctl(v.dir);
+    wire::Type req;
+    req.window = v.words[0];
+    req.text = v.words[1];
     checked(ctl.call(req));
     return 0;
 }
@@ -299,10 +304,19 @@ const Verb kVerbs[] = {
      .run = clickCommand},
     {.name = "key",
      .words = "WINDOW KEY",
-     .help = "Presses Enter, Escape, Tab or Space in a window (its focus when inside it).\n",
+     .help = "Presses a key in a window (its focus when inside it): Enter, Escape, Tab, Space,\n"
+             "Backspace, Delete, Insert, Home, End, PageUp, PageDown, Left, Right, Up, Down or F4,\n"
+             "with Shift+, Ctrl+ or Alt+ before it as wanted (Shift+Tab, Ctrl+End).\n",
      .minWords = 2,
      .maxWords = 2,
      .run = keyCommand},
+    {.name = "type",
+     .words = "WINDOW TEXT",
+     .help = "Types TEXT in a window (its focus when inside it), one character after the other:\n"
+             "into an edit field, or to move a list's selection to the item it begins.\n",
+     .minWords = 2,
+     .maxWords = 2,
+     .run = typeCommand},
     {.name = "clock",
      .words = "+MS",
      .help = "Moves a manual clock on by MS milliseconds and prints the time; due timers fire.\n",

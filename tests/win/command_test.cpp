@@ -214,13 +214,21 @@ TEST_F(WinCommand, BadArgumentsAreUsageErrors) {
         std::string error;  // the first line of standard error
     };
     const Case cases[] = {
-        {{"key", "Main", "F1"}, "win key: unknown key 'F1' (Enter, Escape, Tab or Space)"},
+        {{"key", "Main", "F1"},
+         "win key: unknown key 'F1' (Enter, Escape, Tab, Space, Backspace, Delete, Insert, Home, "
+         "End, PageUp, PageDown, Left, Right, Up, Down, F4, each with Shift+, Ctrl+ or Alt+ before "
+         "it as wanted)"},
+        {{"key", "Main", "Shift+"}, "win key: unknown key 'Shift+' (Enter, Escape, Tab, Space, "
+                                    "Backspace, Delete, Insert, Home, End, PageUp, PageDown, Left, "
+                                    "Right, Up, Down, F4, each with Shift+, Ctrl+ or Alt+ before "
+                                    "it as wanted)"},
         {{"fail", "alloc", "NOSUCH"}, "win fail: no task of module 'NOSUCH' runs in the session"},
         {{"fail", "lock", "nosuch"}, "win fail: no task of module 'nosuch' runs in the session"},
         {{"fail", "explode", "x"}, "win fail: takes alloc, lock or winexec, not 'explode'"},
         {{"fail", "winexec", "0x10000"},
          "win fail: winexec takes a result from 0 to 0xFFFF, not '0x10000'"},
         {{"menu", "Main"}, "win menu: takes WINDOW ITEM, not 1 word"},
+        {{"type", "Main"}, "win type: takes WINDOW TEXT, not 1 word"},
         {{"clock", "soon"}, "win clock: takes +MS, the milliseconds to move on, not 'soon'"},
         {{"wait", "--timeout", "1s"}, "win wait: --timeout takes milliseconds, not '1s'"},
         {{"wait", "--for"}, "win wait: --for needs a value (TITLE)"},

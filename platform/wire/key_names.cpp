@@ -1,0 +1,58 @@
+#include "key_names.h"
+
+#include "text_helpers.h"
+#include "windows_constants.h"
+
+namespace wire {
+
+namespace {
+struct KeyName {
+    const char *name;
+    uint16_t vk;
+    uint8_t ch;
+};
+constexpr KeyName kKeys[] = {
+    {"Enter", VK_RETURN, 0x0D}, {"Return", VK_RETURN, 0x0D}, {"Escape", VK_ESCAPE, 0x1B},
+    {"Esc", VK_ESCAPE, 0x1B},   {"Tab", VK_TAB, 0x09},        {"Space", VK_SPACE, 0x20},
+    {"Backspace", VK_BACK, 0x08}, {"Delete", VK_DELETE, 0},   {"Insert", VK_INSERT, 0},
+    {"Home", VK_HOME, 0},       {"End", VK_END, 0},           {"PageUp", VK_PRIOR, 0},
+    {"PageDown", VK_NEXT, 0},   {"Left", VK_LEFT, 0},         {"Right", VK_RIGHT, 0},
+    {"Up", VK_UP, 0},           {"Down", VK_DOWN, 0},         {"F4", VK_F4, 0}};
+
+struct Modifier {
+    std::string_view prefix;
+    uint16_t vk;
+};
+constexpr Modifier kModifiers[] = {{"Shift+", VK_SHIFT}, {"Ctrl+", VK_CONTROL}, {"Alt+", VK_MENU}};
+}  // namespace
+
+std::optional<KeyPress> parseKey(std::string_view name) {
+    KeyPress k;
+    for (bool more = true; more;) {
+        more = false;
+        for (const Modifier &m : kModifiers)
+            if (name.size() > m.prefix.size() &&
+                common::equalsIgnoreCase(name.substr(0, m.prefix.size()), m.prefix)) {
+                k.modifiers.push_back(m.vk);
+                name.remove_prefix(m.prefix.size());
+                more = true;
+            }
+    }
+    for (const KeyName &n : kKeys)
+        if (common::equalsIgnoreCase(name, n.name)) {
+            k.vk = n.vk;
+            k.ch = n.ch;
+            return k;
+        }
+    return std::nullopt;
+}
+
+std::string keyNames() {
+    std::string s;
+    for (const KeyName &n : kKeys)
+        if (n.vk != VK_RETURN || std::string_view(n.name) == "Enter")
+            if (std::string_view(n.name) != "Esc") s += (s.empty() ? "" : ", ") + std::string(n.name);
+    return s + ", each with Shift+, Ctrl+ or Alt+ before it as wanted";
+}
+
+}  // namespace wire
