@@ -122,32 +122,23 @@ class Writer {
     void field(const T &v) {
         raw(&v, sizeof v);
     }
-    void field(const std::string &s) {
-        uint32_t n = static_cast<uint32_t>(s.size());
-        raw(&n, 4);
-        raw(s.data(), n);
-    }
-    void field(const std::vector<uint8_t> &v) {
-        uint32_t n = static_cast<uint32_t>(v.size());
-        raw(&n, 4);
-        raw(v.data(), n);
-    }
+    void field(const std::string &s) { counted(s.data(), s.size()); }
+    void field(const std::vector<uint8_t> &v) { counted(v.data(), v.size()); }
     template <class T>
         requires requires(T t, Writer &w) { t.fields(w); }
     void field(const T &v) {
         const_cast<T &>(v).fields(*this);
     }
-    template <class T>
-        requires requires(T t, Writer &w) { t.fields(w); }
-    void field(const std::vector<T> &v) {
-        uint32_t n = static_cast<uint32_t>(v.size());
-        raw(&n, 4);
-        for (auto &e : v) field(e);
+    template <class T> void field(const std::vector<T> &v) {
+        count(v.size());
+        for (const auto &e : v) field(e);
     }
-    template <class T> void field(const std::vector<T> &v) requires std::is_integral_v<T> {
-        uint32_t n = static_cast<uint32_t>(v.size());
-        raw(&n, 4);
-        for (auto e : v) field(e);
+
+  private:
+    void count(size_t n) { field(static_cast<uint32_t>(n)); }
+    void counted(const void *p, size_t n) {
+        count(n);
+        raw(p, n);
     }
 };
 
@@ -168,22 +159,10 @@ class Reader {
         if (!raw(&v, sizeof v)) v = T{};
     }
     void field(std::string &s) {
-        uint32_t n = 0;
-        if (!raw(&n, 4) || n > data_.size() - pos_) {
-            ok_ = false;
-            return;
-        }
-        s.assign(reinterpret_cast<const char *>(data_.data() + pos_), n);
-        pos_ += n;
+        if (auto b = counted()) s.assign(reinterpret_cast<const char *>(b->data()), b->size());
     }
     void field(std::vector<uint8_t> &v) {
-        uint32_t n = 0;
-        if (!raw(&n, 4) || n > data_.size() - pos_) {
-            ok_ = false;
-            return;
-        }
-        v.assign(data_.data() + pos_, data_.data() + pos_ + n);
-        pos_ += n;
+        if (auto b = counted()) v.assign(b->begin(), b->end());
     }
     template <class T>
         requires requires(T t, Reader &r) { t.fields(r); }
@@ -191,14 +170,10 @@ class Reader {
         v.fields(*this);
     }
     template <class T> void field(std::vector<T> &v) {
-        uint32_t n = 0;
-        // Every element takes at least one byte, so a count beyond the rest is malformed.
-        if (!raw(&n, 4) || n > data_.size() - pos_) {
-            ok_ = false;
-            return;
-        }
+        auto n = count();
+        if (!n) return;
         v.clear();
-        for (uint32_t i = 0; i < n && ok_; ++i) {
+        for (uint32_t i = 0; i < *n && ok_; ++i) {
             T e{};
             field(e);
             v.push_back(std::move(e));
@@ -206,6 +181,25 @@ class Reader {
     }
 
   private:
+    // The count of what follows. Every element takes at least one byte, so a count beyond the
+    // bytes left is malformed.
+    std::optional<uint32_t> count() {
+        uint32_t n = 0;
+        if (!raw(&n, 4) || n > data_.size() - pos_) {
+            ok_ = false;
+            return std::nullopt;
+        }
+        return n;
+    }
+    // A run of bytes after its count.
+    std::optional<std::span<const uint8_t>> counted() {
+        auto n = count();
+        if (!n) return std::nullopt;
+        auto bytes = data_.subspan(pos_, *n);
+        pos_ += *n;
+        return bytes;
+    }
+
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
     bool ok_ = true;
