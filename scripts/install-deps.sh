@@ -8,6 +8,8 @@ packages=(cmake ninja-build g++ clang-14 llvm-14 libclang-rt-14-dev googletest l
 packages+=(libedit-dev)
 # The renderer: PNG files, FreeType and the X11 bitmap fonts it draws text with.
 packages+=(pkg-config libpng-dev libfreetype-dev xfonts-75dpi)
+# The live desktop: its HTTP server, and the browser its page is tested in.
+packages+=(libcpp-httplib-dev chromium)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -347,6 +347,13 @@ const Verb kVerbs[] = {
      .options = {{"--window", "WINDOW", "only this top-level window (a title or a handle)"}},
      .maxWords = kAnyWords,  // shotCommand says what is wrong with them
      .run = shotCommand},
+    {.name = "desktop",
+     .help = "Serves the screen as a live page on 127.0.0.1 and prints its address, which\n"
+             "carries a random token that every request must bring. The page follows every\n"
+             "change; clicks, double-clicks and keys on it go to the session as the mouse and\n"
+             "the keyboard would. Runs until interrupted or until the session ends.\n",
+     .options = {{"--port", "N", "the port to listen on (default: any free one)"}},
+     .run = desktopCommand},
 };
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "screen_verbs.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "adapter.h"
 #include "control.h"
@@ -48,6 +52,22 @@ int shotCommand(const VerbArgs &args) {
         throw Failure(e.what());
     }
     return 0;
+}
+
+int desktopCommand(const VerbArgs &args) {
+    int port = 0;
+    if (auto v = args.value("--port")) {
+        auto n = parseNumber(*v, 65535);
+        if (!n) throw UsageError("--port takes a port from 0 to 65535, not '" + *v + "'");
+        port = static_cast<int>(*n);
+    }
+    { Control ctl(args.dir); }  // says which session does not answer, before anything starts
+    const std::string server = executableDir() + "/windesk";
+    const std::string portText = std::to_string(port);
+    std::fflush(stdout);
+    ::execl(server.c_str(), "windesk", args.dir.c_str(), portText.c_str(),
+            static_cast<char *>(nullptr));
+    throw Failure("cannot run " + server + ": " + std::strerror(errno));
 }
 
 }  // namespace wincmd

@@ -1,4 +1,5 @@
-// The verbs of `win` that show the session's screen: `shot` writes it as a PNG file.
+// The verbs of `win` that show the session's screen: `shot` writes it as a PNG file, `desktop`
+// serves it as a live page.
 #pragma once
 
 #include "verbs.h"
@@ -7,5 +8,9 @@ namespace wincmd {
 
 // win shot [--window WINDOW] FILE.png: the screen, or one window (a title or a handle).
 int shotCommand(const VerbArgs &args);
+// win desktop [--port N]: serves the live screen on 127.0.0.1 and prints its address, which
+// carries the token that every request must bring. Runs until SIGINT or SIGTERM, or until the
+// session ends.
+int desktopCommand(const VerbArgs &args);
 
 }  // namespace wincmd

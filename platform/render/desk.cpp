@@ -1,0 +1,128 @@
+#include "desk.h"
+
+#include <cstdio>
+
+namespace render {
+
+namespace {
+
+constexpr uint16_t kScRestore = 0xF120, kScMinimize = 0xF020, kScMaximize = 0xF030,
+                   kScClose = 0xF060;
+
+const Element *find(const Scene &s, uint16_t handle) {
+    for (auto &w : s.windows)
+        if (w.handle == handle) return &w;
+    return nullptr;
+}
+
+bool selectable(const MenuItem &m) {
+    return !(m.flags & (kMfSeparator | kMfGrayed | kMfDisabled));
+}
+
+// The window that has the keyboard: the active one, else the topmost that is shown.
+const Element *keyWindow(const Scene &s) {
+    for (auto &w : s.windows)
+        if (w.visible && w.active) return &w;
+    for (auto &w : s.windows)
+        if (w.visible) return &w;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string handleName(uint16_t h) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%04X", h);
+    return buf;
+}
+
+Scene Desk::show(Scene scene) const {
+    scene.menu = menu_;
+    // A menu whose window has gone, or lost its system menu, is closed.
+    if (scene.menu) {
+        const Element *w = find(scene, scene.menu->window);
+        if (!w || !w->visible || w->sysMenu.empty()) scene.menu.reset();
+    }
+    return scene;
+}
+
+std::vector<Command> Desk::choose(const Element &w, int index) {
+    menu_.reset();
+    if (index < 0 || index >= static_cast<int>(w.sysMenu.size()) || !selectable(w.sysMenu[index]))
+        return {};
+    return {{Command::Menu, handleName(w.handle), std::to_string(w.sysMenu[index].id)}};
+}
+
+std::vector<Command> Desk::click(const Scene &scene, const Frame &frame, int x, int y, bool dbl) {
+    const Hit *hit = frame.at(x, y);
+    const uint16_t wasOpenFor = menu_ ? menu_->window : 0;
+    if (hit && hit->part == Hit::MenuItem) {
+        if (const Element *w = find(scene, hit->window)) return choose(*w, hit->id);
+        menu_.reset();
+        return {};
+    }
+    menu_.reset();
+    if (!hit) return {};
+    const Element *w = find(scene, hit->window);
+    if (!w) return {};
+    auto sysCommand = [&](uint16_t id) -> std::vector<Command> {
+        for (auto &m : w->sysMenu)
+            if (m.id == id && selectable(m))
+                return {{Command::Menu, handleName(w->handle), std::to_string(id)}};
+        return {};
+    };
+    switch (hit->part) {
+        case Hit::Icon:
+            if (dbl) return sysCommand(kScRestore);
+            [[fallthrough]];
+        case Hit::SysMenuBox:
+            if (dbl && hit->part == Hit::SysMenuBox) return sysCommand(kScClose);
+            // A second click on what opened the menu closes it again.
+            if (!w->sysMenu.empty() && (wasOpenFor != w->handle || dbl))
+                menu_ = Scene::OpenMenu{w->handle, -1};
+            return {};
+        case Hit::MinimizeBox:
+            return sysCommand(kScMinimize);
+        case Hit::MaximizeBox:
+            return sysCommand(w->maximized ? kScRestore : kScMaximize);
+        case Hit::Control:
+            return {{Command::Click, handleName(w->handle), std::to_string(hit->id)}};
+        case Hit::Caption:
+            if (dbl && (w->style & kWsMaximizeBox))
+                return sysCommand(w->maximized ? kScRestore : kScMaximize);
+            return {};
+        case Hit::Window:
+        case Hit::Client:
+        case Hit::MenuItem:
+            return {};
+    }
+    return {};
+}
+
+std::vector<Command> Desk::key(const Scene &scene, const std::string &name) {
+    if (menu_) {
+        const Element *w = find(scene, menu_->window);
+        if (!w || name == "Escape") {
+            menu_.reset();
+            return {};
+        }
+        int n = static_cast<int>(w->sysMenu.size());
+        if (name == "Enter") return choose(*w, menu_->highlight);
+        if ((name == "Down" || name == "Up") && n > 0) {
+            int step = name == "Down" ? 1 : n - 1, i = menu_->highlight;
+            for (int tries = 0; tries < n; ++tries) {
+                i = i < 0 ? (name == "Down" ? 0 : n - 1) : (i + step) % n;
+                if (!(w->sysMenu[i].flags & kMfSeparator)) break;
+            }
+            menu_->highlight = i;
+        }
+        return {};
+    }
+    const Element *w = keyWindow(scene);
+    if (!w) return {};
+    if (name == "Enter" || name == "Escape" || name == "Tab" || name == "Space")
+        return {{Command::Key, handleName(w->handle), name}};
+    return {};
+}
+
+}  // namespace render

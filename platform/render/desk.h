@@ -1,0 +1,47 @@
+// What the mouse and the keyboard do on the drawn screen, as Windows 3.0's user interface
+// answers them: a click on a system-menu box or an icon opens the system menu, a click on one of
+// its items chooses it, a click on a control presses it, a double-click on an icon restores its
+// window. The menu that is open is the desk's own state; everything else becomes a request to
+// the session (the same as `win menu`, `win click` and `win key`).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "draw.h"
+#include "scene.h"
+
+namespace render {
+
+// A request for the session: choose a system menu item, click a control, press a key. The
+// window is a handle ("0x2004"); the item and the control are ids.
+struct Command {
+    enum Kind { Menu, Click, Key } kind;
+    std::string window, target;
+    bool operator==(const Command &) const = default;
+};
+
+class Desk {
+  public:
+    // The scene as it should be drawn: the session's, with the open menu.
+    Scene show(Scene scene) const;
+
+    // A click (double: the second press of a double-click) at a point of the screen drawn from
+    // show(scene) as `frame`. Returns what to send to the session, in order.
+    std::vector<Command> click(const Scene &scene, const Frame &frame, int x, int y, bool dbl);
+    // A key by its name (Enter, Escape, Tab, Space, Up, Down).
+    std::vector<Command> key(const Scene &scene, const std::string &name);
+
+    std::optional<Scene::OpenMenu> menu() const { return menu_; }
+
+  private:
+    std::vector<Command> choose(const Element &w, int index);
+    std::optional<Scene::OpenMenu> menu_;
+};
+
+// The handle as the session names windows: "0x2004".
+std::string handleName(uint16_t h);
+
+}  // namespace render

@@ -1,0 +1,74 @@
+// The live desktop's page: the screen as a picture that is replaced whenever the server says it
+// changed (server-sent events), and the mouse and keys on it sent back to the server.
+//
+// For the page's tests, window.desktop tells which picture is shown (frame()) and gives a
+// promise that settles once every input sent has been answered and the picture that answer
+// named is on the page (settle()).
+#pragma once
+
+namespace wincmd {
+
+inline constexpr char kDesktopPage[] = R"PAGE(<!DOCTYPE html>
+<html>
+<head>
+<meta charset="utf-8">
+<title>Windows session</title>
+<style>
+  body { margin: 0; background: #000; }
+  #screen { display: block; image-rendering: pixelated; cursor: default; user-select: none; }
+</style>
+</head>
+<body>
+<img id="screen" width="640" height="480" alt="the session's screen" draggable="false">
+<script>
+"use strict";
+const token = new URLSearchParams(location.search).get("token") || "";
+const screen = document.getElementById("screen");
+let shown = -1, wanted = -1, loading = false, latest = 0, pending = 0;
+const settled = [];
+
+function settleCheck() {
+  if (pending === 0 && shown >= wanted) settled.splice(0).forEach(r => r());
+}
+// One picture at a time: the newest that the server announced.
+function load() {
+  if (loading || latest <= shown) return;
+  loading = true;
+  const n = latest;
+  const next = new Image();
+  next.onload = () => { screen.src = next.src; shown = n; loading = false; settleCheck(); load(); };
+  next.onerror = () => { loading = false; setTimeout(load, 100); };
+  next.src = "screen.png?token=" + encodeURIComponent(token) + "&n=" + n;
+}
+const events = new EventSource("events?token=" + encodeURIComponent(token));
+events.onmessage = e => { latest = Math.max(latest, Number(e.data)); load(); };
+
+function send(fields) {
+  pending++;
+  fetch("input?token=" + encodeURIComponent(token), { method: "POST", body: new URLSearchParams(fields) })
+    .then(r => r.text())
+    .then(t => { const n = Number(t); if (n > 0) { wanted = Math.max(wanted, n); latest = Math.max(latest, n); load(); } })
+    .finally(() => { pending--; settleCheck(); });
+}
+screen.addEventListener("mousedown", e => {
+  if (e.button !== 0) return;
+  e.preventDefault();
+  send({ kind: e.detail >= 2 ? "dblclick" : "click", x: e.offsetX, y: e.offsetY });
+});
+const keys = { Enter: "Enter", Escape: "Escape", Tab: "Tab", " ": "Space", ArrowUp: "Up", ArrowDown: "Down" };
+document.addEventListener("keydown", e => {
+  const k = keys[e.key];
+  if (!k) return;
+  e.preventDefault();
+  send({ kind: "key", key: k });
+});
+window.desktop = {
+  frame: () => shown,
+  settle: () => new Promise(r => { settled.push(r); settleCheck(); }),
+};
+</script>
+</body>
+</html>
+)PAGE";
+
+}  // namespace wincmd

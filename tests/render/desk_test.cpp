@@ -1,0 +1,114 @@
+// The mouse and keys on the drawn screen: what opens the system menu, what goes to the session.
+#include "desk.h"
+
+#include <gtest/gtest.h>
+
+namespace render {
+namespace {
+
+Scene desktop() {
+    Scene s;
+    Element main;
+    main.handle = 0x2010;
+    main.kind = Kind::Overlapped;
+    main.style = kWsCaption | kWsSysMenu | kWsThickFrame | kWsMinimizeBox | kWsMaximizeBox;
+    main.title = "Main";
+    main.rect = {100, 50, 300, 200};
+    main.active = true;
+    main.sysMenu = {{0xF120, kMfGrayed, "&Restore"},
+                    {0xF020, 0, "Mi&nimize"},
+                    {0xF030, 0, "Ma&ximize"},
+                    {0, kMfSeparator, ""},
+                    {0xF060, 0, "&Close"}};
+    Element button;
+    button.handle = 0x2014;
+    button.id = 7;
+    button.kind = Kind::PushButton;
+    button.title = "&Go";
+    button.rect = {10, 10, 60, 24};
+    main.children.push_back(button);
+    Element icon;
+    icon.handle = 0x2000;
+    icon.kind = Kind::Overlapped;
+    icon.style = main.style;
+    icon.title = "Hub";
+    icon.iconic = true;
+    icon.sysMenu = {{0xF120, 0, "&Restore"}, {0x3EB, 0, "&Options..."}};
+    s.windows = {main, icon};
+    return s;
+}
+
+Rect centreOf(const Rect &r) {
+    return {r.x + r.w / 2, r.y + r.h / 2, 1, 1};
+}
+
+TEST(Desk, ClicksOpenMenusChooseItemsAndPressControls) {
+    const Scene s = desktop();
+    Desk desk;
+    auto clickOn = [&](uint16_t window, Hit::Part part, bool dbl = false, uint16_t control = 0) {
+        Frame f = draw(desk.show(s));
+        auto r = part == Hit::Control ? f.rectOf(control, Hit::Control) : f.rectOf(window, part);
+        EXPECT_TRUE(r) << "part " << part;
+        Rect c = centreOf(*r);
+        return desk.click(s, f, c.x, c.y, dbl);
+    };
+    using C = std::vector<Command>;
+    EXPECT_EQ(clickOn(0x2000, Hit::Icon), C{});
+    ASSERT_TRUE(desk.menu());
+    EXPECT_EQ(desk.menu()->window, 0x2000) << "a click on an icon opens its system menu";
+    // Its second item, from the picture with the menu open.
+    Frame open = draw(desk.show(s));
+    const Hit *options = nullptr;
+    for (auto &h : open.hits)
+        if (h.part == Hit::MenuItem && h.id == 1) options = &h;
+    ASSERT_TRUE(options);
+    EXPECT_EQ(desk.click(s, open, options->rect.x + 5, options->rect.y + 2, false),
+              (C{{Command::Menu, "0x2000", "1003"}}));
+    EXPECT_FALSE(desk.menu()) << "choosing an item closes the menu";
+
+    EXPECT_EQ(clickOn(0x2000, Hit::Icon, true), (C{{Command::Menu, "0x2000", "61728"}}))
+        << "a double-click restores the window";
+    EXPECT_EQ(clickOn(0x2010, Hit::MinimizeBox), (C{{Command::Menu, "0x2010", "61472"}}));
+    EXPECT_EQ(clickOn(0x2010, Hit::MaximizeBox), (C{{Command::Menu, "0x2010", "61488"}}));
+    EXPECT_EQ(clickOn(0x2010, Hit::Control, false, 0x2014), (C{{Command::Click, "0x2010", "7"}}));
+    EXPECT_EQ(clickOn(0x2010, Hit::SysMenuBox, true), (C{{Command::Menu, "0x2010", "61536"}}))
+        << "a double-click on the system-menu box closes the window";
+
+    // A greyed item does nothing and closes the menu; so does a click beside the menu.
+    EXPECT_EQ(clickOn(0x2010, Hit::SysMenuBox), C{});
+    open = draw(desk.show(s));
+    for (auto &h : open.hits)
+        if (h.part == Hit::MenuItem && h.id == 0)
+            EXPECT_EQ(desk.click(s, open, h.rect.x + 5, h.rect.y + 2, false), C{});
+    EXPECT_FALSE(desk.menu());
+    EXPECT_EQ(clickOn(0x2010, Hit::SysMenuBox), C{});
+    EXPECT_TRUE(desk.menu());
+    EXPECT_EQ(clickOn(0x2010, Hit::SysMenuBox), C{});
+    EXPECT_FALSE(desk.menu()) << "a second click on the box closes its menu";
+}
+
+TEST(Desk, KeysGoToTheActiveWindowOrMoveInTheOpenMenu) {
+    const Scene s = desktop();
+    Desk desk;
+    using C = std::vector<Command>;
+    EXPECT_EQ(desk.key(s, "Enter"), (C{{Command::Key, "0x2010", "Enter"}}));
+    EXPECT_EQ(desk.key(s, "Space"), (C{{Command::Key, "0x2010", "Space"}}));
+    EXPECT_EQ(desk.key(s, "Down"), C{}) << "no menu: nothing to move in";
+
+    Frame f = draw(desk.show(s));
+    auto box = f.rectOf(0x2010, Hit::SysMenuBox);
+    desk.click(s, f, box->x + 2, box->y + 2, false);
+    ASSERT_TRUE(desk.menu());
+    // Down past the separator, Up back, Enter chooses.
+    for (const char *k : {"Down", "Down", "Down", "Down", "Up"}) EXPECT_EQ(desk.key(s, k), C{});
+    EXPECT_EQ(desk.menu()->highlight, 2);
+    EXPECT_EQ(desk.key(s, "Down"), C{});
+    EXPECT_EQ(desk.menu()->highlight, 4) << "the separator is skipped";
+    EXPECT_EQ(desk.key(s, "Enter"), (C{{Command::Menu, "0x2010", "61536"}}));
+    desk.click(s, f, box->x + 2, box->y + 2, false);
+    EXPECT_EQ(desk.key(s, "Escape"), C{});
+    EXPECT_FALSE(desk.menu());
+}
+
+}  // namespace
+}  // namespace render
