@@ -256,6 +256,13 @@ bool readFile(const std::string &path, std::string *text, std::string *error) {
         *error = systemError("cannot open", path, errno);
         return false;
     }
+    struct stat st;
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
+        *error = path + " has " + std::to_string(st.st_size) + " bytes, more than a profile file's " +
+                 std::to_string(kMaxFileSize);
+        return false;
+    }
     char buf[8192];
     for (;;) {
         ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -263,6 +270,12 @@ bool readFile(const std::string &path, std::string *text, std::string *error) {
         if (n < 0) {
             if (errno == EINTR) continue;
             *error = systemError("cannot read", path, errno);
+            text->clear();
+            return false;
+        }
+        if (text->size() + size_t(n) > kMaxFileSize) {
+            *error = path + " grew past a profile file's " + std::to_string(kMaxFileSize) +
+                     " bytes while it was read";
             text->clear();
             return false;
         }

@@ -21,6 +21,7 @@
 // - Values are byte strings, never converted.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,8 +77,12 @@ class File {
     std::string eol_ = "\r\n";
 };
 
+// The largest profile file read or written: Windows 3.0's were at most 64 KB; room to spare.
+inline constexpr uint64_t kMaxFileSize = 1u << 20;
+
 // Reads a whole file. A missing file reads as empty text and succeeds; any other failure gives
-// false with a message naming the path and the system's reason.
+// false with a message naming the path and the system's reason, and so does a file larger than
+// kMaxFileSize (a file's size is no reason to take the memory for it).
 bool readFile(const std::string &path, std::string *text, std::string *error);
 
 // Replaces a file atomically: the text goes to a new file with a unique name in the same

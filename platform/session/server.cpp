@@ -104,6 +104,22 @@ void Server::refuse(Client &c, uint32_t seq, const std::string &reason) {
     queuePacket(c, wire::encode(wire::Op::Refused, seq, wire::Refusal{reason}));
 }
 
+namespace {
+// A client's output the session holds for it: past the first bound it stops reading the
+// client's requests until it has read its replies; past the second (events for it that
+// others caused) the client is dropped.
+constexpr size_t kOutPause = 1u << 20, kOutDrop = 8u << 20;
+// How long a new connection has to say hello, in session time.
+constexpr uint32_t kHelloMs = 2000;
+}  // namespace
+
+void Server::watchClient(Client &c) {
+    epoll_event ev{};
+    ev.events = (c.reading ? EPOLLIN : 0u) | (c.out.empty() ? 0u : EPOLLOUT);
+    ev.data.fd = c.fd;
+    epoll_ctl(epfd_, EPOLL_CTL_MOD, c.fd, &ev);
+}
+
 void Server::queuePacket(Client &c, std::vector<uint8_t> pkt) {
     if (c.dead || c.fd < 0) return;
     if (c.out.empty()) {
@@ -113,12 +129,16 @@ void Server::queuePacket(Client &c, std::vector<uint8_t> pkt) {
             c.dead = true;  // dropped by afterEvents
             return;
         }
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLOUT;
-        ev.data.fd = c.fd;
-        epoll_ctl(epfd_, EPOLL_CTL_MOD, c.fd, &ev);
     }
+    c.outBytes += pkt.size();
     c.out.push_back(std::move(pkt));
+    if (c.outBytes > kOutDrop) {
+        log("refused", taskName(c) + ": dropped, it left " + std::to_string(c.outBytes) +
+                           " bytes of replies and messages unread");
+        c.dead = true;
+        return;
+    }
+    if (c.out.size() == 1) watchClient(c);
 }
 
 void Server::sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd) {
@@ -153,12 +173,14 @@ void Server::flushClient(Client &c) {
             c.dead = true;
             return;
         }
+        c.outBytes -= pkt.size();
         c.out.pop_front();
+        if (!c.reading && c.outBytes <= kOutPause / 2) {
+            c.reading = true;
+            log("task", taskName(c) + " has read its replies; its requests are read again");
+        }
     }
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = c.fd;
-    epoll_ctl(epfd_, EPOLL_CTL_MOD, c.fd, &ev);
+    watchClient(c);
 }
 
 bool Server::setUp(std::string *error) {
@@ -229,6 +251,19 @@ bool Server::setUp(std::string *error) {
 void Server::acceptClient() {
     for (;;) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+            // The connection waits in the backlog; the listening socket stays readable, so it
+            // is not watched until a descriptor is free again.
+            auto t = Steady::now();
+            if (t - acceptPauseLogged_ >= std::chrono::seconds(1)) {
+                log("refused", std::string("new connections wait: ") + std::strerror(errno) +
+                                   ", with " + std::to_string(clients_.size()) + " connected");
+                acceptPauseLogged_ = t;
+            }
+            epoll_ctl(epfd_, EPOLL_CTL_DEL, listenFd_, nullptr);
+            acceptPaused_ = t + std::chrono::seconds(1);
+            return;
+        }
         if (fd < 0) return;
         ucred cred{};
         socklen_t len = sizeof cred;
@@ -242,6 +277,7 @@ void Server::acceptClient() {
         c->fd = fd;
         c->id = nextClientId_++;
         c->pid = cred.pid;
+        c->helloDue = now() + kHelloMs;
         fdClient_[fd] = c->id;
         epoll_event ev{};
         ev.events = EPOLLIN;
@@ -251,9 +287,40 @@ void Server::acceptClient() {
     }
 }
 
-void Server::readClient(Client &c) {
+void Server::listenAgain() {
+    if (!acceptPaused_) return;
+    acceptPaused_.reset();
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = listenFd_;
+    epoll_ctl(epfd_, EPOLL_CTL_ADD, listenFd_, &ev);
+}
+
+void Server::dropSilentClients() {
+    uint32_t t = now();
+    for (auto &[id, c] : clients_)
+        if (!c->hello && !c->dead && static_cast<int32_t>(t - c->helloDue) >= 0) {
+            log("refused", "connection of pid " + std::to_string(c->pid) + " dropped: no hello in " +
+                               std::to_string(kHelloMs) + " ms");
+            c->dead = true;
+        }
+}
+
+void Server::readClient(Client &c, uint32_t events) {
     static std::vector<uint8_t> buf(wire::kMaxPacket + 1);
+    if (!c.reading) {
+        // Its requests wait in its socket until it has read its replies; a hang-up is seen now.
+        if (events & (EPOLLHUP | EPOLLERR)) c.dead = true;
+        return;
+    }
     for (int i = 0; i < 64 && !c.dead; ++i) {
+        if (c.outBytes > kOutPause) {
+            c.reading = false;
+            log("task", taskName(c) + " leaves " + std::to_string(c.outBytes) +
+                            " bytes of replies unread; its requests wait until it reads them");
+            watchClient(c);
+            return;
+        }
         ssize_t n = ::recv(c.fd, buf.data(), buf.size(), MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -293,6 +360,16 @@ void Server::dispatch(Client &c, std::span<const uint8_t> pkt) {
     auto h = wire::header(pkt);
     auto op = static_cast<wire::Op>(h->op);
     uint32_t seq = h->seq;
+    // An exception inside one request (memory that cannot be had) fails that request alone.
+    try {
+        dispatchOne(c, op, seq, pkt);
+    } catch (const std::exception &e) {
+        log("fault", taskName(c) + ": request " + std::to_string(h->op) + " failed: " + e.what());
+        refuse(c, seq, std::string("the request failed: ") + e.what());
+    }
+}
+
+void Server::dispatchOne(Client &c, wire::Op op, uint32_t seq, std::span<const uint8_t> pkt) {
     switch (op) {
 #define DISPATCH(T, n)                                                                         \
     case wire::Op::T: {                                                                        \
@@ -307,7 +384,7 @@ void Server::dispatch(Client &c, std::span<const uint8_t> pkt) {
         WIRE_REQUESTS(DISPATCH)
 #undef DISPATCH
         default:
-            refuse(c, seq, "an unknown request " + std::to_string(h->op));
+            refuse(c, seq, "an unknown request " + std::to_string(static_cast<uint16_t>(op)));
     }
 }
 
@@ -354,6 +431,10 @@ int Server::epollTimeout() {
     for (auto &w : waiters_)
         if (w.deadline) consider(*w.deadline);
     if (auto t = dosTurns_.wakeAt(Steady::now())) consider(*t);
+    if (acceptPaused_) consider(*acceptPaused_);
+    if (!opts_.manualClock)
+        for (auto &[id, c] : clients_)
+            if (!c->hello) consider(start_ + std::chrono::milliseconds(c->helloDue));
     if (!opts_.manualClock)
         if (auto left = timers_.untilNext(now()))
             consider(Steady::now() + std::chrono::milliseconds(*left));
@@ -364,16 +445,20 @@ int Server::epollTimeout() {
 }
 
 void Server::afterEvents() {
+    dropSilentClients();
     // Clients whose socket broke while we wrote to them.
+    bool dropped = false;
     for (bool again = true; again;) {
         again = false;
         for (auto &[id, c] : clients_)
             if (c->dead && c->fd >= 0) {
                 dropClient(*c);
-                again = true;
+                again = dropped = true;
                 break;
             }
     }
+    // A descriptor is free again: the connections that waited are taken.
+    if (acceptPaused_ && (dropped || Steady::now() >= *acceptPaused_)) listenAgain();
     std::erase_if(clients_, [](auto &p) { return p.second->dead && p.second->fd < 0; });
     pumpAll();
     serveDosCalls();
@@ -415,7 +500,8 @@ int Server::run(int readyFd) {
             } else if (auto it = fdClient_.find(fd); it != fdClient_.end()) {
                 Client *c = clients_[it->second].get();
                 if (events[i].events & EPOLLOUT) flushClient(*c);
-                if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readClient(*c);
+                if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))
+                    readClient(*c, events[i].events);
             } else if (programs_.owns(fd)) {
                 programs_.childEnded(fd);
             }

@@ -82,6 +82,9 @@ struct Client {
     bool quit = false;
     int32_t quitCode = 0;
     std::deque<std::vector<uint8_t>> out;  // packets the socket did not take yet
+    size_t outBytes = 0;                   // their size
+    bool reading = true;  // false while it leaves too much of its output unread
+    uint32_t helloDue = 0;  // session time by which a new connection must have said hello
     bool dead = false;
     bool waitedOnce = false;  // it has waited for a message at least once
 };
@@ -121,11 +124,15 @@ class Server {
     // server.cpp
     bool setUp(std::string *error);
     void acceptClient();
-    void readClient(Client &c);
+    void readClient(Client &c, uint32_t events);
     void flushClient(Client &c);
+    void watchClient(Client &c);  // what the event loop waits for on its socket
+    void listenAgain();
+    void dropSilentClients();
     void dropClient(Client &c);
     void handlePacket(Client &c, std::span<const uint8_t> pkt);
     void dispatch(Client &c, std::span<const uint8_t> pkt);
+    void dispatchOne(Client &c, wire::Op op, uint32_t seq, std::span<const uint8_t> pkt);
     // DOS machines' clipboard calls wait while a Windows task runs (dos_turns.h).
     bool windowsTaskRuns() const;
     void serveDosCalls();
@@ -177,6 +184,10 @@ class Server {
 
     Options opts_;
     int epfd_ = -1, listenFd_ = -1, exitPidfd_ = -1;
+    // At the descriptor limit the session stops accepting until a connection closes (or a
+    // second has passed), rather than find the listening socket readable for ever.
+    std::optional<Steady::time_point> acceptPaused_;
+    Steady::time_point acceptPauseLogged_;
     bool stopping_ = false;
     int cpu_ = -1;
     Steady::time_point start_;

@@ -1,0 +1,137 @@
+// Clients that hold on to the session's resources: one that sends and never reads its replies,
+// and more connections than the session has descriptors, none of which says hello.
+#include <dirent.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "robust_fixture.h"
+
+namespace robust_test {
+namespace {
+
+pid_t peerPid(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? cred.pid : -1;
+}
+
+size_t openDescriptors(pid_t pid) {
+    size_t n = 0;
+    if (DIR *d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+using Clients = RobustTest;
+
+TEST_F(Clients, OneThatNeverReadsIsNoLongerReadUntilItReadsAndLosesNothing) {
+    HeapClient greedy(dir_);
+    const auto request = wire::encode(1, wire::Snapshot{});
+    const std::string paused = "bytes of replies unread; its requests wait";
+    size_t sent = 0;
+    // It sends as long as its socket takes requests; once the session no longer reads them,
+    // the socket stays full. Before that the session had sent it a few megabytes at most.
+    while (sent < 20000) {
+        if (::send(greedy.conn.fd(), request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+            ++sent;
+            continue;
+        }
+        ASSERT_EQ(errno, EAGAIN);
+        if (!logged("task", paused).empty()) break;
+        pollfd p{greedy.conn.fd(), POLLOUT, 0};
+        ASSERT_EQ(poll(&p, 1, 10000), 1) << "the session neither reads nor says it stopped";
+    }
+    ASSERT_LT(sent, 20000u);
+    EXPECT_EQ(logged("task", paused).size(), 1u);
+    // Everybody else is served meanwhile.
+    auto r = relaycmd({"true"});
+    EXPECT_EQ(r.out, relay_test::kBanner);
+
+    // Once it reads, it gets a reply to every request it sent.
+    std::vector<uint8_t> buf(wire::kMaxPacket);
+    size_t replies = 0;
+    while (replies < sent) {
+        pollfd p{greedy.conn.fd(), POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 10000), 1) << replies << " replies of " << sent;
+        ssize_t n = ::recv(greedy.conn.fd(), buf.data(), buf.size(), 0);
+        ASSERT_GT(n, 0);
+        auto h = wire::header(std::span<const uint8_t>(buf.data(), static_cast<size_t>(n)));
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->op, static_cast<uint16_t>(wire::Op::Reply));
+        ++replies;
+    }
+    EXPECT_EQ(logged("task", "has read its replies").size(), 1u);
+    expectServingAndAccounted();
+}
+
+// Connections that never say hello, more than the session has descriptors for.
+TEST_F(Clients, AtTheDescriptorLimitConnectionsWaitAndSilentOnesAreDropped) {
+    expectCleanLog_ = false;  // what it refused is logged
+    HeapClient probe(dir_);
+    pid_t session = peerPid(probe.conn.fd());
+    ASSERT_GT(session, 0);
+    rlimit old{};
+    ASSERT_EQ(prlimit(session, RLIMIT_NOFILE, nullptr, &old), 0);
+    rlim_t limit = openDescriptors(session) + 16;
+    rlimit low{limit, old.rlim_max};
+    ASSERT_EQ(prlimit(session, RLIMIT_NOFILE, &low, nullptr), 0);
+    struct Restore {
+        pid_t pid;
+        rlimit lim;
+        ~Restore() { prlimit(pid, RLIMIT_NOFILE, &lim, nullptr); }
+    };
+    {
+        Restore restore{session, old};
+
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::string path = dir_ + "/socket";
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        std::vector<int> silent;
+        for (int i = 0; i < 200; ++i) {
+            int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ASSERT_GE(fd, 0);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+                ::close(fd);  // the backlog is full as well
+                break;
+            }
+            silent.push_back(fd);
+        }
+        ASSERT_GT(silent.size(), limit);
+        waitIdle();
+        EXPECT_EQ(
+            logged("refused", "new connections wait: " + std::string(std::strerror(EMFILE))).size(),
+            1u);
+
+        // RELAYCMD waits behind them (its connect blocks while the backlog is full).
+        relay_test::BackgroundRun exchange("relaycmd", {"true"}, dir_);
+        // Past the time for a hello the silent ones go, and those that waited are taken in their
+        // place: each of them in turn, until none is left; RELAYCMD is served on the way.
+        size_t dropped = 0;
+        for (int round = 0; round < 50 && dropped < silent.size(); ++round) {
+            clock(2000);
+            waitIdle();
+            dropped = logged("refused", "dropped: no hello in 2000 ms").size();
+        }
+        EXPECT_EQ(dropped, silent.size());
+        auto r = exchange.finish();
+        EXPECT_EQ(r.out, relay_test::kBanner);
+        EXPECT_EQ(r.code, 0);
+        for (int fd : silent) ::close(fd);
+        waitIdle();
+    }
+    expectServingAndAccounted();
+}
+
+}  // namespace
+}  // namespace robust_test
