@@ -16,8 +16,12 @@ uint64_t pageSize() {
     static const uint64_t size = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     return size;
 }
-uint64_t pageDown(uint64_t v) { return v / pageSize() * pageSize(); }
-uint64_t pageUp(uint64_t v) { return pageDown(v + pageSize() - 1); }
+uint64_t pageDown(uint64_t v) {
+    return v / pageSize() * pageSize();
+}
+uint64_t pageUp(uint64_t v) {
+    return pageDown(v + pageSize() - 1);
+}
 }  // namespace
 
 GlobalHeap::~GlobalHeap() {
@@ -96,9 +100,9 @@ bool GlobalHeap::reserve(uint64_t offset, uint64_t length) {
     if (length == 0) return true;
     uint64_t start = heap::dataOffset() + offset, end = start + length;
     uint64_t first = pageUp(start), last = pageDown(end);
-    bool dropped = last > first && fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
-                                             static_cast<off_t>(first),
-                                             static_cast<off_t>(last - first)) == 0;
+    bool dropped =
+        last > first && fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                  static_cast<off_t>(first), static_cast<off_t>(last - first)) == 0;
     if (fallocate(fd_, 0, static_cast<off_t>(start), static_cast<off_t>(length)) < 0) {
         lastError_ = "no memory to back it: " + std::string(std::strerror(errno));
         return false;

@@ -50,8 +50,8 @@ class GlobalHeap {
     void release(uint16_t h);
     const Block *entry(uint16_t h) const;  // nullptr unless h names a live block
     void setClipboard(uint16_t h);
-    std::span<uint8_t> bytes(uint16_t h);  // the block's bytes; empty for no block
-    uint16_t locks(uint16_t h) const;      // as the tasks count them
+    std::span<uint8_t> bytes(uint16_t h);   // the block's bytes; empty for no block
+    uint16_t locks(uint16_t h) const;       // as the tasks count them
     std::vector<uint16_t> handles() const;  // every live block, in handle order
     const std::string &lastError() const { return lastError_; }
 

@@ -54,8 +54,9 @@ bool Log::rotate() {
 void Log::write(const wire::LogEntry &e) {
     std::string line;
     if (lost_) {
-        line = wire::logLine({e.time, "log", std::to_string(lost_) +
-                                                 " entries before this one could not be written"});
+        line = wire::logLine(
+            {e.time, "log",
+             std::to_string(lost_) + " entries before this one could not be written"});
     }
     line += wire::logLine(e);
     if (size_ + line.size() > maxBytes_ && size_ > 0 && !rotate()) {

@@ -41,8 +41,8 @@ class Log {
     std::string dir_;
     common::UniqueFd fd_;
     uint64_t size_ = 0;
-    uint64_t lost_ = 0;                    // entries a full disk took
-    std::vector<wire::LogEntry> early_;    // before open
+    uint64_t lost_ = 0;                  // entries a full disk took
+    std::vector<wire::LogEntry> early_;  // before open
 };
 
 }  // namespace session

@@ -11,7 +11,8 @@ using Executables = RobustTest;
 TEST_F(Executables, ASectionOfSixtyFourGigabytesIsAnInvalidExeFile) {
     constexpr uint64_t kGiB = uint64_t{1} << 30;
     std::string path = dir_ + "/HUGE.EXE";
-    ASSERT_TRUE((w16_test::CraftedElf{.sectionSize = 64 * kGiB, .fileSize = 65 * kGiB}.write(path)));
+    ASSERT_TRUE(
+        (w16_test::CraftedElf{.sectionSize = 64 * kGiB, .fileSize = 65 * kGiB}.write(path)));
     auto r = relaycmd({path});
     EXPECT_EQ(r.out, relay_test::kBanner +
                          relay_test::dosText(relay_test::kReport +

@@ -133,7 +133,8 @@ TEST(LogFile, FollowingSeesEveryEntryAcrossRotations) {
             s.log.add("entry", "number " + std::to_string(next));
         }
         std::unique_lock lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return seen.size() == next; }))
+        ASSERT_TRUE(
+            cv.wait_for(lock, std::chrono::seconds(10), [&] { return seen.size() == next; }))
             << "seen " << seen.size() << " of " << next;
     }
     std::filesystem::remove(s.dir / "socket");

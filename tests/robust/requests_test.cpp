@@ -20,8 +20,8 @@ std::string readStatus(pid_t pid) {
 
 TEST_F(Requests, AnEmptyRequestIsAnsweredAsNoProgram) {
     auto r = relaycmd({""});
-    EXPECT_EQ(r.out, relay_test::kBanner +
-                         relay_test::dosText(relay_test::kReport + "File not found\n"));
+    EXPECT_EQ(r.out,
+              relay_test::kBanner + relay_test::dosText(relay_test::kReport + "File not found\n"));
     EXPECT_EQ(r.code, 0);
     expectServingAndAccounted();
 }
@@ -29,9 +29,7 @@ TEST_F(Requests, AnEmptyRequestIsAnsweredAsNoProgram) {
 // WIN.INI declares 64 GiB (a sparse file): it is not read, GetProfileString gives its default,
 // and the session goes on.
 TEST_F(Requests, AProfileFileOfSixtyFourGigabytesIsNotRead) {
-    {
-        std::ofstream(dir_ + "/HUGE.INI") << "[windows]\r\nload=\r\n";
-    }
+    { std::ofstream(dir_ + "/HUGE.INI") << "[windows]\r\nload=\r\n"; }
     std::filesystem::resize_file(dir_ + "/HUGE.INI", uint64_t{64} << 30);
     HeapClient task(dir_);
     auto r = task.conn.call(wire::GetProfileString{"HUGE.INI", "windows", "load", "default"});
