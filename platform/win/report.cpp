@@ -457,22 +457,20 @@ std::string controlKind(const wire::WindowSnap &w) {
                                           "static text without word wrap"};
     static const char *const combos[] = {"combo box", "simple combo box", "drop-down combo box",
                                          "drop-down list"};
-    constexpr uint32_t kEsMultiLine = 0x04, kEsPassword = 0x20, kLbsMultipleSel = 0x08,
-                       kLbsExtendedSel = 0x0800, kSbsVert = 0x01, kSbsSizeBox = 0x08;
     uint32_t low = w.style & 0x0F;
     if (equalsIgnoreCase(w.className, "button")) return low < 10 ? buttons[low] : "button";
     if (equalsIgnoreCase(w.className, "static")) return low < 13 ? statics[low] : "static";
     if (equalsIgnoreCase(w.className, "edit"))
-        return (w.style & kEsMultiLine)  ? "multi-line edit field"
-               : (w.style & kEsPassword) ? "password edit field"
+        return (w.style & ES_MULTILINE)  ? "multi-line edit field"
+               : (w.style & ES_PASSWORD) ? "password edit field"
                                          : "edit field";
     if (equalsIgnoreCase(w.className, "listbox"))
-        return (w.style & (kLbsMultipleSel | kLbsExtendedSel)) ? "multiple-selection list box"
+        return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) ? "multiple-selection list box"
                                                                : "list box";
     if (equalsIgnoreCase(w.className, "combobox")) return combos[w.style & 0x03];
     if (equalsIgnoreCase(w.className, "scrollbar"))
-        return (w.style & kSbsSizeBox) ? "size box"
-               : (w.style & kSbsVert)  ? "vertical scroll bar"
+        return (w.style & SBS_SIZEBOX) ? "size box"
+               : (w.style & SBS_VERT)  ? "vertical scroll bar"
                                        : "horizontal scroll bar";
     return "";
 }

@@ -9,16 +9,6 @@
 #define TEXT_SIZE 16384
 #define IDC_EDIT 1
 
-#ifndef ES_MULTILINE
-#define ES_MULTILINE 0x0004L
-#endif
-#ifndef ES_AUTOVSCROLL
-#define ES_AUTOVSCROLL 0x0040L
-#endif
-#ifndef WS_VSCROLL
-#define WS_VSCROLL 0x00200000L
-#endif
-
 static char szClassName[] = "Notepad";
 static char szTitle[TITLE_SIZE];
 static char szText[TEXT_SIZE];
