@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace command_test {
@@ -73,8 +74,11 @@ std::vector<std::string> baseEnvironment(const std::string &windowsDir) {
     return {"PATH=/usr/bin:/bin", "TZ=UTC", "WIN_SESSION=" + windowsDir};
 }
 
-Result runDos(const std::string &program, const std::string &tail, const std::string &cwd,
-              const std::vector<std::string> &env, const std::string &input) {
+namespace {
+
+Result run(const std::string &program, const std::vector<std::string> &args,
+           const std::optional<std::string> &tail, const std::string &cwd,
+           const std::vector<std::string> &env, const std::string &input) {
     int out[2], in[2];
     if (::pipe2(out, O_CLOEXEC) < 0 || ::pipe2(in, O_CLOEXEC) < 0) return {};
     std::string path = bin(program);
@@ -84,8 +88,9 @@ Result runDos(const std::string &program, const std::string &tail, const std::st
         ::dup2(out[1], 1);
         ::dup2(out[1], 2);
         std::vector<std::string> e = env;
-        e.push_back("DOS_CMDTAIL=" + std::to_string(::getpid()) + ":" + tail);
+        if (tail) e.push_back("DOS_CMDTAIL=" + std::to_string(::getpid()) + ":" + *tail);
         std::vector<std::string> a{program};
+        a.insert(a.end(), args.begin(), args.end());
         if (::chdir(cwd.c_str()) != 0) ::_exit(125);
         ::execve(path.c_str(), pointers(a).data(), pointers(e).data());
         ::_exit(127);
@@ -107,6 +112,18 @@ Result runDos(const std::string &program, const std::string &tail, const std::st
     ::waitpid(pid, &status, 0);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+}  // namespace
+
+Result runDos(const std::string &program, const std::string &tail, const std::string &cwd,
+              const std::vector<std::string> &env, const std::string &input) {
+    return run(program, {}, tail, cwd, env, input);
+}
+
+Result runArgs(const std::string &program, const std::vector<std::string> &args,
+               const std::string &cwd, const std::vector<std::string> &env) {
+    return run(program, args, std::nullopt, cwd, env, "");
 }
 
 Pty::Pty(const std::string &program, const std::vector<std::string> &args, const std::string &cwd,

@@ -42,6 +42,9 @@ std::vector<std::string> baseEnvironment(const std::string &windowsDir);
 // `cwd`, with `env` as its whole environment and `input` as its standard input.
 Result runDos(const std::string &program, const std::string &tail, const std::string &cwd,
               const std::vector<std::string> &env, const std::string &input = "");
+// Runs a program of the build with these arguments (no raw tail) in `cwd`.
+Result runArgs(const std::string &program, const std::vector<std::string> &args,
+               const std::string &cwd, const std::vector<std::string> &env);
 
 // A program running at a pseudo-terminal of its own (a new terminal session).
 class Pty {

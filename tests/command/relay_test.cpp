@@ -1,0 +1,115 @@
+// The prompt attached to a session with RELAYHUB: a batch file that relays a program through
+// RELAYCMD and tells from ERRORLEVEL whether RelayHub is there, starting RelayHub again from the
+// prompt, and Ctrl-C that stays away from the session.
+#include <sys/stat.h>
+
+#include "command_fixture.h"
+#include "fixture.h"
+
+namespace command_test {
+namespace {
+
+const std::string kBanner = "RELAYCMD v2.0 Copyright (c) 2026 RelayHub Developers\r\n \r\n";
+
+// The batch file of the README.
+const std::string kCheckBat =
+    "@echo off\r\n"
+    "rem Starts a Windows program through RelayHub, or says that RelayHub is not there.\r\n"
+    "relaycmd %1 %2 %3\r\n"
+    "if errorlevel 1 goto nohub\r\n"
+    "echo RelayHub started %1\r\n"
+    "goto end\r\n"
+    ":nohub\r\n"
+    "echo RelayHub is not running\r\n"
+    ":end\r\n";
+
+class PromptInSession : public testing_session::SessionTest {
+  protected:
+    void SetUp() override {
+        StartOptions o;
+        o.program = {"relayhub"};
+        startSession(o);
+        ASSERT_TRUE(window("RelayHub")) << "RELAYHUB did not come up";
+        files_.file("c/check.bat", kCheckBat);
+    }
+    bool hubRunning() { return !windowsOfClass("RelayWClass").empty(); }
+    // `win dos ARGS...` in the scratch directory, as a user types it in a shell.
+    Result winDos(const std::vector<std::string> &args) {
+        std::vector<std::string> a{"--dir", dir_, "dos"};
+        a.insert(a.end(), args.begin(), args.end());
+        auto r = runArgs("win", a, files_.c(), baseEnvironment(dir_));
+        waitIdle();
+        return r;
+    }
+    Scratch files_;
+};
+
+TEST_F(PromptInSession, ABatchFileRelaysAProgramAndReactsToAMissingRelayHub) {
+    struct Step {
+        const char *what;
+        std::vector<std::string> args;
+        std::string out;
+        int code;
+    };
+    const std::vector<Step> steps = {
+        {"RelayHub there", {"check.bat", "notepad", "x.txt"},
+         kBanner + "RelayHub started notepad\r\n", 0},
+        {"RelayHub told to quit", {"-c", "RELAYCMD /Q"},
+         kBanner + "RELAYHUB reports - Program sucessfully terminated\r\n", 0},
+        {"RelayHub gone: ERRORLEVEL 1", {"CHECK", "notepad"},
+         kBanner + "RelayHub is not running\r\n", 1},
+        {"its name at the prompt runs its DOS part", {"-c", "relayhub"},
+         "This program requires Microsoft Windows.\r\n", 1},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.what);
+        auto r = winDos(s.args);
+        EXPECT_EQ(r.out, s.out);
+        EXPECT_EQ(r.code, s.code);
+    }
+    EXPECT_TRUE(window("Notepad - X.TXT"));
+    EXPECT_FALSE(hubRunning());
+
+    // `win run` at the prompt starts it in the session again, and relaying works once more.
+    auto started = winDos({"-c", "win run relayhub"});
+    EXPECT_EQ(started.code, 0) << started.out;
+    waitIdle("RelayHub");
+    EXPECT_TRUE(hubRunning());
+    auto again = winDos({"check", "notepad", "y.txt"});
+    EXPECT_EQ(again.out, kBanner + "RelayHub started notepad\r\n");
+    EXPECT_EQ(again.code, 0);
+    waitIdle("Notepad - Y.TXT");
+}
+
+TEST_F(PromptInSession, WithoutWindowsTheBatchFileSaysSoToo) {
+    // A Windows directory where no session runs: the DOS box is on plain DOS.
+    auto r = runDos("command", " /C check notepad", files_.c(), baseEnvironment(files_.win()));
+    EXPECT_EQ(r.out, kBanner + "Windows must be runnning to relay program\r\n"
+                               "RelayHub is not running\r\n");
+    EXPECT_EQ(r.code, 1);
+}
+
+TEST_F(PromptInSession, CtrlCAtThePromptAndInAProgramLeavesTheSessionRunning) {
+    files_.file("c/waiter", "#!/bin/sh\necho waiting\nread line\n");
+    ::chmod((files_.c() + "/waiter").c_str(), 0755);
+    Pty p("win", {"--dir", dir_, "dos"}, files_.c(), baseEnvironment(dir_));
+    p.waitFor("C:\\>");
+    p.send("relaycmd notep");
+    p.waitFor("notep");
+    p.send("\x03");
+    p.waitFor("\nC:\\>");
+    p.send("waiter\r");
+    p.waitFor("waiting");
+    p.send("\x03");
+    p.waitFor("\nC:\\>");
+    p.send("relaycmd notepad z.txt\r");
+    p.waitFor("\nC:\\>");
+    p.send("exit\r");
+    p.finish();
+    waitIdle("Notepad - Z.TXT");
+    EXPECT_TRUE(hubRunning());
+    EXPECT_FALSE(window("Notepad - NOTEP"));
+}
+
+}  // namespace
+}  // namespace command_test
