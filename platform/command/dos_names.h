@@ -16,10 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "text_helpers.h"
+
 namespace command {
 
-std::string upper(std::string_view s);
-std::string lower(std::string_view s);
+using common::lower;
+using common::upper;
 
 // True when `name` is a DOS name as it stands (in any case).
 bool isDosName(std::string_view name);

@@ -38,16 +38,11 @@ std::vector<char *> pointers(std::vector<std::string> &strings) {
 }  // namespace
 
 Scratch::Scratch() {
-    char tmpl[] = "/tmp/command-test-XXXXXX";
-    if (::mkdtemp(tmpl)) root_ = tmpl;
     std::filesystem::create_directory(c());
     std::filesystem::create_directory(win());
 }
 
-Scratch::~Scratch() {
-    std::error_code ec;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-}
+Scratch::~Scratch() = default;
 
 void Scratch::file(const std::string &rel, const std::string &text) {
     std::string path = root_ + "/" + rel;

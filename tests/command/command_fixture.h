@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace command_test {
 
 struct Result {
@@ -32,7 +34,8 @@ class Scratch {
     std::string read(const std::string &rel) const;
 
   private:
-    std::string root_;
+    testing_support::TempDir dir_{"command-test"};
+    std::string root_ = dir_.str();
 };
 
 // The environment the tests give the interpreter: a known PATH, the time zone UTC.

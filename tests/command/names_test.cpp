@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "temp_dir.h"
+
 #include "batch.h"
 #include "dos_names.h"
 #include "drives.h"
@@ -15,16 +17,11 @@ using namespace command;
 
 class HostDir : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/command_names_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
     void file(const std::string &rel, const std::string &text = "") {
         std::ofstream(root_ + "/" + rel) << text;
     }
-    std::string root_;
+    const testing_support::TempDir tmp_{"command_names_test"};
+    const std::string root_ = tmp_.str();
 };
 
 TEST_F(HostDir, EachFileHasOneDosNameAndHiddenFilesNone) {

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include "temp_dir.h"
 #include <sstream>
 
 #include "parser.h"
@@ -61,9 +63,6 @@ TEST(CommandLine, PipesAndRedirectionsAreTakenOut) {
 class DosDirs : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/command_programs_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
         for (auto d : {"cwd", "sys", "p1", "p2", "cwd/sub"})
             std::filesystem::create_directory(root_ + "/" + d);
         places_.currentDir = root_ + "/cwd";
@@ -72,7 +71,6 @@ class DosDirs : public ::testing::Test {
                                   "show", "dies"};
         places_.path = {root_ + "/p1", root_ + "/p2"};
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
 
     std::string program(const std::string &rel, const std::string &body = "exit 0\n",
                         mode_t mode = 0755) {
@@ -95,7 +93,8 @@ class DosDirs : public ::testing::Test {
         return s.str();
     }
 
-    std::string root_;
+    const testing_support::TempDir tmp_{"command_programs_test"};
+    const std::string root_ = tmp_.str();
     SearchPlaces places_;
 };
 
