@@ -43,7 +43,8 @@ std::string entryLine(const DirEntry &e) {
 // Writes lines, pausing after each page when asked to.
 class Pager {
   public:
-    Pager(Interpreter &in, bool pause) : in_(in), pause_(pause) {}
+    // `shown`: the lines already on the screen (DIR's header).
+    Pager(Interpreter &in, bool pause, int shown) : in_(in), pause_(pause), lines_(shown) {}
     // False once Ctrl-C stopped the listing.
     bool line(const std::string &text) {
         if (in_.interrupted()) return false;
@@ -61,7 +62,7 @@ class Pager {
   private:
     Interpreter &in_;
     bool pause_;
-    int lines_ = 0;
+    int lines_;
 };
 
 }  // namespace
@@ -137,7 +138,7 @@ int dirCommand(Interpreter &in, std::string_view tail) {
         return 1;
     }
 
-    Pager pager(in, pause);
+    Pager pager(in, pause, 5);  // the blank, volume, serial number, directory and blank lines
     std::uint64_t bytes = 0;
     std::string row;
     int column = 0;

@@ -2,6 +2,7 @@
 // exit codes, with a command tail and standard input from a pipe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "command_fixture.h"
@@ -154,6 +155,20 @@ TEST_F(Interpreter, InternalCommandsSayWhatDosSays) {
         EXPECT_EQ(steady(r.out, t), c.out);
         EXPECT_EQ(r.code, c.code);
     }
+}
+
+TEST(DirPages, DirPPausesAfterEachScreenful) {
+    Scratch t;
+    for (int i = 10; i < 40; ++i) t.file("c/f" + std::to_string(i) + ".txt", "");
+    auto r = runDos("command", " /C dir /p", t.c(), baseEnvironment(t.win()), "kk");
+    const std::string pause = "Press any key to continue . . .\r\n";
+    auto at = r.out.find(pause);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(pause, at + 1), std::string::npos) << "one pause for 37 lines";
+    std::string before = r.out.substr(0, at);
+    // The page: the blank line, the volume, directory and blank lines, then 18 files.
+    EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 23);
+    EXPECT_TRUE(before.ends_with("F27      TXT         0 03-04-26   3:06p\r\n")) << before;
 }
 
 TEST_F(Interpreter, TheBuildsTestProgramsAreNotOnThePromptsPath) {

@@ -54,6 +54,18 @@ TEST_F(Terminal, EditingKeysAndHistoryRecallWork) {
     EXPECT_NE(t_.read("win/.dos_history").find("first"), std::string::npos);
 }
 
+TEST_F(Terminal, PromptShowsItsCodes) {
+    auto p = prompt();
+    p->send("prompt [$n$q$p$b]$g\r");
+    p->waitFor("\n[C=C:\\|]>");
+    p->send("d:\r");
+    p->waitFor("\n[D=D:\\|]>");
+    p->send("prompt\r");  // back to DOS's own
+    p->waitFor("\nD>");
+    p->send("exit\r");
+    EXPECT_EQ(p->finish(), 0);
+}
+
 TEST_F(Terminal, CtrlCCancelsTheLineAndStopsAProgramButNotThePrompt) {
     auto p = prompt();
     p->send("echo never");
