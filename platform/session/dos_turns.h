@@ -21,9 +21,11 @@ namespace session {
 class DosTurns {
   public:
     using Clock = std::chrono::steady_clock;
-    // How long a call waits for the Windows tasks at most: as long as PeekMessage lets the
-    // others run.
-    static constexpr auto kTaskBound = std::chrono::milliseconds(250);
+    // How long a call waits for the Windows tasks at most. Longer than PeekMessage's yield: a
+    // program that handles a DOS box's request (starting a program, writing the reply) must not
+    // be interleaved by another box's call on a loaded machine, and a DOS box that waits a
+    // second for a busy Windows is what Windows 3.0 gave (without any bound).
+    static constexpr auto kTaskBound = std::chrono::milliseconds(1000);
     // A DOS machine's time slice, as 386 enhanced mode gives one at least.
     static constexpr auto kTimeSlice = std::chrono::milliseconds(20);
 

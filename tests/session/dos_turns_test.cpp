@@ -24,9 +24,10 @@ TEST(DosTurns, ACallWaitsWhileAWindowsTaskRunsUpToItsBound) {
     DosTurns t;
     EXPECT_FALSE(t.admit(kA, kPacket, true, at(0ms)));
     EXPECT_FALSE(t.empty());
-    EXPECT_EQ(nextMachine(t, true, 249ms), 0u);
-    EXPECT_EQ(t.wakeAt(at(249ms)), at(250ms));
-    auto c = t.next(true, at(250ms));  // a busy task cannot starve it for ever
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(DosTurns::kTaskBound);
+    EXPECT_EQ(nextMachine(t, true, bound - 1ms), 0u);
+    EXPECT_EQ(t.wakeAt(at(bound - 1ms)), at(bound));
+    auto c = t.next(true, at(bound));  // a busy task cannot starve it for ever
     ASSERT_TRUE(c);
     EXPECT_EQ(c->machine, kA);
     EXPECT_EQ(c->packet, kPacket);
