@@ -1,4 +1,5 @@
 // Joining the session, and what the `win` command asks of it.
+#include <sys/epoll.h>
 #include <algorithm>
 #include <cstdlib>
 
@@ -167,7 +168,10 @@ void Server::on(Client &c, uint32_t seq, const wire::Wait &r) {
 
 void Server::checkWaiters() {
     if (waiters_.empty()) return;
-    bool isIdle = idle();
+    // Idle means nothing is left to handle, events the loop has not read yet included: a task
+    // killed a moment ago has a hang-up waiting, and its windows are still in the table.
+    epoll_event pending;
+    bool isIdle = epoll_wait(epfd_, &pending, 1, 0) == 0 && idle();
     auto now = Steady::now();
     std::vector<Waiter> still;
     for (auto &w : waiters_) {
