@@ -1,10 +1,8 @@
 #include "batch.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "dos_names.h"
 #include "parser.h"
+#include "read_file.h"
 
 namespace command {
 
@@ -38,10 +36,9 @@ std::vector<std::string> batchParameters(std::string_view tail) {
 
 std::optional<BatchFile> BatchFile::load(const std::string &path, const std::string &typedName,
                                          std::string_view tail) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) return std::nullopt;
+    auto read = common::readFile(path);
+    if (!read) return std::nullopt;
+    std::string text = std::move(*read);
     auto eof = text.find('\x1a');
     if (eof != std::string::npos) text.resize(eof);
     BatchFile b;

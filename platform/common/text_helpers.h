@@ -9,11 +9,15 @@
 namespace common {
 
 char upper(char c);
+char lower(char c);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 
 // Whether a and b are the same but for the case of ASCII letters.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
+// a against b with ASCII letters in lower case, as the C library's strcasecmp orders them
+// ('_' before 'a'): less than 0, 0 or more than 0.
+int compareIgnoreCase(std::string_view a, std::string_view b);
 
 // A 16-bit handle or number as it is written in logs and reports: "0x01A6".
 std::string hex4(uint16_t v);

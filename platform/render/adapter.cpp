@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "elf_file.h"
+#include "read_file.h"
 #include "resources.h"
+#include "text_helpers.h"
 
 namespace render {
 
@@ -15,10 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string upper(std::string s) {
-    for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using common::upper;
 
 std::string noteOf(const wire::WindowSnap &w, const std::string &key) {
     for (auto &n : w.notes)
@@ -32,12 +29,7 @@ std::optional<Rect> parseRect(const std::string &text) {
     return r;
 }
 
-std::string readText(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string readText(const fs::path &p) { return common::readFile(p).value_or(""); }
 
 // The entries of an INI file by section and key, both upper-cased; the first of repeats wins.
 // Enough to read Program Manager's files, which it writes through the profile calls.

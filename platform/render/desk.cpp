@@ -1,5 +1,7 @@
 #include "desk.h"
 
+#include "text_helpers.h"
+
 #include <cstdio>
 
 namespace render {
@@ -30,11 +32,7 @@ const Element *keyWindow(const Scene &s) {
 
 }  // namespace
 
-std::string handleName(uint16_t h) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%04X", h);
-    return buf;
-}
+std::string handleName(uint16_t h) { return common::hex4(h); }
 
 Scene Desk::show(Scene scene) const {
     scene.menu = menu_;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <span>
 
+#include "text_helpers.h"
+
 namespace w16 {
 
 namespace {
@@ -20,19 +22,10 @@ constexpr Size kTmsRmn[] = {{8, {5, 13}},   {10, {6, 16}},  {12, {7, 19}},
 constexpr Size kCourier[] = {{10, {8, 13}}, {12, {9, 16}}, {15, {12, 20}}};
 constexpr Size kSystem[] = {{10, {8, 16}}};
 
-bool sameFace(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::span<const Size> sizesOf(std::string_view face) {
-    if (sameFace(face, "System")) return kSystem;
-    if (sameFace(face, "Tms Rmn")) return kTmsRmn;
-    if (sameFace(face, "Courier")) return kCourier;
+    if (common::equalsIgnoreCase(face, "System")) return kSystem;
+    if (common::equalsIgnoreCase(face, "Tms Rmn")) return kTmsRmn;
+    if (common::equalsIgnoreCase(face, "Courier")) return kCourier;
     return kHelv;
 }
 }  // namespace

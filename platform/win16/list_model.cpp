@@ -3,21 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
+#include "text_helpers.h"
+
 namespace w16 {
 
 namespace {
-int compareNoCase(const std::string &a, const std::string &b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int x = std::tolower(static_cast<unsigned char>(a[i]));
-        int y = std::tolower(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
+using common::compareIgnoreCase;
 
 bool startsWithNoCase(const std::string &s, const std::string &prefix) {
-    return s.size() >= prefix.size() && compareNoCase(s.substr(0, prefix.size()), prefix) == 0;
+    return s.size() >= prefix.size() && compareIgnoreCase(s.substr(0, prefix.size()), prefix) == 0;
 }
 }  // namespace
 
@@ -29,7 +23,7 @@ void ListModel::placed(int index) {
 int ListModel::add(const std::string &text) {
     if (!sorted_) return insert(-1, text);
     auto at = std::upper_bound(items_.begin(), items_.end(), text, [](const std::string &t, const Item &i) {
-        return compareNoCase(t, i.text) < 0;
+        return compareIgnoreCase(t, i.text) < 0;
     });
     int index = static_cast<int>(at - items_.begin());
     items_.insert(at, Item{text});

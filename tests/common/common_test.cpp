@@ -33,6 +33,16 @@ TEST(EqualsIgnoreCase, FoldsAsciiLettersOnly) {
     EXPECT_EQ(common::lower("A\xC9Z@"), "a\xC9z@");
 }
 
+TEST(CompareIgnoreCase, OrdersAsLowerCase) {
+    EXPECT_EQ(common::compareIgnoreCase("Apple", "aPPLE"), 0);
+    EXPECT_LT(common::compareIgnoreCase("apple", "Banana"), 0);
+    EXPECT_GT(common::compareIgnoreCase("Banana", "apple"), 0);
+    EXPECT_LT(common::compareIgnoreCase("ab", "ABC"), 0);  // a prefix comes first
+    // Folded to lower case, '_' (0x5F) comes before every letter, as strcasecmp has it.
+    EXPECT_LT(common::compareIgnoreCase("_x", "Ax"), 0);
+    EXPECT_LT(common::compareIgnoreCase("Z", "\xE9"), 0);  // bytes above 0x7F come last
+}
+
 TEST(Hex4, WritesFourUpperCaseDigits) {
     EXPECT_EQ(common::hex4(0), "0x0000");
     EXPECT_EQ(common::hex4(0x1a6), "0x01A6");
