@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text.h"
+#include "text_helpers.h"
 
 namespace session {
 
@@ -23,7 +23,7 @@ std::optional<uint16_t> integerAtom(std::string_view name) {
 uint16_t AtomTable::add(std::string_view name) {
     if (auto i = integerAtom(name)) return *i;
     if (name.empty() || name.size() > kMaxName) return 0;
-    std::string key = upper(std::string(name));
+    std::string key = common::upper(name);
     if (auto it = byKey_.find(key); it != byKey_.end()) {
         ++atoms_[it->second].refs;
         return it->second;
@@ -43,7 +43,7 @@ uint16_t AtomTable::add(std::string_view name) {
 
 uint16_t AtomTable::find(std::string_view name) const {
     if (auto i = integerAtom(name)) return *i;
-    auto it = byKey_.find(upper(std::string(name)));
+    auto it = byKey_.find(common::upper(name));
     return it == byKey_.end() ? 0 : it->second;
 }
 
@@ -52,7 +52,7 @@ AtomTable::Deleted AtomTable::remove(uint16_t atom) {
     auto it = atoms_.find(atom);
     if (it == atoms_.end()) return Deleted::Unknown;
     if (--it->second.refs == 0) {
-        byKey_.erase(upper(it->second.name));
+        byKey_.erase(common::upper(it->second.name));
         atoms_.erase(it);
         next_ = std::min<uint32_t>(next_, atom);
     }

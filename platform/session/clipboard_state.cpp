@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "clipboard_formats.h"
-#include "text.h"
+#include "text_helpers.h"
 #include "windows_constants.h"
 
 namespace session {
@@ -71,7 +71,7 @@ void ClipboardState::leaveChain(uint16_t hwnd, uint16_t next) {
 
 uint16_t ClipboardState::registerFormat(const std::string &name) {
     if (name.empty()) return 0;
-    std::string key = upper(name);
+    std::string key = common::upper(name);
     if (auto it = registered_.find(key); it != registered_.end()) return it->second;
     if (nextFormat_ == 0) return 0;  // every number up to 0xFFFF is given
     uint16_t format = nextFormat_;
@@ -84,8 +84,8 @@ std::string ClipboardState::formatName(uint16_t format) const {
     if (const char *standard = wire::standardFormatName(format)) return standard;
     for (auto &[name, f] : registered_)
         if (f == format) return name;
-    if (format >= CF_PRIVATEFIRST && format <= CF_PRIVATELAST) return "private " + hex4(format);
-    return hex4(format);
+    if (format >= CF_PRIVATEFIRST && format <= CF_PRIVATELAST) return "private " + common::hex4(format);
+    return common::hex4(format);
 }
 
 void ClipboardState::windowGone(uint16_t hwnd) {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <new>
 
+#include "windows_constants.h"
+
 namespace session {
 
 namespace {
@@ -26,7 +28,6 @@ uint64_t pageUp(uint64_t v) {
 
 GlobalHeap::~GlobalHeap() {
     if (base_) munmap(base_, mapSize_);
-    if (fd_ >= 0) ::close(fd_);
 }
 
 bool GlobalHeap::create(uint32_t limit, std::string *error, int backingFd) {
@@ -37,18 +38,18 @@ bool GlobalHeap::create(uint32_t limit, std::string *error, int backingFd) {
     limit_ = limit;
     mapSize_ = heap::dataOffset() + limit;
     bool sealed = backingFd < 0;
-    fd_ = sealed ? memfd_create("global heap", MFD_CLOEXEC | MFD_ALLOW_SEALING) : backingFd;
-    if (fd_ < 0) return failed("cannot make the global heap");
-    if (ftruncate(fd_, static_cast<off_t>(mapSize_)) < 0)
+    fd_.reset(sealed ? memfd_create("global heap", MFD_CLOEXEC | MFD_ALLOW_SEALING) : backingFd);
+    if (!fd_) return failed("cannot make the global heap");
+    if (ftruncate(fd_.get(), static_cast<off_t>(mapSize_)) < 0)
         return failed("cannot size the global heap to " + std::to_string(mapSize_) + " bytes");
-    if (fallocate(fd_, 0, 0, static_cast<off_t>(heap::dataOffset())) < 0)
+    if (fallocate(fd_.get(), 0, 0, static_cast<off_t>(heap::dataOffset())) < 0)
         return failed("cannot reserve the global heap's " + std::to_string(heap::dataOffset()) +
                       " bytes of tables");
     // Nobody who holds the heap can shrink it under another's mapping (which would be SIGBUS
     // for every process that touches a block past the new end).
-    if (sealed && fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) < 0)
+    if (sealed && fcntl(fd_.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) < 0)
         return failed("cannot seal the global heap");
-    void *p = mmap(nullptr, mapSize_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    void *p = mmap(nullptr, mapSize_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(), 0);
     if (p == MAP_FAILED) return failed("cannot map the global heap");
     base_ = static_cast<uint8_t *>(p);
     hdr_ = new (base_) heap::Header{};
@@ -100,10 +101,10 @@ bool GlobalHeap::reserve(uint64_t offset, uint64_t length) {
     if (length == 0) return true;
     uint64_t start = heap::dataOffset() + offset, end = start + length;
     uint64_t first = pageUp(start), last = pageDown(end);
-    bool dropped =
-        last > first && fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
-                                  static_cast<off_t>(first), static_cast<off_t>(last - first)) == 0;
-    if (fallocate(fd_, 0, static_cast<off_t>(start), static_cast<off_t>(length)) < 0) {
+    bool dropped = last > first && fallocate(fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                             static_cast<off_t>(first),
+                                             static_cast<off_t>(last - first)) == 0;
+    if (fallocate(fd_.get(), 0, static_cast<off_t>(start), static_cast<off_t>(length)) < 0) {
         lastError_ = "no memory to back it: " + std::string(std::strerror(errno));
         return false;
     }
@@ -198,7 +199,7 @@ void GlobalHeap::giveBack(uint32_t offset, uint32_t length) {
     if (lo < base + start) lo += pageSize();
     if (hi > base + start + total) hi -= pageSize();
     if (hi > lo)
-        fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(lo),
+        fallocate(fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(lo),
                   static_cast<off_t>(hi - lo));
 }
 
@@ -233,6 +234,14 @@ void GlobalHeap::startClock(int64_t startNs, bool manual) {
 void GlobalHeap::advanceClock(uint32_t ms) {
     manualNow_ += ms;
     hdr_->manualNow.store(manualNow_);
+}
+
+void GlobalHeap::taskGone(uint32_t taskId, uint32_t slot) {
+    for (uint16_t h : handles()) {
+        const Block *e = entry(h);
+        if (e->ownerTask == taskId && !e->clipboard && !(e->flags & GMEM_DDESHARE)) release(h);
+    }
+    removeTask(slot);
 }
 
 }  // namespace session

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "heap_layout.h"
+#include "unique_fd.h"
 
 namespace session {
 
@@ -41,7 +42,7 @@ class GlobalHeap {
     // system then decides what can be backed.
     bool create(uint32_t limit, std::string *error, int backingFd = -1);
     // What tasks map: passed to each task when it joins.
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     size_t mapSize() const { return mapSize_; }
 
     // A new zero-filled block whose pages are reserved; 0 when the block table or the heap is
@@ -59,6 +60,9 @@ class GlobalHeap {
     uint32_t addTask(uint32_t taskId);
     void removeTask(uint32_t slot);
     void failNextLock(uint32_t slot);
+    // The task has ended: its blocks go, but those it shared (GMEM_DDESHARE) and those of the
+    // clipboard, and so does its slot.
+    void taskGone(uint32_t taskId, uint32_t slot);
 
     // The clock the tasks read.
     void startClock(int64_t startNs, bool manual);
@@ -78,7 +82,7 @@ class GlobalHeap {
     heap::Header &header() { return *hdr_; }
     uint8_t *data() { return base_ + heap::dataOffset(); }
 
-    int fd_ = -1;
+    common::UniqueFd fd_;
     uint8_t *base_ = nullptr;
     size_t mapSize_ = 0;
     heap::Header *hdr_ = nullptr;

@@ -47,13 +47,6 @@ void Server::on(Client &c, uint32_t seq, const wire::GlobalFree &r) {
     reply(c, seq, wire::HandleReply{0});
 }
 
-void Server::freeTaskBlocks(Client &c) {
-    for (uint16_t h : heap_.handles()) {
-        const auto *e = heap_.entry(h);
-        if (e->ownerTask == c.id && !e->clipboard && !(e->flags & GMEM_DDESHARE)) heap_.release(h);
-    }
-}
-
 // ---- Atoms ----
 
 void Server::on(Client &c, uint32_t seq, const wire::AddAtom &r) {

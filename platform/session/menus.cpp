@@ -1,7 +1,7 @@
 // The window table's system menus: each window's own copy, made on first use.
 #include <algorithm>
 
-#include "text.h"
+#include "text_helpers.h"
 #include "window_table.h"
 #include "windows_constants.h"
 
@@ -19,7 +19,7 @@ std::vector<MenuItem> standardSystemMenu() {
 
 // A dialog box (message boxes are dialogs too) can only be moved and closed.
 std::vector<MenuItem> systemMenuOf(const Window &w) {
-    if (upper(w.className) == "#32770") return {{SC_MOVE, 0, "&Move"}, {SC_CLOSE, 0, "&Close"}};
+    if (common::upper(w.className) == "#32770") return {{SC_MOVE, 0, "&Move"}, {SC_CLOSE, 0, "&Close"}};
     return standardSystemMenu();
 }
 }  // namespace

@@ -68,6 +68,17 @@ void Server::readFor(Client &c, uint32_t seq, Client &target, uint32_t offset, u
     pump(c);
 }
 
+// The client is gone: what others wait for from it ends now, with nothing, and so does what it
+// waited for.
+void Server::endWaitsOn(Client &c) {
+    for (auto &in : c.incoming) completeWait(in.id, 0, {});
+    c.incoming.clear();
+    for (auto &f : c.frames)
+        if (f.kind == Frame::Handler) completeWait(f.handling, 0, {});
+    c.frames.clear();
+    std::erase_if(waitOwner_, [id = c.id](auto &p) { return p.second == id; });
+}
+
 void Server::finishNow(uint32_t seq, const std::function<void(Frame &)> &then) {
     Frame f;
     f.seq = seq;

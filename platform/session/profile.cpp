@@ -1,4 +1,5 @@
 #include "profile.h"
+#include "unique_fd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,27 +47,6 @@ bool reject(std::string *error, std::string what, std::string_view value) {
 std::string systemError(const std::string &what, const std::string &path, int err) {
     return what + " " + path + ": " + std::strerror(err);
 }
-
-// Owns a file descriptor; closes it when it goes.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now, reporting the result (close can be where a delayed write error shows).
-    int close() {
-        int r = ::close(fd_);
-        fd_ = -1;
-        return r;
-    }
-
-  private:
-    int fd_;
-};
 
 // Removes the temporary file unless told the rename happened.
 class TempFile {
@@ -250,7 +230,7 @@ std::string File::text() const {
 
 bool readFile(const std::string &path, std::string *text, std::string *error) {
     text->clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    common::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) return true;
         *error = systemError("cannot open", path, errno);
@@ -307,7 +287,7 @@ bool writeFileAtomic(const std::string &path, std::string_view text, std::string
 
     // Beside the target, so the rename stays within one file system and cannot fail half way.
     std::string name = dir + "/." + base + ".XXXXXX";
-    Fd fd(::mkstemp(name.data()));
+    common::UniqueFd fd(::mkstemp(name.data()));
     if (fd.get() < 0) {
         *error = systemError("cannot create a temporary file in", dir, errno) + " (writing " +
                  path + ")";
@@ -345,7 +325,7 @@ bool writeFileAtomic(const std::string &path, std::string_view text, std::string
 
     // Make the rename itself durable. The new file is in place already, so a failure here is
     // not reported as a failed write.
-    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    common::UniqueFd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (d.get() >= 0) ::fsync(d.get());
     return true;
 }

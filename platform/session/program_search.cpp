@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "elf_file.h"
-#include "text.h"
+#include "text_helpers.h"
+#include "unique_fd.h"
 
 namespace session {
 
@@ -32,11 +33,11 @@ std::string findExact(const std::string &dir, const std::string &name) {
 
 std::string findFileAnyCase(const std::string &dir, const std::string &name) {
     if (auto exact = findExact(dir, name); !exact.empty()) return exact;
-    std::string want = upper(name);
+    std::string want = common::upper(name);
     if (DIR *d = opendir(dir.c_str())) {
         std::string found;
         while (dirent *e = readdir(d))
-            if (upper(e->d_name) == want) {
+            if (common::upper(e->d_name) == want) {
                 found = dir + "/" + e->d_name;
                 break;
             }
@@ -51,7 +52,7 @@ namespace {
 // "NAME.EXE" is also looked for as "NAME": the platform's programs carry no extension.
 std::vector<std::string> namesFor(const std::string &prog) {
     std::vector<std::string> names{prog};
-    if (prog.size() > 4 && upper(prog.substr(prog.size() - 4)) == ".EXE")
+    if (prog.size() > 4 && common::upper(prog.substr(prog.size() - 4)) == ".EXE")
         names.push_back(prog.substr(0, prog.size() - 4));
     return names;
 }
@@ -68,11 +69,10 @@ Located locateWithDirectory(const std::string &prog, const std::string &currentD
 // What the host can run: an executable file that is an ELF program or a script.
 bool hostProgram(const std::string &path) {
     if (access(path.c_str(), X_OK) != 0) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    common::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return false;
     char head[4] = {};
-    ssize_t n = ::read(fd, head, sizeof head);
-    ::close(fd);
+    ssize_t n = ::read(fd.get(), head, sizeof head);
     return (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) ||
            (n >= 2 && head[0] == '#' && head[1] == '!');
 }

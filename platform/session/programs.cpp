@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "program_search.h"
-#include "text.h"
+#include "text_helpers.h"
 
 extern char **environ;
 
@@ -60,11 +60,6 @@ ProgramStarter::ProgramStarter(const Options &opts, Log &log, RunningTasks tasks
     if (nextInstance_ < 32) nextInstance_ = 0x26;
 }
 
-ProgramStarter::~ProgramStarter() {
-    for (auto &ch : children_)
-        if (ch.pidfd >= 0) ::close(ch.pidfd);
-}
-
 void ProgramStarter::keepCpu(int cpu, const cpu_set_t &all) {
     cpu_ = cpu;
     allCpus_ = all;
@@ -87,7 +82,7 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
                                  const std::string &caller) {
     auto result = [&](uint16_t v, const std::string &how) {
         log_.add("winexec", caller + ": \"" + cmdLine + "\" -> " + std::to_string(v) +
-                                (v >= 32 ? " (" + hex4(v) + ")" : "") +
+                                (v >= 32 ? " (" + common::hex4(v) + ")" : "") +
                                 (how.empty() ? "" : ", " + how));
         return v;
     };
@@ -112,12 +107,12 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
     pid_t pid = spawn(found.path, words, token, !kind.windows);
     if (pid < 0) return result(0, "cannot start " + found.path + ": " + std::strerror(errno));
     if (kind.windows) {
-        PendingStart p{token, upper(kind.windows->name), found.path, "", hInstance, 0, show, pid};
+        PendingStart p{token, common::upper(kind.windows->name), found.path, "", hInstance, 0, show, pid};
         for (size_t i = 1; i < words.size(); ++i) p.cmdLine += (i > 1 ? " " : "") + words[i];
         addPending(std::move(p));
     }
     watchChild(pid, hInstance, kind.windows.has_value());
-    return result(hInstance, kind.windows ? "Windows program " + upper(kind.windows->name)
+    return result(hInstance, kind.windows ? "Windows program " + common::upper(kind.windows->name)
                                           : "non-Windows program");
 }
 
@@ -128,8 +123,8 @@ pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> ar
     auto env = programEnvironment(opts_.dir, token);
     auto argv = pointers(args), envp = pointers(env);
     std::string out = opts_.dir + "/programs.out";
-    int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    common::UniqueFd in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    common::UniqueFd outFd(::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
     const char *cwd = opts_.currentDir.c_str();
     bool ownCpus = hostOnly && cpu_ >= 0;
     pid_t pid = fork();
@@ -138,20 +133,16 @@ pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> ar
         // A program that is not a Windows program is no part of the session's machine.
         if (ownCpus) sched_setaffinity(0, sizeof allCpus_, &allCpus_);
         signal(SIGPIPE, SIG_DFL);
-        if (in >= 0) dup2(in, 0);
-        if (outFd >= 0) {
-            dup2(outFd, 1);
-            dup2(outFd, 2);
+        if (in) dup2(in.get(), 0);
+        if (outFd) {
+            dup2(outFd.get(), 1);
+            dup2(outFd.get(), 2);
         }
         if (chdir(cwd) != 0) _exit(127);
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    int forkErrno = errno;
-    if (in >= 0) ::close(in);
-    if (outFd >= 0) ::close(outFd);
     if (pid > 0) setpgid(pid, pid);
-    errno = forkErrno;
     return pid;
 }
 
@@ -165,9 +156,9 @@ void ProgramStarter::addPending(PendingStart p) {
 }
 
 void ProgramStarter::watchChild(pid_t pid, uint16_t hInstance, bool windows) {
-    Child ch{pid, pidfdOpen(pid), hInstance, windows};
-    if (ch.pidfd >= 0) watch_(ch.pidfd, true);
-    children_.push_back(ch);
+    Child ch{pid, common::UniqueFd(pidfdOpen(pid)), hInstance, windows};
+    if (ch.pidfd) watch_(ch.pidfd.get(), true);
+    children_.push_back(std::move(ch));
 }
 
 std::optional<PendingStart> ProgramStarter::claim(const std::string &token) {
@@ -181,20 +172,19 @@ std::optional<PendingStart> ProgramStarter::claim(const std::string &token) {
 
 bool ProgramStarter::owns(int fd) const {
     return std::any_of(children_.begin(), children_.end(),
-                       [fd](auto &ch) { return ch.pidfd == fd; });
+                       [fd](auto &ch) { return ch.pidfd && ch.pidfd.get() == fd; });
 }
 
 void ProgramStarter::childEnded(int fd) {
     auto it = std::find_if(children_.begin(), children_.end(),
-                           [fd](auto &ch) { return ch.pidfd == fd; });
+                           [fd](auto &ch) { return ch.pidfd && ch.pidfd.get() == fd; });
     if (it == children_.end()) return;
     int status = 0;
     pid_t pid = it->pid;
     if (waitpid(pid, &status, WNOHANG) == pid)
         log_.add("process", "process " + std::to_string(pid) + " of instance " +
-                                hex4(it->hInstance) + " ended with " + exitText(status));
+                                common::hex4(it->hInstance) + " ended with " + exitText(status));
     watch_(fd, false);
-    ::close(fd);
     children_.erase(it);
     // A Windows program that ended before it connected is no longer on its way.
     std::erase_if(pending_, [pid](auto &p) { return p.pid == pid; });
@@ -228,10 +218,7 @@ void ProgramStarter::stopAll() {
         kill(-ch.pid, SIGKILL);
         kill(ch.pid, SIGKILL);
     }
-    for (auto &ch : children_) {
-        waitpid(ch.pid, nullptr, 0);
-        if (ch.pidfd >= 0) ::close(ch.pidfd);
-    }
+    for (auto &ch : children_) waitpid(ch.pid, nullptr, 0);
     children_.clear();
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }

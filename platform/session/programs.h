@@ -15,6 +15,7 @@
 
 #include "log.h"
 #include "session.h"
+#include "unique_fd.h"
 
 namespace session {
 
@@ -37,7 +38,6 @@ class ProgramStarter {
     // it out again.
     ProgramStarter(const Options &opts, Log &log, RunningTasks tasks,
                    std::function<void(int, bool)> watch);
-    ~ProgramStarter();
     ProgramStarter(const ProgramStarter &) = delete;
 
     // The processor the session keeps to itself, and the set a host program runs on instead.
@@ -70,7 +70,7 @@ class ProgramStarter {
   private:
     struct Child {
         pid_t pid = 0;
-        int pidfd = -1;
+        common::UniqueFd pidfd;
         uint16_t hInstance = 0;
         bool windows = false;
     };

@@ -74,15 +74,10 @@ void Server::watchFd(int fd, bool add) {
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = fd;
-    epoll_ctl(epfd_, add ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, fd, add ? &ev : nullptr);
+    epoll_ctl(epfd_.get(), add ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, fd, add ? &ev : nullptr);
 }
 
-Server::~Server() {
-    for (auto &[id, c] : clients_)
-        if (c->fd >= 0) ::close(c->fd);
-    if (listenFd_ >= 0) ::close(listenFd_);
-    if (epfd_ >= 0) ::close(epfd_);
-}
+Server::~Server() = default;
 
 uint32_t Server::now() const {
     if (opts_.manualClock) return heap_.manualNow();
@@ -116,14 +111,14 @@ constexpr uint32_t kHelloMs = 2000;
 void Server::watchClient(Client &c) {
     epoll_event ev{};
     ev.events = (c.reading ? EPOLLIN : 0u) | (c.out.empty() ? 0u : EPOLLOUT);
-    ev.data.fd = c.fd;
-    epoll_ctl(epfd_, EPOLL_CTL_MOD, c.fd, &ev);
+    ev.data.fd = c.fd.get();
+    epoll_ctl(epfd_.get(), EPOLL_CTL_MOD, c.fd.get(), &ev);
 }
 
 void Server::queuePacket(Client &c, std::vector<uint8_t> pkt) {
-    if (c.dead || c.fd < 0) return;
+    if (c.dead || !c.fd) return;
     if (c.out.empty()) {
-        ssize_t n = ::send(c.fd, pkt.data(), pkt.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        ssize_t n = ::send(c.fd.get(), pkt.data(), pkt.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n == static_cast<ssize_t>(pkt.size())) return;
         if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             c.dead = true;  // dropped by afterEvents
@@ -142,7 +137,7 @@ void Server::queuePacket(Client &c, std::vector<uint8_t> pkt) {
 }
 
 void Server::sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd) {
-    if (c.dead || c.fd < 0) return;
+    if (c.dead || !c.fd) return;
     iovec iov{const_cast<uint8_t *>(pkt.data()), pkt.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr msg{};
@@ -156,7 +151,7 @@ void Server::sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd) {
     cm->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(cm), &fd, sizeof fd);
     // The first packet to a client: its socket has room for it, or the client is broken.
-    ssize_t n = c.out.empty() ? ::sendmsg(c.fd, &msg, MSG_DONTWAIT | MSG_NOSIGNAL) : -1;
+    ssize_t n = c.out.empty() ? ::sendmsg(c.fd.get(), &msg, MSG_DONTWAIT | MSG_NOSIGNAL) : -1;
     if (n != static_cast<ssize_t>(pkt.size())) {
         log("refused", taskName(c) + ": the reply to its hello could not be sent: " +
                            std::strerror(errno));
@@ -167,7 +162,7 @@ void Server::sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd) {
 void Server::flushClient(Client &c) {
     while (!c.out.empty()) {
         auto &pkt = c.out.front();
-        ssize_t n = ::send(c.fd, pkt.data(), pkt.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        ssize_t n = ::send(c.fd.get(), pkt.data(), pkt.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n != static_cast<ssize_t>(pkt.size())) {
             c.dead = true;
@@ -204,7 +199,7 @@ bool Server::setUp(std::string *error) {
         log("profile", "removed " + name + ", left by a write that did not finish");
     std::string path = opts_.dir + "/socket";
     ::unlink(path.c_str());
-    listenFd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    listenFd_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path) {
@@ -212,24 +207,21 @@ bool Server::setUp(std::string *error) {
         return false;
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0 ||
-        ::chmod(path.c_str(), 0600) < 0 || ::listen(listenFd_, 64) < 0) {
+    if (!listenFd_ ||
+        ::bind(listenFd_.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0 ||
+        ::chmod(path.c_str(), 0600) < 0 || ::listen(listenFd_.get(), 64) < 0) {
         *error = "cannot listen on " + path + ": " + std::strerror(errno);
         return false;
     }
-    epfd_ = epoll_create1(EPOLL_CLOEXEC);
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = listenFd_;
-    epoll_ctl(epfd_, EPOLL_CTL_ADD, listenFd_, &ev);
+    epfd_.reset(epoll_create1(EPOLL_CLOEXEC));
+    watchFd(listenFd_.get(), true);
     if (opts_.exitWithPid > 0) {
-        exitPidfd_ = pidfdOpen(opts_.exitWithPid);
-        if (exitPidfd_ < 0) {
+        exitPidfd_.reset(pidfdOpen(opts_.exitWithPid));
+        if (!exitPidfd_) {
             *error = "no process " + std::to_string(opts_.exitWithPid) + " to exit with";
             return false;
         }
-        ev.data.fd = exitPidfd_;
-        epoll_ctl(epfd_, EPOLL_CTL_ADD, exitPidfd_, &ev);
+        watchFd(exitPidfd_.get(), true);
     }
     if (opts_.oneCpu) {
         cpu_set_t allCpus;  // what the session had before it took one: for host programs
@@ -250,8 +242,8 @@ bool Server::setUp(std::string *error) {
 
 void Server::acceptClient() {
     for (;;) {
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+        common::UniqueFd fd(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!fd && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
             // The connection waits in the backlog; the listening socket stays readable, so it
             // is not watched until a descriptor is free again.
             auto t = Steady::now();
@@ -260,29 +252,26 @@ void Server::acceptClient() {
                                    ", with " + std::to_string(clients_.size()) + " connected");
                 acceptPauseLogged_ = t;
             }
-            epoll_ctl(epfd_, EPOLL_CTL_DEL, listenFd_, nullptr);
+            epoll_ctl(epfd_.get(), EPOLL_CTL_DEL, listenFd_.get(), nullptr);
             acceptPaused_ = t + std::chrono::seconds(1);
             return;
         }
-        if (fd < 0) return;
+        if (!fd) return;
         ucred cred{};
         socklen_t len = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) < 0 || cred.uid != getuid()) {
+        if (getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) < 0 ||
+            cred.uid != getuid()) {
             log("refused", "connection from uid " + std::to_string(cred.uid) + " (pid " +
                                std::to_string(cred.pid) + "): not the session's user");
-            ::close(fd);
             continue;
         }
         auto c = std::make_unique<Client>();
-        c->fd = fd;
         c->id = nextClientId_++;
         c->pid = cred.pid;
         c->helloDue = now() + kHelloMs;
-        fdClient_[fd] = c->id;
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.fd = fd;
-        epoll_ctl(epfd_, EPOLL_CTL_ADD, fd, &ev);
+        fdClient_[fd.get()] = c->id;
+        watchFd(fd.get(), true);
+        c->fd = std::move(fd);
         clients_[c->id] = std::move(c);
     }
 }
@@ -290,10 +279,7 @@ void Server::acceptClient() {
 void Server::listenAgain() {
     if (!acceptPaused_) return;
     acceptPaused_.reset();
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = listenFd_;
-    epoll_ctl(epfd_, EPOLL_CTL_ADD, listenFd_, &ev);
+    watchFd(listenFd_.get(), true);
 }
 
 void Server::dropSilentClients() {
@@ -321,7 +307,7 @@ void Server::readClient(Client &c, uint32_t events) {
             watchClient(c);
             return;
         }
-        ssize_t n = ::recv(c.fd, buf.data(), buf.size(), MSG_DONTWAIT);
+        ssize_t n = ::recv(c.fd.get(), buf.data(), buf.size(), MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) {
@@ -390,33 +376,27 @@ void Server::dispatchOne(Client &c, wire::Op op, uint32_t seq, std::span<const u
 
 void Server::dropClient(Client &c) {
     c.dead = true;
-    uint32_t id = c.id;
-    // Waits of others on this client end now, with nothing.
-    for (auto &in : c.incoming) completeWait(in.id, 0, {});
-    c.incoming.clear();
-    for (auto &f : c.frames)
-        if (f.kind == Frame::Handler) completeWait(f.handling, 0, {});
-    c.frames.clear();
-    std::erase_if(waitOwner_, [id](auto &p) { return p.second == id; });
-    std::erase_if(waiters_, [id](auto &w) { return w.client == id; });
-    dosTurns_.gone(id);
-    if (c.kind != wire::ClientKind::Control && c.hello) {
-        windowsGone(windows_.taskGone(id));
-        timers_.taskGone(id);
-        clip_.taskGone(c.id);
-        freeTaskBlocks(c);
-        heap_.removeTask(c.slot);
-        bool others = false;
-        for (auto &[oid, o] : clients_)
-            if (oid != id && !o->dead && o->module == c.module) others = true;
-        if (!others && c.kind == wire::ClientKind::Task)
-            classes_.moduleGone(c.module);
-        log("task", taskName(c) + " ended");
-    }
-    epoll_ctl(epfd_, EPOLL_CTL_DEL, c.fd, nullptr);
-    ::close(c.fd);
-    fdClient_.erase(c.fd);
-    c.fd = -1;
+    endWaitsOn(c);
+    std::erase_if(waiters_, [&](auto &w) { return w.client == c.id; });
+    dosTurns_.gone(c.id);
+    if (c.kind != wire::ClientKind::Control && c.hello) taskGone(c);
+    watchFd(c.fd.get(), false);
+    fdClient_.erase(c.fd.get());
+    c.fd.reset();
+}
+
+// The task has ended: each table forgets what was the task's.
+void Server::taskGone(Client &c) {
+    windowsGone(windows_.taskGone(c.id));
+    timers_.taskGone(c.id);
+    clip_.taskGone(c.id);
+    heap_.taskGone(c.id, c.slot);
+    // A module's classes go with its last task.
+    bool others = false;
+    for (auto &[oid, o] : clients_)
+        if (oid != c.id && !o->dead && o->module == c.module) others = true;
+    if (!others && c.kind == wire::ClientKind::Task) classes_.moduleGone(c.module);
+    log("task", taskName(c) + " ended");
 }
 
 int Server::epollTimeout() {
@@ -451,7 +431,7 @@ void Server::afterEvents() {
     for (bool again = true; again;) {
         again = false;
         for (auto &[id, c] : clients_)
-            if (c->dead && c->fd >= 0) {
+            if (c->dead && c->fd) {
                 dropClient(*c);
                 again = dropped = true;
                 break;
@@ -459,7 +439,7 @@ void Server::afterEvents() {
     }
     // A descriptor is free again: the connections that waited are taken.
     if (acceptPaused_ && (dropped || Steady::now() >= *acceptPaused_)) listenAgain();
-    std::erase_if(clients_, [](auto &p) { return p.second->dead && p.second->fd < 0; });
+    std::erase_if(clients_, [](auto &p) { return p.second->dead && !p.second->fd; });
     pumpAll();
     serveDosCalls();
     startNext();
@@ -472,29 +452,29 @@ void Server::stopAll() {
 }
 
 int Server::run(int readyFd) {
+    common::UniqueFd ready(readyFd);
     std::string error;
     if (!setUp(&error)) {
         std::fprintf(stderr, "win session: %s\n", error.c_str());
-        if (readyFd >= 0) ::close(readyFd);
         return 1;
     }
     signal(SIGPIPE, SIG_IGN);
     log("session", "started in " + opts_.dir);
-    if (readyFd >= 0) {
+    if (ready) {
         char one = 1;
-        (void)!::write(readyFd, &one, 1);
-        ::close(readyFd);
+        (void)!::write(ready.get(), &one, 1);
+        ready.reset();
     }
     startPrograms();
     std::vector<epoll_event> events(64);
     while (!stopping_) {
-        int n = epoll_wait(epfd_, events.data(), static_cast<int>(events.size()), epollTimeout());
+        int n = epoll_wait(epfd_.get(), events.data(), static_cast<int>(events.size()), epollTimeout());
         if (n < 0 && errno != EINTR) break;
         for (int i = 0; i < n; ++i) {
             int fd = events[i].data.fd;
-            if (fd == listenFd_) {
+            if (fd == listenFd_.get()) {
                 acceptClient();
-            } else if (fd == exitPidfd_) {
+            } else if (fd == exitPidfd_.get()) {
                 log("session", "the process it was started with ended");
                 stopping_ = true;
             } else if (auto it = fdClient_.find(fd); it != fdClient_.end()) {

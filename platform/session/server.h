@@ -1,5 +1,8 @@
-// The session's state and rules. One Server per session process, driven by one event loop;
-// its methods are spread over files by concern (messages, windows, clipboard, kernel, control).
+// The session: one Server per session process, driven by one event loop. It owns the links to
+// its clients and the message engine (queues, sends, waits); every other kind of state is a
+// table of its own (atoms, clipboard, timers, windows, classes, programs, heap, log). A request
+// is decoded and checked here, then carried out by its table; the handlers are in the file of
+// their concern (windows, clipboard, kernel, control, messages).
 #pragma once
 
 #include <sched.h>
@@ -18,13 +21,14 @@
 #include <vector>
 
 #include "atoms.h"
+#include "client.h"
 #include "clipboard_state.h"
 #include "dos_turns.h"
 #include "global_heap.h"
 #include "log.h"
 #include "programs.h"
 #include "session.h"
-#include "text.h"
+#include "text_helpers.h"
 #include "timers.h"
 #include "window_classes.h"
 #include "window_table.h"
@@ -32,62 +36,8 @@
 
 namespace session {
 
-using Steady = std::chrono::steady_clock;
-
-// What a client is waiting for, innermost last. A task can take a sent message only while its
-// innermost frame is a wait; a handler frame means it is running a window procedure.
-struct Frame {
-    enum Kind { GetMsg, Wait, Handler } kind = Wait;
-    uint32_t seq = 0;  // the request this frame answers
-    // GetMsg
-    wire::GetMessage get;
-    Steady::time_point deadline;
-    // Wait: for the result of a send or a data read made on the client's behalf
-    uint32_t waitId = 0;
-    bool ready = false;
-    int32_t result = 0;
-    std::vector<uint8_t> bytes;
-    std::function<void(Frame &)> then;  // runs when ready and innermost
-    // Handler
-    uint32_t handling = 0;
-};
-
-struct Incoming {
-    enum Kind { Send, Read } kind = Send;
-    uint32_t id = 0;
-    uint16_t hwnd = 0, msg = 0, wParam = 0;
-    int32_t lParam = 0;
-    uint32_t offset = 0;
-    uint16_t count = 0;
-};
-
-struct Posted {
-    uint16_t hwnd = 0, msg = 0, wParam = 0;
-    int32_t lParam = 0;
-    uint32_t time = 0;
-};
-
-struct Client {
-    int fd = -1;
-    uint32_t id = 0;
-    bool hello = false;
-    wire::ClientKind kind = wire::ClientKind::Control;
-    pid_t pid = 0;
-    std::string module, exePath;
-    uint16_t hInstance = 0;
-    uint32_t slot = 0;  // heap task slot
-    std::vector<Frame> frames;
-    std::deque<Incoming> incoming;
-    std::deque<Posted> posted;
-    bool quit = false;
-    int32_t quitCode = 0;
-    std::deque<std::vector<uint8_t>> out;  // packets the socket did not take yet
-    size_t outBytes = 0;                   // their size
-    bool reading = true;  // false while it leaves too much of its output unread
-    uint32_t helloDue = 0;  // session time by which a new connection must have said hello
-    bool dead = false;
-    bool waitedOnce = false;  // it has waited for a message at least once
-};
+using common::hex4;
+using common::upper;
 
 class Server {
   public:
@@ -130,6 +80,7 @@ class Server {
     void listenAgain();
     void dropSilentClients();
     void dropClient(Client &c);
+    void taskGone(Client &c);  // every table's hook
     void handlePacket(Client &c, std::span<const uint8_t> pkt);
     void dispatch(Client &c, std::span<const uint8_t> pkt);
     void dispatchOne(Client &c, wire::Op op, uint32_t seq, std::span<const uint8_t> pkt);
@@ -154,6 +105,7 @@ class Server {
                  std::function<void(Frame &)> then);
     // Runs what a send's answer would have run, at once: there is no one to send to.
     void finishNow(uint32_t seq, const std::function<void(Frame &)> &then);
+    void endWaitsOn(Client &c);
     void completeWait(uint32_t waitId, int32_t result, std::vector<uint8_t> bytes);
     bool deliver(Client &c);
     std::optional<wire::GetMessage::Reply> takeMessage(Client &c, const wire::GetMessage &g);
@@ -172,7 +124,6 @@ class Server {
     void putOnClipboard(Client &c, uint32_t seq, uint16_t format, uint16_t hmem);
 
     // kernel.cpp
-    void freeTaskBlocks(Client &c);
     std::string profilePath(const std::string &file) const;
     void startPrograms();
     void startNext();
@@ -183,7 +134,7 @@ class Server {
     uint16_t keyTarget(const Window &w);
 
     Options opts_;
-    int epfd_ = -1, listenFd_ = -1, exitPidfd_ = -1;
+    common::UniqueFd epfd_, listenFd_, exitPidfd_;
     // At the descriptor limit the session stops accepting until a connection closes (or a
     // second has passed), rather than find the listening socket readable for ever.
     std::optional<Steady::time_point> acceptPaused_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text.h"
+#include "text_helpers.h"
 
 namespace session {
 
@@ -21,9 +21,9 @@ ClassTable::ClassTable() {
 }
 
 bool ClassTable::add(const std::string &module, const wire::RegisterClass &r) {
-    std::string n = upper(r.name);
+    std::string n = common::upper(r.name);
     for (auto &k : classes_)
-        if (k->module == module && upper(k->name) == n) return false;
+        if (k->module == module && common::upper(k->name) == n) return false;
     auto k = std::make_unique<WindowClass>();
     k->module = module;
     k->name = r.name;
@@ -38,11 +38,11 @@ bool ClassTable::add(const std::string &module, const wire::RegisterClass &r) {
 }
 
 const WindowClass *ClassTable::find(const std::string &module, const std::string &name) const {
-    std::string n = upper(name);
+    std::string n = common::upper(name);
     for (auto &k : classes_)
-        if (k->module == module && upper(k->name) == n) return k.get();
+        if (k->module == module && common::upper(k->name) == n) return k.get();
     for (auto &k : classes_)
-        if (k->module.empty() && upper(k->name) == n) return k.get();
+        if (k->module.empty() && common::upper(k->name) == n) return k.get();
     return nullptr;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "text.h"
+#include "text_helpers.h"
 #include "windows_constants.h"
 
 namespace session {
@@ -78,7 +78,7 @@ uint16_t WindowTable::create(uint32_t owner, const std::string &module, const Wi
     w.iconic = (r.style & WS_MINIMIZE) != 0;
     w.needsPaint = w.visible;
     w.erase = true;
-    if (!child && r.parent) w.notes.push_back({"owner", hex4(r.parent)});
+    if (!child && r.parent) w.notes.push_back({"owner", common::hex4(r.parent)});
     uint16_t hwnd = w.hwnd;
     windows_[hwnd] = std::move(w);
     if (!child) zorder_.insert(zorder_.begin(), hwnd);
@@ -199,7 +199,7 @@ Window *WindowTable::resolve(const std::string &name, std::string *error) {
     for (auto hwnd : zorder_)
         if (Window *w = get(hwnd); w && w->title == name) return w;
     for (auto hwnd : zorder_)
-        if (Window *w = get(hwnd); w && upper(w->title) == upper(name)) return w;
+        if (Window *w = get(hwnd); w && common::upper(w->title) == common::upper(name)) return w;
     *error = "no window titled '" + name + "'";
     return nullptr;
 }

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "text.h"
+#include "text_helpers.h"
 #include "window_table.h"
 #include "windows_constants.h"
 
@@ -67,7 +67,7 @@ TEST_F(WindowTableTest, AnOwnedWindowIsTopLevelAndNotesItsOwner) {
     EXPECT_EQ(t.get(box)->parent, 0);
     ASSERT_EQ(t.get(box)->notes.size(), 1u);
     EXPECT_EQ(t.get(box)->notes[0].key, "owner");
-    EXPECT_EQ(t.get(box)->notes[0].value, session::hex4(main));
+    EXPECT_EQ(t.get(box)->notes[0].value, common::hex4(main));
     EXPECT_EQ(t.zorder(), (std::vector<uint16_t>{box, main}));
 }
 
