@@ -85,55 +85,12 @@ void Server::on(Client &c, uint32_t seq, const wire::Snapshot &) {
     out.debug = opts_.debug;
     out.now = now();
     out.dir = opts_.dir;
-    for (auto &[id, o] : clients_) {
-        if (o->dead || !o->hello || o->kind == wire::ClientKind::Control) continue;
-        std::string state = "running";
-        if (!o->frames.empty()) {
-            auto &f = o->frames.back();
-            state = f.kind == Frame::GetMsg ? (f.get.wait ? "waiting" : "peeking")
-                    : f.kind == Frame::Wait ? "sending"
-                                            : "handling a message";
-        } else if (o->kind == wire::ClientKind::Dos) {
-            state = "DOS";
-        }
-        out.tasks.push_back({o->id, o->hInstance, static_cast<uint16_t>(o->kind),
-                             static_cast<uint32_t>(o->pid), o->module, o->exePath, state});
-    }
-    for (auto &p : programs_.pending())
-        out.tasks.push_back({0, p.hInstance, 1, static_cast<uint32_t>(p.pid), p.module, p.exePath,
-                             "starting"});
-    auto add = [&](const Window &w) {
-        wire::WindowSnap s;
-        s.hwnd = w.hwnd;
-        s.parent = w.parent;
-        s.id = w.id;
-        s.ownerTask = w.owner;
-        s.module = w.module;
-        s.className = w.className;
-        s.title = w.title;
-        s.style = w.style;
-        s.x = w.x;
-        s.y = w.y;
-        s.w = w.w;
-        s.h = w.h;
-        s.visible = w.visible;
-        s.iconic = w.iconic;
-        s.maximized = w.maximized;
-        s.enabled = w.enabled;
-        s.needsPaint = w.needsPaint;
-        s.focus = windows_.focus() == w.hwnd;
-        s.active = windows_.active() == w.hwnd;
-        if (w.cls) s.classIcon = icons_.describe(w.cls->hIcon);
-        s.notes = w.notes;
-        if (auto *menu = windows_.menu(w.sysMenu))
-            for (auto &m : *menu) s.sysMenu.push_back({m.id, m.flags, m.text});
-        out.windows.push_back(std::move(s));
-    };
+    out.tasks = taskSnapshot();
     for (auto hwnd : windows_.zorder())
         if (Window *w = window(hwnd)) {
-            add(*w);
+            out.windows.push_back(windowSnapshot(*w));
             for (auto h : windows_.descendants(hwnd))
-                if (h != hwnd) add(*window(h));
+                if (h != hwnd) out.windows.push_back(windowSnapshot(*window(h)));
         }
     out.clipOpener = clip_.openerWindow();
     out.clipOwner = clip_.owner();
@@ -152,6 +109,56 @@ void Server::on(Client &c, uint32_t seq, const wire::Snapshot &) {
     }
     out.atoms = atoms_.snapshot();
     reply(c, seq, out);
+}
+
+std::vector<wire::TaskSnap> Server::taskSnapshot() const {
+    std::vector<wire::TaskSnap> out;
+    for (auto &[id, o] : clients_) {
+        if (o->dead || !o->hello || o->kind == wire::ClientKind::Control) continue;
+        std::string state = "running";
+        if (!o->frames.empty()) {
+            auto &f = o->frames.back();
+            state = f.kind == Frame::GetMsg ? (f.get.wait ? "waiting" : "peeking")
+                    : f.kind == Frame::Wait ? "sending"
+                                            : "handling a message";
+        } else if (o->kind == wire::ClientKind::Dos) {
+            state = "DOS";
+        }
+        out.push_back({o->id, o->hInstance, static_cast<uint16_t>(o->kind),
+                       static_cast<uint32_t>(o->pid), o->module, o->exePath, state});
+    }
+    for (auto &p : programs_.pending())
+        out.push_back({0, p.hInstance, 1, static_cast<uint32_t>(p.pid), p.module, p.exePath,
+                       "starting"});
+    return out;
+}
+
+wire::WindowSnap Server::windowSnapshot(const Window &w) const {
+    wire::WindowSnap s;
+    s.hwnd = w.hwnd;
+    s.parent = w.parent;
+    s.id = w.id;
+    s.ownerTask = w.owner;
+    s.module = w.module;
+    s.className = w.className;
+    s.title = w.title;
+    s.style = w.style;
+    s.x = w.x;
+    s.y = w.y;
+    s.w = w.w;
+    s.h = w.h;
+    s.visible = w.visible;
+    s.iconic = w.iconic;
+    s.maximized = w.maximized;
+    s.enabled = w.enabled;
+    s.needsPaint = w.needsPaint;
+    s.focus = windows_.focus() == w.hwnd;
+    s.active = windows_.active() == w.hwnd;
+    if (w.cls) s.classIcon = icons_.describe(w.cls->hIcon);
+    s.notes = w.notes;
+    if (auto *menu = windows_.menu(w.sysMenu))
+        for (auto &m : *menu) s.sysMenu.push_back({m.id, m.flags, m.text});
+    return s;
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::GetLog &) {

@@ -72,45 +72,23 @@ void Server::on(Client &c, uint32_t seq, const wire::GetAtomName &r) {
 
 // ---- Profile files ----
 
-std::string Server::profilePath(const std::string &file) const {
-    std::string name = file.empty() ? "WIN.INI" : file;
-    if (name.find('/') != std::string::npos) return name;
-    std::string found = findFileAnyCase(opts_.dir, name);
-    return found.empty() ? opts_.dir + "/" + name : found;
-}
-
 void Server::on(Client &c, uint32_t seq, const wire::GetProfileString &r) {
-    std::string path = profilePath(r.file), text, error;
+    std::string error;
     wire::GetProfileString::Reply out{r.def};
-    if (!profile::readFile(path, &text, &error)) {
+    if (auto f = profiles_.read(r.file, &error)) {
+        if (auto v = f->get(r.section, r.key)) out.value = *v;
+    } else {
         log("profile", error);
-    } else if (auto v = profile::File::parse(text).get(r.section, r.key)) {
-        out.value = *v;
     }
     reply(c, seq, out);
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::WriteProfileString &r) {
-    std::string path = profilePath(r.file), text, error;
-    if (!profile::readFile(path, &text, &error)) {
-        log("profile", error);
-        return reply(c, seq, wire::BoolReply{0});
-    }
-    auto f = profile::File::parse(text);
-    if (!r.hasKey)
-        f.removeSection(r.section);
-    else if (!r.hasValue)
-        f.removeKey(r.section, r.key);
-    else if (!f.set(r.section, r.key, r.value)) {
-        log("profile", taskName(c) + ": a value with a line break for [" + r.section + "] " +
-                           r.key + " in " + path);
-        return reply(c, seq, wire::BoolReply{0});
-    }
-    if (!profile::writeFileAtomic(path, f.text(), &error)) {
-        log("profile", error);
-        return reply(c, seq, wire::BoolReply{0});
-    }
-    reply(c, seq, wire::BoolReply{1});
+    std::string error;
+    auto written = profiles_.write(r, &error);
+    if (written == ProfileFiles::Written::BadValue) log("profile", taskName(c) + ": " + error);
+    if (written == ProfileFiles::Written::Failed) log("profile", error);
+    reply(c, seq, wire::BoolReply{written == ProfileFiles::Written::Yes});
 }
 
 // ---- WinExec ----
@@ -123,12 +101,11 @@ void Server::on(Client &c, uint32_t seq, const wire::WinExec &r) {
 void Server::startPrograms() {
     // WIN.INI's load= programs come up as icons, run= programs normally, then the one named
     // on the command line.
-    std::string text, error;
-    if (profile::readFile(profilePath(""), &text, &error)) {
-        auto f = profile::File::parse(text);
-        if (auto load = f.get("windows", "load"))
+    std::string error;
+    if (auto f = profiles_.read("", &error)) {
+        if (auto load = f->get("windows", "load"))
             for (auto &w : splitWords(*load)) programs_.queue(w, SW_SHOWMINNOACTIVE, "start (load=)");
-        if (auto run = f.get("windows", "run"))
+        if (auto run = f->get("windows", "run"))
             for (auto &w : splitWords(*run)) programs_.queue(w, SW_SHOWNORMAL, "start (run=)");
     }
     if (!opts_.program.empty()) {

@@ -18,13 +18,19 @@ bool inRange(const wire::GetMessage &g, uint16_t msg) {
 
 // ---- Frames ----
 
-void Server::sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint16_t wParam,
-                     int32_t lParam, std::function<void(Frame &)> then) {
+// A frame that waits, on the client's behalf, for the answer to a send or a read.
+Frame Server::waitFrame(uint32_t seq, std::function<void(Frame &)> then) {
     Frame f;
     f.kind = Frame::Wait;
     f.seq = seq;
     f.waitId = nextId_++;
     f.then = std::move(then);
+    return f;
+}
+
+void Server::sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint16_t wParam,
+                     int32_t lParam, std::function<void(Frame &)> then) {
+    Frame f = waitFrame(seq, std::move(then));
     Window *w = window(hwnd);
     Client *t = w ? client(w->owner) : nullptr;
     // A DOS machine's window answers as DefWindowProc would while the machine is not inside a
@@ -51,11 +57,7 @@ void Server::sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint1
 
 void Server::readFor(Client &c, uint32_t seq, Client &target, uint32_t offset, uint16_t count,
                      std::function<void(Frame &)> then) {
-    Frame f;
-    f.kind = Frame::Wait;
-    f.seq = seq;
-    f.waitId = nextId_++;
-    f.then = std::move(then);
+    Frame f = waitFrame(seq, std::move(then));
     waitOwner_[f.waitId] = c.id;
     Incoming in;
     in.kind = Incoming::Read;

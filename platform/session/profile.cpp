@@ -263,6 +263,36 @@ bool readFile(const std::string &path, std::string *text, std::string *error) {
     }
 }
 
+namespace {
+// The permission bits of the file that a write replaces (mode stays as it is when there is none);
+// false when the path is there but no regular file, or cannot be examined.
+bool modeToKeep(const std::string &path, mode_t *mode, std::string *error) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            *error = "cannot replace " + path + ": not a regular file";
+            return false;
+        }
+        *mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        *error = systemError("cannot examine", path, errno);
+        return false;
+    }
+    return true;
+}
+
+// Writes all of text; false with errno on failure.
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        text.remove_prefix(size_t(n));
+    }
+    return true;
+}
+}  // namespace
+
 bool writeFileAtomic(const std::string &path, std::string_view text, std::string *error) {
     size_t slash = path.rfind('/');
     std::string dir = slash == npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -273,17 +303,7 @@ bool writeFileAtomic(const std::string &path, std::string_view text, std::string
     }
 
     mode_t mode = 0600;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            *error = "cannot replace " + path + ": not a regular file";
-            return false;
-        }
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        *error = systemError("cannot examine", path, errno);
-        return false;
-    }
+    if (!modeToKeep(path, &mode, error)) return false;
 
     // Beside the target, so the rename stays within one file system and cannot fail half way.
     std::string name = dir + "/." + base + ".XXXXXX";
@@ -296,14 +316,9 @@ bool writeFileAtomic(const std::string &path, std::string_view text, std::string
     TempFile temp(name);
     ::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);  // the session starts programs
 
-    while (!text.empty()) {
-        ssize_t n = ::write(fd.get(), text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            *error = systemError("cannot write", temp.path(), errno) + " (writing " + path + ")";
-            return false;
-        }
-        text.remove_prefix(size_t(n));
+    if (!writeAll(fd.get(), text)) {
+        *error = systemError("cannot write", temp.path(), errno) + " (writing " + path + ")";
+        return false;
     }
     if (::fchmod(fd.get(), mode) != 0) {
         *error = systemError("cannot set the mode of", temp.path(), errno);

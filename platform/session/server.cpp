@@ -178,6 +178,27 @@ void Server::flushClient(Client &c) {
     watchClient(c);
 }
 
+// The session's socket, private to its user.
+bool Server::listen(std::string *error) {
+    std::string path = opts_.dir + "/socket";
+    ::unlink(path.c_str());
+    listenFd_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) {
+        *error = "the session path is too long for a socket: " + path;
+        return false;
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    if (!listenFd_ ||
+        ::bind(listenFd_.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0 ||
+        ::chmod(path.c_str(), 0600) < 0 || ::listen(listenFd_.get(), 64) < 0) {
+        *error = "cannot listen on " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 bool Server::setUp(std::string *error) {
     struct stat st {};
     if (stat(opts_.dir.c_str(), &st) < 0 || !S_ISDIR(st.st_mode)) {
@@ -197,22 +218,7 @@ bool Server::setUp(std::string *error) {
     // A session that died while it wrote a profile file left the new text beside it.
     for (auto &name : profile::removeLeftovers(opts_.dir))
         log("profile", "removed " + name + ", left by a write that did not finish");
-    std::string path = opts_.dir + "/socket";
-    ::unlink(path.c_str());
-    listenFd_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) {
-        *error = "the session path is too long for a socket: " + path;
-        return false;
-    }
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    if (!listenFd_ ||
-        ::bind(listenFd_.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0 ||
-        ::chmod(path.c_str(), 0600) < 0 || ::listen(listenFd_.get(), 64) < 0) {
-        *error = "cannot listen on " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!listen(error)) return false;
     epfd_.reset(epoll_create1(EPOLL_CLOEXEC));
     watchFd(listenFd_.get(), true);
     if (opts_.exitWithPid > 0) {

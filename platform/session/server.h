@@ -26,6 +26,7 @@
 #include "dos_turns.h"
 #include "global_heap.h"
 #include "log.h"
+#include "profiles.h"
 #include "programs.h"
 #include "session.h"
 #include "text_helpers.h"
@@ -73,6 +74,7 @@ class Server {
 
     // server.cpp
     bool setUp(std::string *error);
+    bool listen(std::string *error);
     void acceptClient();
     void readClient(Client &c, uint32_t events);
     void flushClient(Client &c);
@@ -99,6 +101,7 @@ class Server {
     // messages.cpp
     void pump(Client &c);
     void pumpAll();
+    Frame waitFrame(uint32_t seq, std::function<void(Frame &)> then);
     void sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint16_t wParam,
                  int32_t lParam, std::function<void(Frame &)> then);
     void readFor(Client &c, uint32_t seq, Client &target, uint32_t offset, uint16_t count,
@@ -124,13 +127,14 @@ class Server {
     void putOnClipboard(Client &c, uint32_t seq, uint16_t format, uint16_t hmem);
 
     // kernel.cpp
-    std::string profilePath(const std::string &file) const;
     void startPrograms();
     void startNext();
     bool tasksReachedTheirLoop() const;
 
     // control.cpp
     void checkWaiters();
+    std::vector<wire::TaskSnap> taskSnapshot() const;
+    wire::WindowSnap windowSnapshot(const Window &w) const;
     uint16_t keyTarget(const Window &w);
 
     Options opts_;
@@ -161,6 +165,7 @@ class Server {
     // KERNEL
     AtomTable atoms_;
     ProgramStarter programs_;
+    ProfileFiles profiles_{opts_.dir};
     std::vector<std::string> failAlloc_, failLock_;  // modules whose next call fails
 
     // Control
