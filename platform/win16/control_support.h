@@ -20,7 +20,12 @@ inline uint32_t kindOf(const wire::WindowInfo::Reply *i, uint32_t mask = 0x0F) {
     return i ? i->style & mask : 0;
 }
 
-// A fact about a window that the session keeps for `win screen`.
+// A fact about a window that the session keeps for `win screen` and the renderer. The controls'
+// keys: "check" (0, 1, 2) of buttons; "icon" of static icons; "selection" ("start,end" of an edit
+// field, the selected indices or "none" of a list), "first line" and "lines" of a multi-line
+// edit field, "password" (the character shown); "items" (one a line), "top" and "caret" of a
+// list or a combo box's list, "edit selection" and "dropped" (yes, no) of a combo box; "scroll"
+// ("POS of MIN..MAX") of a scroll bar control, "vscroll" and "hscroll" of a window's bars.
 void note(HWND hWnd, const std::string &key, const std::string &value);
 
 // WM_COMMAND to the control's parent: its id, and in lParam the control and the code.

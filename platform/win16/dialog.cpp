@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "control_support.h"
@@ -123,38 +124,66 @@ BaseUnits dialogFont(HWND hDlg) {
     return d ? d->units : systemBaseUnits();
 }
 
+namespace {
+// The program's template of that name, read; nullopt (and the fault logged) when it has none,
+// it is no template this dialog manager reads, or it names a menu the program does not have.
+std::optional<DialogTemplate> loadTemplate(const ResName &name, const std::string &what) {
+    const Resources &res = Task::get().resources();
+    auto bytes = res.raw(ResName(kResourceDialog), name);
+    if (!bytes) {
+        fault(what + ": the program has no dialog template of that name");
+        return std::nullopt;
+    }
+    std::string error;
+    auto tpl = parseTemplate(*bytes, &error);
+    if (!tpl) {
+        fault(what + ": " + error);
+        return std::nullopt;
+    }
+    if (!tpl->menu.empty() && !res.raw(ResName(kResourceMenu), ResName(tpl->menu.text()))) {
+        fault(what + ": the template's menu '" + tpl->menu.text() +
+              "' is not among the program's resources");
+        return std::nullopt;
+    }
+    return tpl;
+}
+
+void noteDialog(HWND hDlg, const ResName &name, const DialogTemplate &tpl, BaseUnits units) {
+    note(hDlg, "kind", "dialog");
+    note(hDlg, "template", name.text());
+    note(hDlg, "du", duText(tpl.x, tpl.y, tpl.cx, tpl.cy));
+    note(hDlg, "base units", std::to_string(units.cx) + "x" + std::to_string(units.cy));
+    if (tpl.style & kDsSetFont) note(hDlg, "font", std::to_string(tpl.pointSize) + " " + tpl.face);
+    if (!tpl.menu.empty()) note(hDlg, "menu", tpl.menu.text());
+}
+
+// WM_INITDIALOG, whose answer says whether the first tab stop is to get the focus. A dialog of
+// the program's own class hears it through its window procedure.
+BOOL initDialog(HWND hDlg, const Dialog &d, const DialogTemplate &tpl, LONG initParam) {
+    if (!tpl.className.empty())
+        return static_cast<BOOL>(SendMessage(hDlg, WM_INITDIALOG, d.firstTab, initParam));
+    return d.proc ? d.proc(hDlg, WM_INITDIALOG, d.firstTab, initParam) : TRUE;
+}
+}  // namespace
+
 HWND createDialog(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent, FARPROC lpDialogFunc,
                   LONG initParam, bool modal, const char *caller) {
-    Task &t = Task::get();
     if (!lpTemplateName) {
         fault(std::string(caller) + " without a template name");
         return 0;
     }
     ResName name = templateName(lpTemplateName);
     std::string what = std::string(caller) + " of '" + name.text() + "'";
-    auto bytes = t.resources().raw(ResName(kResourceDialog), name);
-    if (!bytes) {
-        fault(what + ": the program has no dialog template of that name");
-        return 0;
-    }
-    std::string error;
-    auto tpl = parseTemplate(*bytes, &error);
-    if (!tpl) {
-        fault(what + ": " + error);
-        return 0;
-    }
-    if (!tpl->menu.empty() && !t.resources().raw(ResName(kResourceMenu), ResName(tpl->menu.text()))) {
-        fault(what + ": the template's menu '" + tpl->menu.text() + "' is not among the program's resources");
-        return 0;
-    }
+    auto tpl = loadTemplate(name, what);
+    if (!tpl) return 0;
     ignoreLaterStyles(what, tpl->style);
     BaseUnits units = (tpl->style & kDsSetFont) ? fontBaseUnits(tpl->face, tpl->pointSize)
                                                 : systemBaseUnits();
     HWND hDlg = makeWindow(*tpl, hWndParent, hInstance, modal, units);
     if (!hDlg) {
         fault(what + (tpl->className.empty() ? ": the dialog window cannot be made"
-                                             : ": the dialog window of class '" + tpl->className.text() +
-                                                   "' cannot be made"));
+                                             : ": the dialog window of class '" +
+                                                   tpl->className.text() + "' cannot be made"));
         return 0;
     }
     Dialog &d = dialogs()[hDlg];
@@ -163,12 +192,7 @@ HWND createDialog(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent, FARP
     d.proc = reinterpret_cast<DLGPROC>(reinterpret_cast<void (*)()>(lpDialogFunc));
     d.units = units;
     d.modal = modal;
-    note(hDlg, "kind", "dialog");
-    note(hDlg, "template", name.text());
-    note(hDlg, "du", duText(tpl->x, tpl->y, tpl->cx, tpl->cy));
-    note(hDlg, "base units", std::to_string(units.cx) + "x" + std::to_string(units.cy));
-    if (tpl->style & kDsSetFont) note(hDlg, "font", std::to_string(tpl->pointSize) + " " + tpl->face);
-    if (!tpl->menu.empty()) note(hDlg, "menu", tpl->menu.text());
+    noteDialog(hDlg, name, *tpl, units);
     if (!makeControls(d, hDlg, *tpl, hInstance, what)) {
         // The procedure has not met the dialog yet, and hears nothing of its end.
         dialogs().erase(hDlg);
@@ -177,11 +201,7 @@ HWND createDialog(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent, FARP
     }
     d.firstTab = GetNextDlgTabItem(hDlg, 0, FALSE);
     d.prevFocus = GetFocus();
-    // A dialog of the program's own class hears WM_INITDIALOG through its window procedure.
-    if (tpl->className.empty())
-        d.takeFirst = d.proc ? d.proc(hDlg, WM_INITDIALOG, d.firstTab, initParam) : TRUE;
-    else
-        d.takeFirst = static_cast<BOOL>(SendMessage(hDlg, WM_INITDIALOG, d.firstTab, initParam));
+    d.takeFirst = initDialog(hDlg, d, *tpl, initParam);
     d.visible = modal || (tpl->style & WS_VISIBLE);
     return hDlg;
 }

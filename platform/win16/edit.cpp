@@ -291,6 +291,8 @@ LONG editProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             onKey(h, e, wParam);
             return 0;
         case WM_VSCROLL:
+            // The control's own scroll bar: the parent hears of it first.
+            if (wParam != SB_ENDSCROLL) notifyParent(h, EN_VSCROLL);
             scrollBy(h, e, wParam, static_cast<int16_t>(LOWORD(lParam)));
             return 0;
         case WM_LBUTTONDOWN:

@@ -104,6 +104,40 @@ void onClick(HWND h, ListBox &b, LPARAM lParam) {
     selChange(h, b);
 }
 
+// The LB_ messages on the selection and the top item.
+LONG selectionMessage(ListModel &l, UINT msg, WPARAM wParam, LPARAM lParam, bool *handled) {
+    auto index = static_cast<int16_t>(wParam);
+    switch (msg) {
+        case LB_SETCURSEL:
+            return l.setCurrent(index);
+        case LB_GETCURSEL:
+            return l.current();
+        case LB_SETSEL:
+            return l.setSelected(static_cast<int16_t>(LOWORD(lParam)), wParam != 0);
+        case LB_GETSEL:
+            return l.valid(index) ? (l.selected(index) ? 1 : 0) : LB_ERR;
+        case LB_SELITEMRANGE:
+            return l.selectRange(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)),
+                                 wParam != 0);
+        case LB_GETSELCOUNT:
+            return l.multiple() ? static_cast<LONG>(l.selection().size()) : LB_ERR;
+        case LB_GETSELITEMS: {
+            if (!l.multiple()) return LB_ERR;
+            auto *out = static_cast<int *>(farPointer(lParam));
+            auto sel = l.selection();
+            size_t n = out ? std::min<size_t>(sel.size(), wParam) : 0;
+            std::copy_n(sel.begin(), n, out);
+            return static_cast<LONG>(n);
+        }
+        case LB_GETTOPINDEX:
+            return l.top();
+        case LB_SETTOPINDEX:
+            return l.setTop(index);
+    }
+    *handled = false;
+    return 0;
+}
+
 }  // namespace
 
 bool changesList(UINT msg) {
@@ -163,38 +197,12 @@ LONG listMessage(ListModel &l, UINT msg, WPARAM wParam, LPARAM lParam, bool stri
             int at = l.find(index, text(farString(lParam)));
             return at == LB_ERR ? LB_ERR : l.setCurrent(at);
         }
-        case LB_SETCURSEL:
-            return l.setCurrent(index);
-        case LB_GETCURSEL:
-            return l.current();
-        case LB_SETSEL:
-            return l.setSelected(static_cast<int16_t>(LOWORD(lParam)), wParam != 0);
-        case LB_GETSEL:
-            return l.valid(index) ? (l.selected(index) ? 1 : 0) : LB_ERR;
-        case LB_SELITEMRANGE:
-            return l.selectRange(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)),
-                                 wParam != 0);
-        case LB_GETSELCOUNT:
-            return l.multiple() ? static_cast<LONG>(l.selection().size()) : LB_ERR;
-        case LB_GETSELITEMS: {
-            if (!l.multiple()) return LB_ERR;
-            auto *out = static_cast<int *>(farPointer(lParam));
-            auto sel = l.selection();
-            size_t n = out ? std::min<size_t>(sel.size(), wParam) : 0;
-            std::copy_n(sel.begin(), n, out);
-            return static_cast<LONG>(n);
-        }
-        case LB_GETTOPINDEX:
-            return l.top();
-        case LB_SETTOPINDEX:
-            return l.setTop(index);
         case LB_GETITEMDATA:
             return l.data(index);
         case LB_SETITEMDATA:
             return l.setData(index, lParam) ? 0 : LB_ERR;
     }
-    *handled = false;
-    return 0;
+    return selectionMessage(l, msg, wParam, lParam, handled);
 }
 
 void noteList(HWND h, const ListModel &l) {
