@@ -172,9 +172,10 @@ LONG comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             forgetControl(h);
             return 0;
         case WM_GETDLGCODE:
-            // While the list is down, Enter and Escape close it rather than the dialog.
-            return DLGC_WANTARROWS | DLGC_WANTCHARS | (hasEdit(c) ? DLGC_HASSETSEL : 0) |
-                   (c.dropped ? DLGC_WANTALLKEYS : 0);
+            // While the list is down, Enter and Escape close it rather than the dialog. (No
+            // DLGC_HASSETSEL: EM_SETSEL is CB_LIMITTEXT's number; the field selects its text
+            // itself when it gets the focus.)
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | (c.dropped ? DLGC_WANTALLKEYS : 0);
         case WM_SETTEXT:
             if (!hasEdit(c)) {
                 int at = c.list.find(-1, text(farString(lParam)));
@@ -202,6 +203,10 @@ LONG comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             drop(h, c, !c.dropped);
             return 0;
         case WM_SETFOCUS:
+            if (hasEdit(c)) {
+                c.edit.select(0, c.edit.text().size());
+                publish(h, c, false);
+            }
             notifyParent(h, CBN_SETFOCUS);
             return 0;
         case WM_KILLFOCUS:
