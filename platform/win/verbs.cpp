@@ -22,6 +22,21 @@ std::string countText(size_t n) {
     return n == 1 ? "1 word" : std::to_string(n) + " words";
 }
 
+// For a verb that reads its own arguments: --help among the options before its words (a
+// switch such as /3 counts as an option, a valued option's value is skipped).
+bool helpAmongOptions(const Verb &verb, const std::vector<std::string> &args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &w = args[i];
+        if (isHelp(w)) return true;
+        bool option = w.size() > 1 && (w[0] == '-' || (w[0] == '/' && w.size() == 2));
+        if (w == "--" || !option) return false;
+        if (w == kDirOption.name) ++i;
+        for (const Option &o : verb.options)
+            if (o.name == w && !o.value.empty()) ++i;
+    }
+    return false;
+}
+
 void checkWordCount(const Verb &verb, size_t n) {
     if (n >= verb.minWords && n <= verb.maxWords) return;
     if (verb.maxWords == 0) throw UsageError("takes no words, not " + countText(n));
@@ -162,7 +177,7 @@ int runCommand(std::span<const Verb> verbs, const std::vector<std::string> &args
         bool help = false;
         VerbArgs v;
         if (verb->ownArguments) {
-            help = !rest.empty() && isHelp(rest[0]);
+            help = helpAmongOptions(*verb, rest);
             v.dir = dir;
             v.words = std::move(rest);
         } else {

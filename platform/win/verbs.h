@@ -55,7 +55,7 @@ struct Verb {
     // From the first word on everything is a word, options included (a command line).
     bool commandLine = false;
     // The verb reads its arguments itself (all of them come as words); `options` are then only
-    // for the usage and help, and --help is seen as the first argument.
+    // for the usage and help, and --help is seen among the options before the first word.
     bool ownArguments = false;
     int (*run)(const VerbArgs &) = nullptr;
 };

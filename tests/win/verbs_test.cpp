@@ -33,6 +33,15 @@ const Verb kTable[] = {
          lastArgs = v;
          return 0;
      }},
+    {.name = "own",
+     .words = "[/X] [PROGRAM [ARGS...]]",
+     .options = {{"--size", "N", ""}},
+     .maxWords = wincmd::kAnyWords,
+     .ownArguments = true,
+     .run = [](const VerbArgs &v) {
+         lastArgs = v;
+         return 0;
+     }},
     {.name = "refuse",
      .run = [](const VerbArgs &) -> int { throw wincmd::UsageError("no such thing"); }},
     {.name = "break",
@@ -121,6 +130,29 @@ TEST(RunCommand, ExitCodesAndWhereTheTextsGo) {
     }
     // A usage error shows the verb's usage after the reason.
     EXPECT_EQ(run({"refuse"}).err, "win refuse: no such thing\nusage: win refuse [--dir DIR]\n");
+}
+
+// A verb that reads its own arguments gets them all; --help counts only among its options.
+TEST(RunCommand, OwnArgumentsComeWholeAndHelpOnlyBeforeTheWords) {
+    struct Case {
+        std::vector<std::string> args;
+        bool help;
+    } cases[] = {
+        {{"own", "--help"}, true},
+        {{"own", "/X", "--size", "--help", "-h"}, true},
+        {{"own", "--size", "--help"}, false},  // the value of --size
+        {{"own", "prog", "--help"}, false},
+        {{"own", "/bin/prog", "-h"}, false},
+        {{"own", "--", "--help"}, false},
+    };
+    for (const auto &c : cases) {
+        Outcome o = run(c.args);
+        EXPECT_EQ(o.code, 0);
+        EXPECT_EQ(o.out.starts_with("usage: win own "), c.help) << c.args.back();
+        if (!c.help) {
+            EXPECT_EQ(lastArgs.words, std::vector<std::string>(c.args.begin() + 1, c.args.end()));
+        }
+    }
 }
 
 TEST(RunCommand, HelpShowsTheOptionsAndTheDefaultDirectory) {
