@@ -9,7 +9,9 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh || { echo "test.sh: installing the packages failed" >&2; exit 1; }
 jobs=$(nproc)
-fuzzers=(profile_fuzz cmdtail_fuzz request_fuzz elf_fuzz dialog_template_fuzz)
+# Every fuzzer of fuzz/: NAME_fuzz.cpp builds NAME_fuzz.
+fuzzers=()
+for f in fuzz/*_fuzz.cpp; do fuzzers+=("$(basename "$f" .cpp)"); done
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/relayhub-test.XXXXXX") || exit 1
 trap 'rm -rf "$logs"' EXIT
