@@ -178,7 +178,7 @@ class Builder {
 
   private:
     bool isTop(const wire::WindowSnap &w) const {
-        return !(w.style & kWsChild) || !byHandle_.count(w.parent);
+        return !(w.style & WS_CHILD) || !byHandle_.count(w.parent);
     }
 
     std::optional<Icon> iconOf(const wire::WindowSnap &w, const std::string &fact,
@@ -276,7 +276,7 @@ class Builder {
             e.kind = Kind::ListBox;
         }
         for (auto &c : snap_.windows)
-            if (c.parent == w.hwnd && (c.style & kWsChild)) e.children.push_back(element(c, &w));
+            if (c.parent == w.hwnd && (c.style & WS_CHILD)) e.children.push_back(element(c, &w));
         return e;
     }
 

@@ -18,7 +18,7 @@ const Element *find(const Scene &s, uint16_t handle) {
 }
 
 bool selectable(const MenuItem &m) {
-    return !(m.flags & (kMfSeparator | kMfGrayed | kMfDisabled));
+    return !(m.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
 }
 
 // The window that has the keyboard: the active one, else the topmost that is shown.
@@ -86,7 +86,7 @@ std::vector<Command> Desk::click(const Scene &scene, const Frame &frame, int x, 
         case Hit::Control:
             return {{Command::Click, handleName(w->handle), std::to_string(hit->id)}};
         case Hit::Caption:
-            if (dbl && (w->style & kWsMaximizeBox))
+            if (dbl && (w->style & WS_MAXIMIZEBOX))
                 return sysCommand(w->maximized ? kScRestore : kScMaximize);
             return {};
         case Hit::Window:
@@ -110,7 +110,7 @@ std::vector<Command> Desk::key(const Scene &scene, const std::string &name) {
             int step = name == "Down" ? 1 : n - 1, i = menu_->highlight;
             for (int tries = 0; tries < n; ++tries) {
                 i = i < 0 ? (name == "Down" ? 0 : n - 1) : (i + step) % n;
-                if (!(w->sysMenu[i].flags & kMfSeparator)) break;
+                if (!(w->sysMenu[i].flags & MF_SEPARATOR)) break;
             }
             menu_->highlight = i;
         }

@@ -22,7 +22,7 @@ const Fonts &fonts() {
 }
 
 bool hasCaption(const Element &w) {
-    return (w.style & kWsCaption) == kWsCaption;
+    return (w.style & WS_CAPTION) == WS_CAPTION;
 }
 
 // A raised 3-D face: light grey, white above and left, dark grey below and right.
@@ -235,25 +235,25 @@ WindowLayout layoutWindow(const Element &w) {
         }
         l.outer = {x, y, ow, oh};
     } else if (w.maximized) {
-        l.border = (w.style & kWsThickFrame) ? kSizingFrame : 1;
+        l.border = (w.style & WS_THICKFRAME) ? kSizingFrame : 1;
         l.outer = {-l.border, -l.border, kScreenWidth + 2 * l.border, kScreenHeight + 2 * l.border};
     } else {
         l.outer = w.rect;
-        l.border = (w.style & kWsThickFrame)              ? kSizingFrame
-                   : (w.style & (kWsBorder | kWsCaption)) ? 1
+        l.border = (w.style & WS_THICKFRAME)              ? kSizingFrame
+                   : (w.style & (WS_BORDER | WS_CAPTION)) ? 1
                                                           : 0;
     }
     Rect inner = l.outer.inset(l.border);
     if (caption) {
         l.caption = {inner.x, inner.y, inner.w, kCaptionHeight - 1};
         const int box = kCaptionHeight - 1;
-        if (w.style & kWsSysMenu) l.sysBox = {inner.x, inner.y, box, box};
+        if (w.style & WS_SYSMENU) l.sysBox = {inner.x, inner.y, box, box};
         int right = inner.right();
-        if (w.style & kWsMaximizeBox) {
+        if (w.style & WS_MAXIMIZEBOX) {
             l.maxBox = {right - box, inner.y, box, box};
             right -= box;
         }
-        if (w.style & kWsMinimizeBox) l.minBox = {right - box, inner.y, box, box};
+        if (w.style & WS_MINIMIZEBOX) l.minBox = {right - box, inner.y, box, box};
         l.client = {inner.x, inner.y + kCaptionHeight, inner.w, inner.h - kCaptionHeight};
     } else {
         l.client = inner;
@@ -297,7 +297,7 @@ class Painter {
         const Font &f = *fonts().system;
         int width = 0, height = 2;
         for (auto &item : w.sysMenu) {
-            if (item.flags & kMfSeparator) {
+            if (item.flags & MF_SEPARATOR) {
                 height += kMenuSeparator;
                 continue;
             }
@@ -322,17 +322,17 @@ class Painter {
         int y = r.y + 1;
         for (size_t i = 0; i < w.sysMenu.size(); ++i) {
             const MenuItem &item = w.sysMenu[i];
-            if (item.flags & kMfSeparator) {
+            if (item.flags & MF_SEPARATOR) {
                 c_.hline(r.x + 1, y + kMenuSeparator / 2, r.w - 2, kBlack);
                 y += kMenuSeparator;
                 continue;
             }
             Rect row{r.x + 1, y, r.w - 2, f.height() + 2 * kMenuItemPad};
-            bool grey = item.flags & (kMfGrayed | kMfDisabled);
+            bool grey = item.flags & (MF_GRAYED | MF_DISABLED);
             bool lit = static_cast<int>(i) == highlight;
             if (lit) c_.fill(row, sys::kHighlight);
             uint8_t ink = lit ? sys::kHighlightText : grey ? sys::kGrayText : sys::kMenuText;
-            if (item.flags & kMfChecked) checkMark(row.x + 4, row.y + row.h / 2, ink);
+            if (item.flags & MF_CHECKED) checkMark(row.x + 4, row.y + row.h / 2, ink);
             drawMnemonic(c_, f, row.x + kMenuLeft, row.y + kMenuItemPad, item.text, ink);
             f_.hits.push_back({Hit::MenuItem, row, w.handle, 0, static_cast<int>(i)});
             y += row.h;
@@ -513,8 +513,8 @@ class Painter {
             case Kind::Edit:
             case Kind::ListBox: {
                 c_.fill(r, sys::kWindow);
-                if (c.style & kWsBorder) c_.frame(r, sys::kWindowFrame);
-                Rect inner = r.inset((c.style & kWsBorder) ? 2 : 1);
+                if (c.style & WS_BORDER) c_.frame(r, sys::kWindowFrame);
+                Rect inner = r.inset((c.style & WS_BORDER) ? 2 : 1);
                 Canvas::ClipGuard in(c_, inner);
                 int y = inner.y;
                 for (const std::string &line : wrapText(font, c.text, inner.w)) {

@@ -9,6 +9,7 @@
 
 #include "canvas.h"
 #include "icon.h"
+#include "windows_constants.h"
 
 namespace render {
 
@@ -31,19 +32,11 @@ enum class Kind {
 
 enum class Align { Left, Centre, Right };
 
-// Window styles the renderer reads.
-inline constexpr uint32_t kWsCaption = 0x00C00000, kWsSysMenu = 0x00080000,
-                          kWsThickFrame = 0x00040000, kWsMinimizeBox = 0x00020000,
-                          kWsMaximizeBox = 0x00010000, kWsBorder = 0x00800000,
-                          kWsChild = 0x40000000, kWsPopup = 0x80000000;
-
 struct MenuItem {
     uint16_t id = 0;
-    uint16_t flags = 0;  // MF_GRAYED 0x1, MF_DISABLED 0x2, MF_CHECKED 0x8, MF_SEPARATOR 0x800
+    uint16_t flags = 0;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR
     std::string text;
 };
-inline constexpr uint16_t kMfGrayed = 0x1, kMfDisabled = 0x2, kMfChecked = 0x8,
-                          kMfSeparator = 0x800;
 
 struct Element {
     uint16_t handle = 0;

@@ -11,14 +11,14 @@ Scene desktop() {
     Element main;
     main.handle = 0x2010;
     main.kind = Kind::Overlapped;
-    main.style = kWsCaption | kWsSysMenu | kWsThickFrame | kWsMinimizeBox | kWsMaximizeBox;
+    main.style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     main.title = "Main";
     main.rect = {100, 50, 300, 200};
     main.active = true;
-    main.sysMenu = {{0xF120, kMfGrayed, "&Restore"},
+    main.sysMenu = {{0xF120, MF_GRAYED, "&Restore"},
                     {0xF020, 0, "Mi&nimize"},
                     {0xF030, 0, "Ma&ximize"},
-                    {0, kMfSeparator, ""},
+                    {0, MF_SEPARATOR, ""},
                     {0xF060, 0, "&Close"}};
     Element button;
     button.handle = 0x2014;

@@ -79,7 +79,7 @@ Element control(uint16_t handle, int id, Kind kind, const std::string &title, Re
     e.kind = kind;
     e.title = title;
     e.du = du;
-    e.style = kWsChild;
+    e.style = WS_CHILD;
     return e;
 }
 
@@ -88,7 +88,7 @@ Element optionsDialog() {
     Element d;
     d.handle = 0x2004;
     d.kind = Kind::Dialog;
-    d.style = kWsPopup | kWsCaption | kWsSysMenu;
+    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     d.title = "RelayHub Options";
     d.rect = {145, 128, 0, 0};
     d.du = Rect{97, 79, 231, 95};
@@ -182,7 +182,7 @@ TEST(Draw, ActiveAndInactiveCaptionsHaveWindows30sDefaultColours) {
         Element w;
         w.handle = static_cast<uint16_t>(0x100 + i);
         w.kind = Kind::Overlapped;
-        w.style = kWsCaption | kWsSysMenu | kWsThickFrame | kWsMinimizeBox | kWsMaximizeBox;
+        w.style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
         w.title = i == 0 ? "Active" : "Inactive";
         w.rect = {10 + 310 * i, 40, 300, 200};
         w.active = i == 0;
@@ -243,7 +243,7 @@ TEST(Draw, MessageBoxSignsDifferAndItsButtonsCanBeFound) {
         Element box;
         box.handle = 0x500;
         box.kind = Kind::MessageBox;
-        box.style = kWsPopup | kWsCaption | kWsSysMenu;
+        box.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
         box.title = "RelayHub";
         box.text = "Cannot start NOTEPAD.EXE.";
         box.stock = sign;
