@@ -178,7 +178,7 @@ void Server::checkWaiters() {
     // Idle means nothing is left to handle, events the loop has not read yet included: a task
     // killed a moment ago has a hang-up waiting, and its windows are still in the table.
     epoll_event pending;
-    bool isIdle = epoll_wait(epfd_, &pending, 1, 0) == 0 && idle();
+    bool isIdle = epoll_wait(epfd_.get(), &pending, 1, 0) == 0 && idle();
     auto now = Steady::now();
     std::vector<Waiter> still;
     for (auto &w : waiters_) {
