@@ -42,13 +42,7 @@ void Server::sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint1
         return;
     }
     waitOwner_[f.waitId] = c.id;
-    Incoming in;
-    in.kind = Incoming::Send;
-    in.id = f.waitId;
-    in.hwnd = hwnd;
-    in.msg = msg;
-    in.wParam = wParam;
-    in.lParam = lParam;
+    Incoming in{Incoming::Send, f.waitId, hwnd, msg, wParam, lParam, 0, 0};
     c.frames.push_back(std::move(f));
     t->incoming.push_back(in);
     if (t != &c) pump(*t);
@@ -59,11 +53,7 @@ void Server::readFor(Client &c, uint32_t seq, Client &target, uint32_t offset, u
                      std::function<void(Frame &)> then) {
     Frame f = waitFrame(seq, std::move(then));
     waitOwner_[f.waitId] = c.id;
-    Incoming in;
-    in.kind = Incoming::Read;
-    in.id = f.waitId;
-    in.offset = offset;
-    in.count = count;
+    Incoming in{Incoming::Read, f.waitId, 0, 0, 0, 0, offset, count};
     c.frames.push_back(std::move(f));
     target.incoming.push_back(in);
     pump(target);
