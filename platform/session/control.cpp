@@ -279,6 +279,12 @@ void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Type &r) {
+    // Each character is a posted message: a text is typed a screenful at a time, not a file.
+    constexpr size_t kMaxTyped = 4096;
+    if (r.text.size() > kMaxTyped)
+        return reply(c, seq, wire::ErrorReply{0, "a text of " + std::to_string(r.text.size()) +
+                                                     " characters; at most " +
+                                                     std::to_string(kMaxTyped) + " are typed at once"});
     std::string error;
     Window *w = windows_.resolve(r.window, &error);
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});

@@ -182,6 +182,9 @@ TEST_F(DialogTest, TypingEditsTheFieldWithinItsLimit) {
     press("Controls", "Home");
     press("Controls", "Delete");
     EXPECT_EQ(control("Controls", 200).title, "i ther");
+    auto tooLong = type("Controls", std::string(5000, 'x'));
+    EXPECT_FALSE(tooLong.ok);
+    EXPECT_EQ(tooLong.error, "a text of 5000 characters; at most 4096 are typed at once");
     press("Controls", "Right");
     press("Controls", "Shift+End");
     EXPECT_EQ(noteOf(control("Controls", 200), "selection"), "1,6");
