@@ -6,7 +6,9 @@
 // its own, a program started twice: must be 0), and what the heap and the atom table hold
 // against what they held at the start.
 //
-//     soak_chaos [--exchanges N] [--clients K] [--seed S]      (10000, 8, the time)
+//     soak_chaos [--exchanges N] [--clients K] [--seed S] [--calm 1]   (10000, 8, the time)
+//
+// With --calm 1 nothing is killed or stopped: the same exchanges under plain concurrency.
 //
 // It is not a test: it runs for long, on a real clock, and its figures are for people. The exit
 // code is 1 when anything was falsely reported or left behind.
@@ -45,6 +47,7 @@ struct Options {
     int exchanges = 10000;
     int clients = 8;
     unsigned seed = static_cast<unsigned>(Clock::now().time_since_epoch().count());
+    bool calm = false;
 };
 
 struct Run {
@@ -159,6 +162,7 @@ Options parse(int argc, char **argv) {
         if (k == "--exchanges") o.exchanges = static_cast<int>(v);
         else if (k == "--clients") o.clients = static_cast<int>(v);
         else if (k == "--seed") o.seed = static_cast<unsigned>(v);
+        else if (k == "--calm") o.calm = v != 0;
         else throw std::runtime_error("unknown option " + k);
     }
     if (o.exchanges < 1 || o.clients < 1) throw std::runtime_error("nothing to do");
@@ -182,7 +186,8 @@ int soak(const Options &o) {
     std::atomic<bool> done{false};
     Chaos c;
     auto t0 = Clock::now();
-    std::thread monkey(chaos, std::ref(session), std::ref(done), o.seed, std::ref(c));
+    std::thread monkey;
+    if (!o.calm) monkey = std::thread(chaos, std::ref(session), std::ref(done), o.seed, std::ref(c));
     std::vector<std::thread> clients;
     for (int k = 0; k < o.clients; ++k) {
         clients.emplace_back([&, k] {
@@ -190,7 +195,7 @@ int soak(const Options &o) {
             for (int n; (n = next++) < o.exchanges;) {
                 // One client in twenty is killed, at some moment of its exchange.
                 microseconds killAfter{0};
-                if (std::uniform_int_distribution<>(0, 19)(rng) == 0)
+                if (!o.calm && std::uniform_int_distribution<>(0, 19)(rng) == 0)
                     killAfter = microseconds(std::uniform_int_distribution<>(1, 5000)(rng));
                 runs[static_cast<size_t>(n)] =
                     runClient(relaycmd, session.envEntry(), n, killAfter);
@@ -199,7 +204,7 @@ int soak(const Options &o) {
     }
     for (auto &t : clients) t.join();
     done = true;
-    monkey.join();
+    if (monkey.joinable()) monkey.join();
     double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
 
     // A last exchange once the chaos is over: whatever a killed client left goes with it.
