@@ -191,9 +191,39 @@ int typeCommand(Interpreter &in, std::string_view tail) {
     return 0;
 }
 
+// COPY CON FILE: what is typed, up to Ctrl-Z or the end of the input, into the file.
+int copyFromConsole(Interpreter &in, const std::string &target) {
+    std::string error;
+    auto to = in.drives().resolve(target, &error);
+    if (!to || to->directory) {
+        in.console().line(to ? "File creation error" : error);
+        in.console().line("        0 file(s) copied");
+        return 1;
+    }
+    std::string text;
+    for (;;) {
+        auto line = in.console().readLine();
+        if (!line) break;
+        auto eof = line->find('\x1a');
+        text += line->substr(0, eof);
+        if (eof != std::string::npos) break;
+        text += "\r\n";
+    }
+    std::ofstream out(to->host, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+        in.console().line("File creation error");
+        in.console().line("        0 file(s) copied");
+        return 1;
+    }
+    in.console().line("        1 file(s) copied");
+    return 0;
+}
+
 int copyCommand(Interpreter &in, std::string_view tail) {
     auto args = arguments(tail);
     if (missing(in, args, 1)) return 1;
+    if (deviceName(args[0]) == "CON" && args.size() > 1) return copyFromConsole(in, args[1]);
     auto sources = matchFiles(in, args[0]);
     if (!sources) return 1;
     if (sources->files.empty()) {

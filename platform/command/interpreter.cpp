@@ -57,15 +57,6 @@ std::vector<std::string> splitAt(std::string_view s, char separator) {
     return out;
 }
 
-// A device name stands for the device with any extension and in any directory.
-std::string deviceOf(std::string_view name) {
-    auto slash = name.find_last_of("\\:");
-    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    std::string base = upper(splitDosName(name).first);
-    if (base == "NUL" || base == "CON") return base;
-    return "";
-}
-
 // Undoes a redirection when the command is done.
 class Redirected {
   public:
@@ -269,7 +260,7 @@ int Interpreter::runSegment(const Segment &segment) {
     Redirected undo(console_);
     const Redirection &r = segment.redirection;
     auto open = [&](const std::string &name, bool output) -> int {
-        std::string device = deviceOf(name);
+        std::string device = deviceName(name);
         if (device == "NUL") return ::open("/dev/null", output ? O_WRONLY : O_RDONLY | O_CLOEXEC);
         if (device == "CON") return ::dup(output ? 1 : 0);
         std::string error;
@@ -438,7 +429,7 @@ int Interpreter::runIf(std::string_view tail) {
         rest = afterCondition;
         std::string error;
         auto path = drives_.parse(name, &error);
-        if (!deviceOf(name).empty()) {
+        if (!deviceName(name).empty()) {
             condition = true;
         } else if (path && !path->parts.empty() && hasWildcards(path->parts.back())) {
             if (auto dir = drives_.hostDirectory(path->parent()))

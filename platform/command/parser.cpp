@@ -121,6 +121,14 @@ std::string_view afterDelimiter(std::string_view tail) {
     return tail;
 }
 
+std::string deviceName(std::string_view name) {
+    auto slash = name.find_last_of("\\:");
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    std::string base = upper(name.substr(0, name.find('.')));
+    if (base == "NUL" || base == "CON") return base;
+    return "";
+}
+
 bool isSwitch(std::string_view word, char letter) {
     return word.size() == 2 && word[0] == '/' && upper(word.substr(1)) == upper({&letter, 1});
 }

@@ -44,6 +44,10 @@ std::vector<std::string> splitWords(std::string_view tail);
 // The tail without the one delimiter DOS drops after a command's name (ECHO, REM, SET...).
 std::string_view afterDelimiter(std::string_view tail);
 
+// "NUL" or "CON" when a file name stands for that device (with any extension, in any
+// directory), else empty.
+std::string deviceName(std::string_view name);
+
 // A word that is a switch, "/P" for instance; `letter` in any case.
 bool isSwitch(std::string_view word, char letter);
 

@@ -118,6 +118,8 @@ TEST_F(Interpreter, InternalCommandsSayWhatDosSays) {
          0},
         {"copy readme.txt readme.txt",
          "File cannot be copied onto itself\r\n        0 file(s) copied\r\n", 1},
+        {"copy con typed.txt\nfirst line\nsecond\x1a\ntype typed.txt\n",
+         "        1 file(s) copied\r\nfirst line\r\nsecond", 0},
         {"copy nosuch.txt x.txt", "File not found\r\n        0 file(s) copied\r\n", 1},
         {"ren readme.txt notes.doc\ntype notes.doc\ntype readme.txt\n",
          "line one\nline two\nFile not found\r\n", 1},
