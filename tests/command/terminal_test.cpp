@@ -106,6 +106,19 @@ TEST_F(Terminal, CtrlCInABatchFileAsksWhetherToTerminateIt) {
     EXPECT_EQ(p->finish(), 128 + 2);
 }
 
+TEST_F(Terminal, CtrlCAtPauseAsksToo) {
+    t_.file("c/wait.bat", "@echo off\r\npause\r\necho after the pause\r\n");
+    auto p = prompt();
+    p->send("wait\r");
+    p->waitFor("Press any key to continue . . .");
+    p->send("\x03");
+    p->waitFor("Terminate batch job (Y/N)? ");
+    std::string rest = type(*p, "Y");
+    EXPECT_EQ(rest.find("after the pause"), std::string::npos) << rest;
+    p->send("exit\r");
+    EXPECT_EQ(p->finish(), 0);
+}
+
 TEST_F(Terminal, CtrlCReachesNeitherTheShellThatStartedThePrompt) {
     // A script that starts the prompt, as the start script does: Ctrl-C at the prompt and in a
     // program leave the script running, so that it goes on once the prompt ends.
