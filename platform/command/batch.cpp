@@ -1,7 +1,6 @@
 #include "batch.h"
 
 #include "dos_names.h"
-#include "parser.h"
 #include "read_file.h"
 
 namespace command {

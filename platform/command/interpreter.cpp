@@ -316,23 +316,25 @@ int Interpreter::runInternal(const std::string &name, std::string_view tail) {
     return status_ = rc != 0 ? rc : errorLevel_;
 }
 
+std::optional<FoundProgram> Interpreter::find(const std::string &name,
+                                              const SearchPlaces &places) const {
+    if (name.find_first_of("\\:") == std::string::npos) return findProgram(name, places);
+    // A DOS path: only its own directory is looked in.
+    auto cut = name.find_last_of("\\:");
+    std::string dirPart = name.substr(0, cut + 1);
+    if (dirPart.size() > 1 && dirPart.back() == '\\') dirPart.pop_back();
+    std::string error;
+    auto dir = drives_.parse(dirPart, &error);
+    if (!dir) return std::nullopt;
+    auto host = drives_.hostDirectory(*dir);
+    if (!host) return std::nullopt;
+    return findInDirectory(*host, name.substr(cut + 1), true);
+}
+
 int Interpreter::runExternal(const Invocation &inv) {
-    std::optional<FoundProgram> found;
     const std::string &name = inv.name;
     SearchPlaces places = searchPlaces();
-    if (name.find_first_of("\\:") != std::string::npos) {
-        // A DOS path: only its own directory is looked in.
-        auto cut = name.find_last_of("\\:");
-        std::string dirPart = name.substr(0, cut + 1);
-        if (dirPart.size() > 1 && dirPart.back() == '\\') dirPart.pop_back();
-        std::string error;
-        auto dir = drives_.parse(dirPart, &error);
-        std::optional<std::string> host;
-        if (dir) host = drives_.hostDirectory(*dir);
-        if (host) found = findInDirectory(*host, name.substr(cut + 1), true);
-    } else {
-        found = findProgram(name, places);
-    }
+    std::optional<FoundProgram> found = find(name, places);
     if (!found) {
         console_.line("Bad command or file name");
         return status_ = kNotFoundExitCode;
@@ -528,9 +530,7 @@ int Interpreter::runCall(std::string_view tail) {
     Invocation inv = splitCommand(tail);
     if (inv.name.empty()) return status_ = errorLevel_;
     if (isInternalCommand(inv.name)) return runCommand(tail);
-    SearchPlaces places = searchPlaces();
-    std::optional<FoundProgram> found;
-    if (inv.name.find_first_of("\\:") == std::string::npos) found = findProgram(inv.name, places);
+    auto found = find(inv.name, searchPlaces());
     if (!found || !found->batch) return runCommand(tail);
     std::size_t depth = batches_.size();
     startBatch(found->path, inv, true);

@@ -82,6 +82,9 @@ class Interpreter {
     void runBatches(std::size_t depth);
     bool askTerminateBatch();
     SearchPlaces searchPlaces() const;
+    // What a typed name stands for: looked for along the search places, or, for a DOS path,
+    // in its own directory.
+    std::optional<FoundProgram> find(const std::string &name, const SearchPlaces &places) const;
 
     Setup setup_;
     Console console_;
