@@ -145,9 +145,9 @@ std::optional<FoundProgram> findProgram(std::string_view name, const SearchPlace
     return std::nullopt;
 }
 
-Terminal::Terminal() {
+Terminal::Terminal(bool takeForeground) {
     int fd = STDIN_FILENO;
-    if (!::isatty(fd)) return;
+    if (!takeForeground || !::isatty(fd)) return;
     pid_t foreground = ::tcgetpgrp(fd);
     // Only a process that owns the terminal's foreground takes it over; one started in the
     // background of a shell leaves it alone.

@@ -49,7 +49,8 @@ inline constexpr int kNotFoundExitCode = 127;
 // interpreter's group, as they share a shell's in a script.
 class Terminal {
   public:
-    Terminal();
+    // With takeForeground false, programs always share the interpreter's group.
+    explicit Terminal(bool takeForeground = true);
     ~Terminal();
     Terminal(const Terminal &) = delete;
     Terminal &operator=(const Terminal &) = delete;

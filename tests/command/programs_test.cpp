@@ -184,7 +184,7 @@ TEST_F(DosDirs, RunsTheProgramWithItsRawTailNamedForItsOwnProcess) {
     program("sys/show", "printf '%s|%s|%s|%s|%s|' \"$DOS_CMDTAIL\" \"$$\" \"$WIN_SESSION\" \"$#\" "
                         "\"$(pwd)\" > " + out + "\nfor a; do printf '[%s]' \"$a\" >> " + out +
                             "; done\nexit 7\n");
-    command::Terminal terminal;
+    command::Terminal terminal(false);
     command::ProgramRun run;
     run.path = root_ + "/sys/show";
     run.name = "SHOW.EXE";
@@ -204,7 +204,7 @@ TEST_F(DosDirs, RunsTheProgramWithItsRawTailNamedForItsOwnProcess) {
 
 TEST_F(DosDirs, AProgramKilledBySignalGivesShellStyleCode) {
     program("sys/dies", "kill -9 $$\n");
-    command::Terminal terminal;
+    command::Terminal terminal(false);
     command::ProgramRun run;
     run.path = root_ + "/sys/dies";
     run.name = "dies";
