@@ -67,6 +67,9 @@ class Server {
     void sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd);
 
   private:
+    // The fuzzer of the request handlers drives this state without the event loop.
+    friend class RequestHarness;
+
     // One handler per request, in the file of its concern.
 #define DECLARE_ON(T, n) void on(Client &c, uint32_t seq, const wire::T &r);
     WIRE_REQUESTS(DECLARE_ON)
