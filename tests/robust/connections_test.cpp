@@ -40,7 +40,7 @@ TEST_F(Clients, OneThatNeverReadsIsNoLongerReadUntilItReadsAndLosesNothing) {
     size_t sent = 0;
     // It sends as long as its socket takes requests; once the session no longer reads them,
     // the socket stays full. Before that the session had sent it a few megabytes at most.
-    while (sent < 20000) {
+    for (int waits = 0; sent < 20000 && waits < 200;) {
         if (::send(greedy.conn.fd(), request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL) ==
             static_cast<ssize_t>(request.size())) {
             ++sent;
@@ -48,8 +48,10 @@ TEST_F(Clients, OneThatNeverReadsIsNoLongerReadUntilItReadsAndLosesNothing) {
         }
         ASSERT_EQ(errno, EAGAIN);
         if (!logged("task", paused).empty()) break;
+        // Full for now: the session is still busy with what it took, or has just stopped.
         pollfd p{greedy.conn.fd(), POLLOUT, 0};
-        ASSERT_EQ(poll(&p, 1, 10000), 1) << "the session neither reads nor says it stopped";
+        poll(&p, 1, 100);
+        ++waits;
     }
     ASSERT_LT(sent, 20000u);
     EXPECT_EQ(logged("task", paused).size(), 1u);
