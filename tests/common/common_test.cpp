@@ -8,6 +8,7 @@
 #include <string>
 
 #include "read_file.h"
+#include "temp_dir.h"
 #include "text_helpers.h"
 #include "unique_fd.h"
 
@@ -51,13 +52,8 @@ TEST(Hex4, WritesFourUpperCaseDigits) {
 
 class ReadFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/common_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    const testing_support::TempDir tmp_{"common_test"};
+    const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(ReadFileTest, ReadsEveryByteOfALargeFile) {

@@ -13,6 +13,7 @@
 #include "palette.h"
 #include "png_file.h"
 #include "png_reader.h"
+#include "temp_dir.h"
 
 namespace render {
 namespace {
@@ -299,25 +300,12 @@ TEST(Draw, TextIsWrappedAtBlanksAndLineBreaks) {
     EXPECT_EQ(joined, "Hellohellohello");
 }
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "render-test-XXXXXX").string();
-        path_ = mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const std::string &path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
 TEST(Png, ACanvasReadsBackAsItWasDrawn) {
-    TempDir dir;
+    const testing_support::TempDir dir("render_test");
     Canvas c(17, 3);  // an odd width: the last byte of a row holds one pixel
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 17; ++x) c.set(x, y, static_cast<uint8_t>((x + 5 * y) % 16));
-    const std::string path = dir.path() + "/c.png";
+    const std::string path = dir.str() + "/c.png";
     writePng(c, path);
     std::string error;
     auto p = render_test::readPng(path, &error);
@@ -329,22 +317,22 @@ TEST(Png, ACanvasReadsBackAsItWasDrawn) {
 }
 
 TEST(Png, AFileThatCannotBeWrittenSaysWhich) {
-    TempDir dir;
-    const std::string path = dir.path() + "/no/such/dir/c.png";
+    const testing_support::TempDir dir("render_test");
+    const std::string path = dir.str() + "/no/such/dir/c.png";
     try {
         writePng(Canvas(4, 4), path);
         FAIL() << "written";
     } catch (const std::runtime_error &e) {
-        EXPECT_NE(std::string(e.what()).find(dir.path() + "/no/such/dir/c.png"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find(dir.str() + "/no/such/dir/c.png"), std::string::npos)
             << e.what();
     }
 }
 
 TEST(Fonts, TheSizeNearestThePixelHeightIsChosen) {
-    TempDir dir;
+    const testing_support::TempDir dir("render_test");
     for (const char *name : {"helvR08.pcf.gz", "helvR10.pcf.gz", "helvR10-ISO8859-1.pcf.gz",
                              "helvR12.pcf.gz", "helvB12.pcf.gz", "courR10.pcf.gz"})
-        std::ofstream(dir.path() + "/" + name) << "x";
+        std::ofstream(dir.str() + "/" + name) << "x";
     struct Case {
         std::string weight;
         int pixels;
@@ -356,8 +344,8 @@ TEST(Fonts, TheSizeNearestThePixelHeightIsChosen) {
         {"R", 1, "helvR08.pcf.gz"},  {"B", 10, "helvB12.pcf.gz"}, {"O", 10, ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(findBitmapFont({dir.path() + "/missing", dir.path()}, "helv", c.weight, c.pixels),
-                  c.file.empty() ? "" : dir.path() + "/" + c.file)
+        EXPECT_EQ(findBitmapFont({dir.str() + "/missing", dir.str()}, "helv", c.weight, c.pixels),
+                  c.file.empty() ? "" : dir.str() + "/" + c.file)
             << c.weight << " " << c.pixels;
 }
 

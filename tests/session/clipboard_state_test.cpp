@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 
 #include "clipboard_state.h"
 #include "windows_constants.h"
@@ -10,7 +9,6 @@
 namespace {
 
 using session::ClipboardState;
-namespace fs = std::filesystem;
 
 constexpr uint32_t kTask = 1, kOther = 2;
 constexpr uint16_t kWnd = 0x2000, kViewer = 0x2004;
@@ -18,18 +16,13 @@ constexpr uint16_t kWnd = 0x2000, kViewer = 0x2004;
 class ClipboardStateTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "clip-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
         std::string error;
         ASSERT_TRUE(heap_.create(4096, &error)) << error;
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     uint16_t block(uint32_t size = 16) { return heap_.alloc(size, GMEM_MOVEABLE, kTask); }
     bool live(uint16_t h) { return heap_.entry(h) != nullptr; }
 
-    std::string dir_;
     session::GlobalHeap heap_;
     ClipboardState clip_{heap_};
 };

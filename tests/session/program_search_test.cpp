@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "program_search.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -16,12 +17,8 @@ using session::locateProgram;
 class ProgramSearch : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "search-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
         for (auto d : {"cur", "win", "sys"}) fs::create_directory(root_ / d);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     std::string file(const std::string &rel, const std::string &text = "#!/bin/sh\n",
                      mode_t mode = 0755) {
@@ -32,7 +29,8 @@ class ProgramSearch : public ::testing::Test {
     std::string dir(const char *d) { return (root_ / d).string(); }
     std::vector<std::string> dirs() { return {dir("cur"), "", dir("win"), dir("sys")}; }
 
-    fs::path root_;
+    const testing_support::TempDir tmp_{"search_test"};
+    const fs::path root_ = tmp_.path();
 };
 
 TEST_F(ProgramSearch, TheNameAsWrittenWinsInAnyDirectoryBeforeAnotherCase) {
