@@ -41,6 +41,22 @@ int compareIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+const char *backslashEscape(unsigned char c, bool quotes) {
+    switch (c) {
+        case '\\':
+            return "\\\\";
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        case '"':
+            return quotes ? "\\\"" : nullptr;
+    }
+    return nullptr;
+}
+
 std::string hex4(uint16_t v) {
     char b[8];
     std::snprintf(b, sizeof b, "0x%04X", v);

@@ -19,6 +19,11 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b);
 // ('_' before 'a'): less than 0, 0 or more than 0.
 int compareIgnoreCase(std::string_view a, std::string_view b);
 
+// The backslash escape that C, JSON and the session's log all write for a byte: \\, \n, \r,
+// \t, and \" when quotes are escaped; nullptr for any other byte, which each format writes in
+// its own way.
+const char *backslashEscape(unsigned char c, bool quotes);
+
 // A 16-bit handle or number as it is written in logs and reports: "0x01A6".
 std::string hex4(uint16_t v);
 

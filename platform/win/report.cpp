@@ -404,28 +404,12 @@ std::string cEscape(std::string_view bytes, size_t limit) {
     size_t n = bytes.size() < limit ? bytes.size() : limit;
     for (size_t i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c >= 0x7F)
-                    out += format("\\x%02X", c);
-                else
-                    out += static_cast<char>(c);
-        }
+        if (const char *e = common::backslashEscape(c, true))
+            out += e;
+        else if (c < 0x20 || c >= 0x7F)
+            out += format("\\x%02X", c);
+        else
+            out += static_cast<char>(c);
     }
     if (n < bytes.size()) out += format("... (%zu more bytes)", bytes.size() - n);
     return out;

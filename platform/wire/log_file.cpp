@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "read_file.h"
+#include "text_helpers.h"
 
 namespace wire {
 
@@ -13,30 +14,16 @@ void escape(std::string &out, std::string_view s, bool blank) {
     static const char kHex[] = "0123456789ABCDEF";
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case ' ':
-                out += blank ? "\\s" : " ";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    out += "\\x";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
-                } else {
-                    out += ch;
-                }
+        if (const char *e = common::backslashEscape(c, false)) {
+            out += e;
+        } else if (c == ' ') {
+            out += blank ? "\\s" : " ";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
         }
     }
 }

@@ -44,6 +44,17 @@ TEST(CompareIgnoreCase, OrdersAsLowerCase) {
     EXPECT_LT(common::compareIgnoreCase("Z", "\xE9"), 0);  // bytes above 0x7F come last
 }
 
+TEST(BackslashEscape, NamesTheCommonEscapesAndQuotesOnlyWhenAsked) {
+    EXPECT_STREQ(common::backslashEscape('\\', false), "\\\\");
+    EXPECT_STREQ(common::backslashEscape('\n', false), "\\n");
+    EXPECT_STREQ(common::backslashEscape('\r', true), "\\r");
+    EXPECT_STREQ(common::backslashEscape('\t', true), "\\t");
+    EXPECT_STREQ(common::backslashEscape('"', true), "\\\"");
+    EXPECT_EQ(common::backslashEscape('"', false), nullptr);
+    for (unsigned char c : {'a', ' ', '\0', '\b', '\x7F', '\xE9'})
+        EXPECT_EQ(common::backslashEscape(c, true), nullptr) << int(c);
+}
+
 TEST(Hex4, WritesFourUpperCaseDigits) {
     EXPECT_EQ(common::hex4(0), "0x0000");
     EXPECT_EQ(common::hex4(0x1a6), "0x01A6");
