@@ -185,6 +185,32 @@ TEST_F(FirstInstance, HandlesStartWhereTheOptionSays) {
     EXPECT_TRUE(looksLikeSelector(static_cast<uint16_t>(hinst)));
 }
 
+using Atoms = ProbeTest;
+
+TEST_F(Atoms, OneTableForEveryTaskWithNamesInAnyCaseCountedToTheLastDelete) {
+    probe("atom", "A", "add RelayHub add #12");
+    std::string a = value("A", "add1");
+    EXPECT_GE(std::stoul(a, nullptr, 16), 0xC000u) << a;
+    EXPECT_EQ(value("A", "add2"), "0x000C");  // an integer atom
+    probe("atom", "B", "find RELAYHUB add relayhub name " + a);
+    EXPECT_EQ(value("B", "find1"), a);
+    EXPECT_EQ(value("B", "add2"), a);
+    EXPECT_EQ(value("B", "name3"), "RelayHub");
+    auto s = snapshot();
+    ASSERT_EQ(s.atoms.size(), 1u);
+    EXPECT_EQ(s.atoms[0].name, "RelayHub");
+    EXPECT_EQ(s.atoms[0].refs, 2);
+
+    expectCleanLog_ = false;  // the third delete is a fault
+    probe("atom", "C", "delete " + a + " find relayhub delete " + a + " delete " + a);
+    EXPECT_EQ(value("C", "delete1"), "0x0000");
+    EXPECT_EQ(value("C", "find2"), a);  // one add is still counted
+    EXPECT_EQ(value("C", "delete3"), "0x0000");
+    EXPECT_EQ(value("C", "delete4"), a);
+    EXPECT_EQ(logged("fault", "GlobalDeleteAtom of " + a + ", no such atom").size(), 1u);
+    EXPECT_TRUE(snapshot().atoms.empty());
+}
+
 using Profiles = ProbeTest;
 
 TEST_F(Profiles, ReadCaseInsensitivelyAndWriteKeepingTheRest) {

@@ -357,6 +357,21 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
         HANDLE h = GlobalAlloc(GMEM_MOVEABLE, 8);
         put("first", hex(GlobalFree(h)));
         put("again", hex(GlobalFree(h)));
+    } else if (m == "atom") {
+        /* Pairs of OP ARG: add NAME, find NAME, delete ATOM, name ATOM; each result is put as
+         * OP<n>, n counting the pairs from 1. */
+        for (size_t i = 0; i + 1 < g_args.size(); i += 2) {
+            const std::string &op = g_args[i], &arg = g_args[i + 1];
+            ATOM a = (ATOM)std::strtoul(arg.c_str(), nullptr, 0);
+            std::string key = op + num(i / 2 + 1);
+            if (op == "add") put(key, hex(GlobalAddAtom(arg.c_str())));
+            if (op == "find") put(key, hex(GlobalFindAtom(arg.c_str())));
+            if (op == "delete") put(key, hex(GlobalDeleteAtom(a)));
+            if (op == "name") {
+                char buf[64];
+                put(key, GlobalGetAtomName(a, buf, sizeof buf) ? buf : "none");
+            }
+        }
     } else if (m == "own") {
         put("plain", num(GlobalAlloc(GMEM_MOVEABLE, 40)));
         put("shared", num(GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 40)));
