@@ -13,10 +13,10 @@ build=${1:-$here/build}
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
     cmake -S "$here" -B "$build" -G Ninja
 fi
-cmake --build "$build" --target bench_sendmessage bench_int2f bench_exchange soak_chaos
+cmake --build "$build" --target bench_sendmessage bench_int2f bench_exchange bench_render soak_chaos
 
 echo "cores: $(nproc)"
-for b in bench_sendmessage bench_int2f bench_exchange; do
+for b in bench_sendmessage bench_int2f bench_exchange bench_render; do
     echo
     echo "== $b"
     "$build/bin/$b" --benchmark_min_time=1 --benchmark_repetitions=5 \

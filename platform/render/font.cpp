@@ -135,33 +135,45 @@ std::string findBitmapFont(const std::vector<std::string> &dirs, const std::stri
     return "";
 }
 
+namespace {
+
+std::unique_ptr<Font> loadHelvetica(const char *weight, int pixels, const char *what) {
+    std::vector<std::string> dirs;
+    if (const char *d = std::getenv("RELAY_FONT_DIR"); d && *d) dirs.push_back(d);
+    dirs.push_back("/usr/share/fonts/X11/75dpi");
+    dirs.push_back("/usr/share/fonts/X11/100dpi");
+    std::string path = findBitmapFont(dirs, "helv", weight, pixels);
+    if (path.empty()) {
+        std::string where;
+        for (auto &d : dirs) where += (where.empty() ? "" : ", ") + d;
+        throw std::runtime_error(std::string("no bitmap font for the ") + what +
+                                 " (Helvetica, helv" + weight + "*.pcf.gz) in " + where +
+                                 ": install xfonts-75dpi");
+    }
+    return std::make_unique<Font>(path);
+}
+
+}  // namespace
+
 const Fonts &Fonts::get() {
     static std::once_flag once;
     static Fonts fonts;
     std::call_once(once, [] {
-        std::vector<std::string> dirs;
-        if (const char *d = std::getenv("RELAY_FONT_DIR"); d && *d) dirs.push_back(d);
-        dirs.push_back("/usr/share/fonts/X11/75dpi");
-        dirs.push_back("/usr/share/fonts/X11/100dpi");
-        auto load = [&](const char *weight, int pixels, const char *what) {
-            std::string path = findBitmapFont(dirs, "helv", weight, pixels);
-            if (path.empty()) {
-                std::string where;
-                for (auto &d : dirs) where += (where.empty() ? "" : ", ") + d;
-                throw std::runtime_error(std::string("no bitmap font for the ") + what +
-                                         " (Helvetica, helv" + weight + "*.pcf.gz) in " + where +
-                                         ": install xfonts-75dpi");
-            }
-            return std::make_unique<Font>(path);
-        };
         // At 75 dpi: helvB12 for the system font (VGA's is bold and about 16 pixels high),
-        // helvR10 for 8-point Helv on a 96 dpi display (10.7 pixels), helvB24 for the signs.
-        fonts.system = load("B", 12, "system font");
-        fonts.dialog = load("R", 10, "dialog font");
-        fonts.large = load("B", 25, "message box signs");
+        // helvR10 for 8-point Helv on a 96 dpi display (10.7 pixels).
+        fonts.system = loadHelvetica("B", 12, "system font");
+        fonts.dialog = loadHelvetica("R", 10, "dialog font");
     });
     if (!fonts.system) throw std::runtime_error("the screen's fonts could not be loaded");
     return fonts;
+}
+
+const Font &Fonts::signs() {
+    // Loaded only when a message box needs it: helvB24 is the largest file of the three.
+    static std::once_flag once;
+    static std::unique_ptr<Font> font;
+    std::call_once(once, [] { font = loadHelvetica("B", 25, "message box signs"); });
+    return *font;
 }
 
 }  // namespace render

@@ -61,10 +61,11 @@ class Font {
 struct Fonts {
     std::unique_ptr<Font> system;  // bold: captions, menus, buttons of windows, icon titles
     std::unique_ptr<Font> dialog;  // 8-point Helv of dialog boxes and message boxes
-    std::unique_ptr<Font> large;   // bold, large: the signs drawn on message box icons
 
     // Throws std::runtime_error listing what was looked for, and where, when a font is missing.
     static const Fonts &get();
+    // Bold and large: the signs drawn on message box icons.
+    static const Font &signs();
 };
 
 // The font file of the X11 bitmap font family `family` ("helv") in weight `weight` ("R", "B")

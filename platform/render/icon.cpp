@@ -80,7 +80,7 @@ bool inCircle(int x, int y, double r) {
 
 // A sign's letter drawn in the large bold font, centred on (cx, cy).
 void letter(Icon &icon, char c, uint8_t colour, int cx, int cy) {
-    const Font &f = *Fonts::get().large;
+    const Font &f = Fonts::signs();
     const Font::Glyph &g = f.glyph(static_cast<unsigned char>(c));
     int x0 = cx - g.width / 2, y0 = cy - g.rows / 2;
     for (int gy = 0; gy < g.rows; ++gy)
