@@ -196,7 +196,9 @@ void Server::checkWaiters() {
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Run &r) {
-    reply(c, seq, wire::HandleReply{programs_.winExec(r.cmdLine, r.show, "win run")});
+    uint16_t result = programs_.winExec(r.cmdLine, r.show, "win run");
+    if (spies_.any()) spyWinExec(c, r.cmdLine, result);
+    reply(c, seq, wire::HandleReply{result});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {

@@ -95,7 +95,9 @@ void Server::on(Client &c, uint32_t seq, const wire::WriteProfileString &r) {
 
 void Server::on(Client &c, uint32_t seq, const wire::WinExec &r) {
     if (c.kind == wire::ClientKind::Control) return refuse(c, seq, "WinExec from control");
-    reply(c, seq, wire::HandleReply{programs_.winExec(r.cmdLine, r.show, taskName(c))});
+    uint16_t result = programs_.winExec(r.cmdLine, r.show, taskName(c));
+    if (spies_.any()) spyWinExec(c, r.cmdLine, result);
+    reply(c, seq, wire::HandleReply{result});
 }
 
 void Server::startPrograms() {

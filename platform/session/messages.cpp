@@ -30,6 +30,7 @@ Frame Server::waitFrame(uint32_t seq, std::function<void(Frame &)> then) {
 
 void Server::sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint16_t wParam,
                      int32_t lParam, std::function<void(Frame &)> then) {
+    if (spies_.any()) spyMessage(c, wire::Spied::Sent, hwnd, msg, wParam, lParam);
     Frame f = waitFrame(seq, std::move(then));
     Window *w = window(hwnd);
     Client *t = w ? client(w->owner) : nullptr;
@@ -286,6 +287,7 @@ void Server::on(Client &c, uint32_t seq, const wire::PostMessage &r) {
             Window *w = window(hwnd);
             if (!w) continue;
             p.hwnd = hwnd;
+            if (spies_.any()) spyMessage(c, wire::Spied::Posted, hwnd, r.msg, r.wParam, r.lParam);
             if (Client *t = client(w->owner)) post(*t, p);
         }
         reply(c, seq, wire::BoolReply{1});
@@ -297,6 +299,7 @@ void Server::on(Client &c, uint32_t seq, const wire::PostMessage &r) {
         reply(c, seq, wire::BoolReply{0});
         return;
     }
+    if (spies_.any()) spyMessage(c, wire::Spied::Posted, r.hwnd, r.msg, r.wParam, r.lParam);
     post(*t, p);
     reply(c, seq, wire::BoolReply{1});
 }

@@ -30,6 +30,7 @@
 #include "programs.h"
 #include "session.h"
 #include "text_helpers.h"
+#include "spy.h"
 #include "timers.h"
 #include "window_classes.h"
 #include "window_table.h"
@@ -107,6 +108,11 @@ class Server {
     Frame waitFrame(uint32_t seq, std::function<void(Frame &)> then);
     void sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint16_t wParam,
                  int32_t lParam, std::function<void(Frame &)> then);
+    // spy.cpp: what the spies are told (call only when spies_.any()).
+    void spyMessage(const Client &from, uint8_t kind, uint16_t hwnd, uint16_t msg, uint16_t wParam,
+                    int32_t lParam);
+    void spyWinExec(const Client &from, const std::string &cmdLine, uint16_t result);
+    void tellSpies(const wire::Spied &event);
     void readFor(Client &c, uint32_t seq, Client &target, uint32_t offset, uint16_t count,
                  std::function<void(Frame &)> then);
     // Runs what a send's answer would have run, at once: there is no one to send to.
@@ -178,6 +184,7 @@ class Server {
         std::optional<Steady::time_point> deadline;
     };
     std::vector<Waiter> waiters_;
+    SpyList spies_;
 };
 
 }  // namespace session

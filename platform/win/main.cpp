@@ -354,6 +354,16 @@ const Verb kVerbs[] = {
              "the keyboard would. Runs until interrupted or until the session ends.\n",
      .options = {{"--port", "N", "the port to listen on (default: any free one)"}},
      .run = desktopCommand},
+    {.name = "spy",
+     .help = "Prints every message sent or posted to a window and every WinExec, as they\n"
+             "happen: the time, the task that sent it, the window (class and title), the\n"
+             "message's name and its parameters decoded (DDE atoms and command texts, clipboard\n"
+             "formats). Runs until interrupted or until the session ends; costs the session\n"
+             "nothing while nobody spies.\n",
+     .options = {{"--window", "WINDOW", "only messages to this window (a title or a handle)"},
+                 {"--task", "TASK", "only what this task does (a module name or a task id)"},
+                 {"--message", "MESSAGE", "only this message (a name, a number, or WinExec)"}},
+     .run = spyCommand},
 };
 
 }  // namespace

@@ -12,5 +12,8 @@ int shotCommand(const VerbArgs &args);
 // carries the token that every request must bring. Runs until SIGINT or SIGTERM, or until the
 // session ends.
 int desktopCommand(const VerbArgs &args);
+// win spy [--window W] [--task T] [--message M]: prints every message sent or posted to a
+// window, and every WinExec, as the session tells them, until the session ends.
+int spyCommand(const VerbArgs &args);
 
 }  // namespace wincmd

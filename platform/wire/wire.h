@@ -86,12 +86,14 @@ namespace wire {
     X(Clock, 107)                                                                              \
     X(Fail, 108)                                                                               \
     X(Stop, 109)                                                                               \
-    X(Type, 110)
+    X(Type, 110)                                                                               \
+    X(Spy, 111)
 
 // What the session sends a client besides replies: messages for its windows, reads of its data.
 #define WIRE_EVENTS(X)                                                                         \
     X(Sent, 3)                                                                                 \
-    X(ReadData, 4)
+    X(ReadData, 4)                                                                             \
+    X(Spied, 5)
 
 enum class Op : uint16_t {
     Reply = 1,    // the answer to a request; seq names it; the body is the request's Reply
@@ -716,6 +718,33 @@ struct Type {
     std::string window, text;
     WIRE_FIELDS(window, text)
     using Reply = ErrorReply;
+};
+
+// From now on the session tells this control client of every message sent or posted to a
+// window and of every WinExec, each as a Spied event, until the client goes. Nobody asked, nothing
+// is told: the session does no work for it.
+struct Spy {
+    WIRE_FIELDS()
+    using Reply = BoolReply;
+};
+struct Spied {
+    enum Kind : uint8_t { Sent, Posted, WinExec };
+    uint32_t time = 0;
+    uint8_t kind = Sent;
+    uint32_t fromTask = 0;   // 0 for the session itself (a `win` command's click or key)
+    std::string fromModule;  // "" for the session
+    uint16_t hwnd = 0, msg = 0, wParam = 0;
+    int32_t lParam = 0;
+    std::string toModule, className, title;  // of the window
+    // Names that wParam, LOWORD(lParam) and HIWORD(lParam) have as global atoms or registered
+    // clipboard formats (0xC000 and up), else "".
+    std::string wParamName, loName, hiName;
+    // The bytes (up to 256) of the global block that HIWORD(lParam) names, else "": a DDE
+    // execute's command text.
+    std::string block;
+    std::string cmdLine;  // WinExec's command line; its result is in wParam
+    WIRE_FIELDS(time, kind, fromTask, fromModule, hwnd, msg, wParam, lParam, toModule, className,
+                title, wParamName, loName, hiName, block, cmdLine)
 };
 struct Clock {
     uint32_t advanceMs = 0;
