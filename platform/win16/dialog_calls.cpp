@@ -114,6 +114,47 @@ BOOL keyDown(HWND hDlg, LPMSG m) {
     return FALSE;
 }
 
+// The mnemonic of a control's text: the character after a single '&', folded to upper case.
+char mnemonicOf(const std::string &title) {
+    for (size_t i = 0; i + 1 < title.size(); ++i) {
+        if (title[i] != '&') continue;
+        if (title[i + 1] != '&') return static_cast<char>(std::toupper(static_cast<unsigned char>(title[i + 1])));
+        ++i;  // "&&" is an ampersand
+    }
+    return 0;
+}
+
+// A character that no focused control wants is a mnemonic: a button with it is clicked (after
+// the focus goes to it), a static text with it gives the focus to the next control that takes
+// it. False when no control of the dialog has it.
+bool mnemonic(HWND hDlg, WPARAM ch) {
+    Dialog *d = dialogOf(hDlg);
+    if (!d || ch <= ' ' || ch > 0xFF) return false;
+    char want = static_cast<char>(std::toupper(static_cast<int>(ch)));
+    for (size_t i = 0; i < d->controls.size(); ++i) {
+        const Control &c = d->controls[i];
+        // The text as it is now: a program may have changed it since the dialog opened.
+        auto info = Task::get().call(wire::WindowInfo{{c.hwnd}});
+        if (!info || !info->exists || mnemonicOf(info->title) != want || !canFocus(c.hwnd))
+            continue;
+        LONG code = dlgCode(c.hwnd);
+        if (code & DLGC_STATIC) {
+            for (size_t k = i + 1; k < d->controls.size(); ++k)
+                if (!(dlgCode(d->controls[k].hwnd) & DLGC_STATIC) && canFocus(d->controls[k].hwnd)) {
+                    focusByKey(d->controls[k].hwnd);
+                    break;
+                }
+            return true;
+        }
+        if (code & DLGC_BUTTON) {
+            SendMessage(c.hwnd, WM_LBUTTONDOWN, 0, 0);
+            SendMessage(c.hwnd, WM_LBUTTONUP, 0, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void command(HWND hDlg, uint16_t id) {
@@ -248,8 +289,8 @@ HWND FAR PASCAL GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
 
 // The dialog's keyboard: Enter gives the command of the focused push button, else of the
 // default one (IDOK without one); Escape gives IDCANCEL; Tab and Shift+Tab move the focus among
-// the tab stops, the arrows within a group. A control that asks for keys (WM_GETDLGCODE) gets
-// them. Every other message of the dialog and its controls is dispatched here, so Space reaches
+// the tab stops, the arrows within a group; a character no focused control takes is a mnemonic
+// ("&Name"). A control that asks for keys (WM_GETDLGCODE) gets them. Every other message of the dialog and its controls is dispatched here, so Space reaches
 // the focused button, which clicks on its release.
 BOOL FAR PASCAL IsDialogMessage(HWND hDlg, LPMSG lpMsg) {
     if (!lpMsg || !hDlg || !w16::isInside(hDlg, lpMsg->hwnd)) return FALSE;
@@ -259,7 +300,12 @@ BOOL FAR PASCAL IsDialogMessage(HWND hDlg, LPMSG lpMsg) {
         case WM_KEYDOWN:
             if (w16::keyDown(hDlg, lpMsg)) return TRUE;
             break;
-        case WM_CHAR:
+        case WM_CHAR: {
+            LONG code = w16::dlgCode(GetFocus());
+            if (dialogKey && !(code & DLGC_WANTALLKEYS)) return TRUE;
+            if (!(code & DLGC_WANTCHARS) && w16::mnemonic(hDlg, k)) return TRUE;
+            break;
+        }
         case WM_KEYUP:
             if (dialogKey && !(w16::dlgCode(GetFocus()) & DLGC_WANTALLKEYS)) return TRUE;
             break;

@@ -273,6 +273,26 @@ TEST_F(DialogTest, AnAutoRadioButtonClearsTheRestOfItsGroup) {
     press("Controls", "Escape");
 }
 
+TEST_F(DialogTest, AMnemonicClicksItsButtonOrFocusesTheControlAfterItsLabel) {
+    open("Controls...", "Controls");
+    clickOn("Controls", "206");  // the scroll bar takes no characters
+    ASSERT_TRUE(type("Controls", "l").ok);  // "&Low", without regard to case
+    waitIdle();
+    EXPECT_EQ(focusedId("Controls"), 210);
+    EXPECT_EQ(noteOf(control("Controls", 210), "check"), "1");
+    EXPECT_EQ(noteOf(control("Controls", 211), "check"), "0");
+    // "&Name:" labels the edit field after it; the field's text is selected as Tab selects it.
+    ASSERT_TRUE(type("Controls", "N").ok);
+    waitIdle();
+    EXPECT_EQ(focusedId("Controls"), 200);
+    EXPECT_EQ(noteOf(control("Controls", 200), "selection"), "0,5");
+    // In an edit field a character is text, not a mnemonic.
+    ASSERT_TRUE(type("Controls", "m").ok);
+    waitIdle();
+    EXPECT_EQ(control("Controls", 200).title, "m");
+    press("Controls", "Escape");
+}
+
 // ---- Other kinds of dialog ----
 
 TEST_F(DialogTest, ADialogOfTheProgramsOwnClass) {
