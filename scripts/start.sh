@@ -77,7 +77,7 @@ step() {
 }
 echo "A Windows session is running in $WIN_SESSION, with RelayHub as an icon."
 echo "Each command below can be pasted into a shell where WIN_SESSION=$(quoted "$WIN_SESSION") is exported."
-step win dos -c 'RELAYCMD notepad README.md'
+step win dos -c 'RELAYCMD notepad'
 echo "(RELAYCMD printing nothing after its banner means the program started.)"
 step win wait --timeout 10000
 step win screen
