@@ -1,8 +1,8 @@
 #include "desk.h"
 
-#include "text_helpers.h"
-
 #include <cstdio>
+
+#include "text_helpers.h"
 
 namespace render {
 
@@ -32,7 +32,9 @@ const Element *keyWindow(const Scene &s) {
 
 }  // namespace
 
-std::string handleName(uint16_t h) { return common::hex4(h); }
+std::string handleName(uint16_t h) {
+    return common::hex4(h);
+}
 
 Scene Desk::show(Scene scene) const {
     scene.menu = menu_;
@@ -118,9 +120,9 @@ std::vector<Command> Desk::key(const Scene &scene, const std::string &name) {
     }
     const Element *w = keyWindow(scene);
     if (!w) return {};
-    if (name == "Enter" || name == "Escape" || name == "Tab" || name == "Space")
-        return {{Command::Key, handleName(w->handle), name}};
-    return {};
+    // The session knows the keys by these names and says which it does not.
+    if (name.empty()) return {};
+    return {{Command::Key, handleName(w->handle), name}};
 }
 
 }  // namespace render

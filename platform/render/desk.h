@@ -31,7 +31,8 @@ class Desk {
     // A click (double: the second press of a double-click) at a point of the screen drawn from
     // show(scene) as `frame`. Returns what to send to the session, in order.
     std::vector<Command> click(const Scene &scene, const Frame &frame, int x, int y, bool dbl);
-    // A key by its name (Enter, Escape, Tab, Space, Up, Down).
+    // A key by the session's name for it (Enter, Escape, Up, Shift+Tab...): it moves in the
+    // open menu, or goes to the active window.
     std::vector<Command> key(const Scene &scene, const std::string &name);
 
     std::optional<Scene::OpenMenu> menu() const { return menu_; }

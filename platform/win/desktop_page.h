@@ -55,12 +55,17 @@ screen.addEventListener("mousedown", e => {
   e.preventDefault();
   send({ kind: e.detail >= 2 ? "dblclick" : "click", x: e.offsetX, y: e.offsetY });
 });
-const keys = { Enter: "Enter", Escape: "Escape", Tab: "Tab", " ": "Space", ArrowUp: "Up", ArrowDown: "Down" };
+// The keys by the session's names for them, with Shift+, Ctrl+ and Alt+ before them.
+const keys = { Enter: "Enter", Escape: "Escape", Tab: "Tab", " ": "Space", Backspace: "Backspace",
+               Delete: "Delete", Insert: "Insert", Home: "Home", End: "End", PageUp: "PageUp",
+               PageDown: "PageDown", ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up",
+               ArrowDown: "Down", F4: "F4" };
 document.addEventListener("keydown", e => {
   const k = keys[e.key];
   if (!k) return;
   e.preventDefault();
-  send({ kind: "key", key: k });
+  const name = (e.ctrlKey ? "Ctrl+" : "") + (e.altKey ? "Alt+" : "") + (e.shiftKey ? "Shift+" : "") + k;
+  send({ kind: "key", key: name });
 });
 window.desktop = {
   frame: () => shown,

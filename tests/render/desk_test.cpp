@@ -93,7 +93,8 @@ TEST(Desk, KeysGoToTheActiveWindowOrMoveInTheOpenMenu) {
     using C = std::vector<Command>;
     EXPECT_EQ(desk.key(s, "Enter"), (C{{Command::Key, "0x2010", "Enter"}}));
     EXPECT_EQ(desk.key(s, "Space"), (C{{Command::Key, "0x2010", "Space"}}));
-    EXPECT_EQ(desk.key(s, "Down"), C{}) << "no menu: nothing to move in";
+    EXPECT_EQ(desk.key(s, "Down"), (C{{Command::Key, "0x2010", "Down"}}))
+        << "no menu: the window's";
 
     Frame f = draw(desk.show(s));
     auto box = f.rectOf(0x2010, Hit::SysMenuBox);
