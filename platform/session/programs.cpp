@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "program_search.h"
+#include "spawn_setup.h"
 #include "text_helpers.h"
 
 extern char **environ;
@@ -104,8 +106,9 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
         token = std::to_string(rd()) + std::to_string(rd()) + "-" + std::to_string(hInstance);
     }
     words[0] = found.path;
-    pid_t pid = spawn(found.path, words, token, !kind.windows);
-    if (pid < 0) return result(0, "cannot start " + found.path + ": " + std::strerror(errno));
+    std::string failed;
+    pid_t pid = spawn(found.path, words, token, !kind.windows, &failed);
+    if (pid < 0) return result(0, "cannot start " + found.path + ": " + failed);
     if (kind.windows) {
         PendingStart p{token, common::upper(kind.windows->name), found.path, "", hInstance, 0, show, pid};
         for (size_t i = 1; i < words.size(); ++i) p.cmdLine += (i > 1 ? " " : "") + words[i];
@@ -116,33 +119,47 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
                                           : "non-Windows program");
 }
 
-// The file is known to be a program, so the session does not wait for the exec: a start costs
-// the caller a fork, not the loading of the program. -1 with errno when the fork failed.
+// The file is known to be a program, so the session does not wait for it to load. It is started
+// with posix_spawn, which shares the session's memory until the exec (a vfork): the cost of a start
+// stays the same however large the session grows, where a fork copied its page tables and then
+// took copy-on-write faults ahead of the task waiting for it. -1 when it failed, with what failed
+// and why in *failed.
 pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> args,
-                            const std::string &token, bool hostOnly) {
+                            const std::string &token, bool hostOnly, std::string *failed) {
     auto env = programEnvironment(opts_.dir, token);
     auto argv = pointers(args), envp = pointers(env);
     std::string out = opts_.dir + "/programs.out";
     common::UniqueFd in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     common::UniqueFd outFd(::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-    const char *cwd = opts_.currentDir.c_str();
-    bool ownCpus = hostOnly && cpu_ >= 0;
-    pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        // A program that is not a Windows program is no part of the session's machine.
-        if (ownCpus) sched_setaffinity(0, sizeof allCpus_, &allCpus_);
-        signal(SIGPIPE, SIG_DFL);
-        if (in) dup2(in.get(), 0);
-        if (outFd) {
-            dup2(outFd.get(), 1);
-            dup2(outFd.get(), 2);
-        }
-        if (chdir(cwd) != 0) _exit(127);
-        execve(path.c_str(), argv.data(), envp.data());
-        _exit(127);
+
+    SpawnSetup setup;
+    // Its own process group, SIGPIPE back to its default (the session ignores it).
+    setup.ownProcessGroup();
+    setup.defaultSignal(SIGPIPE);
+    if (in) setup.dup2(in.get(), 0);
+    if (outFd) {
+        setup.dup2(outFd.get(), 1);
+        setup.dup2(outFd.get(), 2);
     }
-    if (pid > 0) setpgid(pid, pid);
+    setup.chdir(opts_.currentDir);
+
+    // A program that is not a Windows program is no part of the session's machine: it gets every
+    // processor the session had. posix_spawn has no attribute for that, so the session widens its
+    // own set for the moment of the start; the child has it from its first instruction.
+    bool ownCpus = hostOnly && cpu_ >= 0;
+    if (ownCpus) sched_setaffinity(0, sizeof allCpus_, &allCpus_);
+    pid_t pid = -1;
+    int rc = setup.spawn(&pid, path.c_str(), argv.data(), envp.data());
+    if (ownCpus) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu_, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    if (rc != 0) {
+        *failed = setup.failed() + ": " + std::strerror(rc);
+        return -1;
+    }
     return pid;
 }
 

@@ -82,7 +82,7 @@ class ProgramStarter {
 
     uint16_t newInstance();
     pid_t spawn(const std::string &path, std::vector<std::string> args, const std::string &token,
-                bool hostOnly);
+                bool hostOnly, std::string *failed);
     void addPending(PendingStart p);
     void watchChild(pid_t pid, uint16_t hInstance, bool windows);
 

@@ -1,5 +1,11 @@
 // KERNEL: global memory, its faults, instance data, GetWinFlags, WinExec and profile files.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <csignal>
+#include <map>
 
 #include "probe_fixture.h"
 
@@ -147,6 +153,65 @@ TEST_F(WinExec, AHostProgramGetsAnInstanceHandleOfItsOwn) {
     EXPECT_TRUE(looksLikeSelector(h)) << hex(h);
     EXPECT_EQ(logged("winexec", "\"true\" -> " + std::to_string(h)).size(), 1u);
     EXPECT_EQ(logged("winexec", "non-Windows program").size(), 1u);
+}
+
+// The lines KEY=VALUE of a text, by key.
+std::map<std::string, std::string> keyValues(std::istream &in) {
+    std::map<std::string, std::string> out;
+    for (std::string line; std::getline(in, line);)
+        if (auto eq = line.find('='); eq != std::string::npos)
+            out[line.substr(0, eq)] = line.substr(eq + 1);
+    return out;
+}
+
+// The value of one line "Key:<blanks>value" of /proc/self/status.
+std::string ownStatus(const std::string &key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(key + ":")) {
+            auto v = line.find_first_not_of(" \t", key.size() + 1);
+            return v == std::string::npos ? "" : line.substr(v);
+        }
+    return "";
+}
+
+// What a host program finds when it starts: the session named and no task, the session's
+// current directory, a process group of its own, standard input from /dev/null and output into
+// programs.out, SIGPIPE not ignored (the session ignores it), and every processor that the
+// session had before it kept one for itself. It reports through a FIFO, so the test waits for it
+// by reading.
+TEST_F(WinExec, AHostProgramStartsWithTheSessionsSetUpAndNoneOfItsState) {
+    writeFile("seen.sh",
+              "#!/bin/sh\n"
+              "echo to programs.out\n"
+              "read -r pid comm state ppid pgrp rest < /proc/$$/stat\n"
+              "{\n"
+              "  echo \"session=$WIN_SESSION\"\n"
+              "  echo \"task=${WIN_TASK-none}\"\n"
+              "  echo \"cwd=$(pwd -P)\"\n"
+              "  echo \"pgrp=$pgrp\"\n"
+              "  echo \"pid=$$\"\n"
+              "  echo \"stdin=$(readlink /proc/$$/fd/0)\"\n"
+              "  sed -n 's/^SigIgn:[[:space:]]*/sigign=/p; "
+              "s/^Cpus_allowed_list:[[:space:]]*/cpus=/p' /proc/$$/status\n"
+              "} > \"$WIN_SESSION/seen.fifo\"\n");
+    std::filesystem::permissions(dir_ + "/seen.sh", std::filesystem::perms::owner_all);
+    ASSERT_EQ(mkfifo((dir_ + "/seen.fifo").c_str(), 0600), 0);
+
+    uint16_t h = run(dir_ + "/seen.sh");
+    ASSERT_TRUE(looksLikeSelector(h)) << hex(h);
+    std::ifstream fifo(dir_ + "/seen.fifo");  // opens when the program opens it to write
+    auto seen = keyValues(fifo);
+
+    EXPECT_EQ(seen["session"], dir_);
+    EXPECT_EQ(seen["task"], "none");
+    EXPECT_EQ(seen["cwd"], std::filesystem::canonical(std::filesystem::current_path()).string());
+    EXPECT_EQ(seen["pgrp"], seen["pid"]);
+    EXPECT_EQ(seen["stdin"], "/dev/null");
+    const unsigned long long sigpipeBit = 1ull << (SIGPIPE - 1);
+    EXPECT_EQ(std::stoull(seen.at("sigign"), nullptr, 16) & sigpipeBit, 0u) << seen["sigign"];
+    EXPECT_EQ(seen["cpus"], ownStatus("Cpus_allowed_list"));
+    EXPECT_NE(readFile("programs.out").find("to programs.out\n"), std::string::npos);
 }
 
 TEST_F(WinExec, AWindowsProgramStartsAsATask) {
