@@ -2,7 +2,10 @@
 // start a trivial host program (RELAYCMD true), from the start of the process to its reap. The
 // same run measures, side by side, what the exchange is compared with: the shell starting the
 // same program in the background (sh -c 'true &'), and the two process starts that are its
-// floor: RELAYCMD on its own (no Windows: it ends after its first call) and `true` itself.
+// floor: RELAYCMD on its own (no Windows: it ends after its first call), `true` itself and a
+// static no-op program. Then the exchange under load: 16 clients at once, and with four
+// clipboard viewers in the chain (two before RELAYHUB, two after it), each in a session of its
+// own.
 //
 // For people: `hyperfine "WIN_SESSION=DIR relaycmd true" "sh -c 'true &'"` gives the same
 // comparison from a shell, once a session with RELAYHUB runs in DIR.
@@ -15,13 +18,14 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "bench_session.h"
 
 namespace {
 
-std::unique_ptr<bench::Session> session;
-std::string relaycmd, sh, truePath;
+std::unique_ptr<bench::Session> session, chain;
+std::string relaycmd, sh, truePath, noop;
 
 const char kBanner[] = "RELAYCMD v2.0 Copyright (c) 2026 RelayHub Developers\r\n \r\n";
 
@@ -76,6 +80,15 @@ void BM_True(benchmark::State &state) {
     }
 }
 
+// A static program that does nothing: one process start and end.
+void BM_Noop(benchmark::State &state) {
+    for (auto _ : state) {
+        double s = 0;
+        if (!timed(state, noop, {}, {}, 0, &s)) break;
+        state.SetIterationTime(s);
+    }
+}
+
 // RELAYCMD's own start and end: with no session it ends after its first INT 2Fh call.
 void BM_RelaycmdNoWindows(benchmark::State &state) {
     for (auto _ : state) {
@@ -89,38 +102,125 @@ void BM_RelaycmdNoWindows(benchmark::State &state) {
 // run of each thing it is compared with, so that the counters compare them under the same
 // conditions (other work on the machine moves them all alike):
 //   sh_us     sh -c 'true &'
-//   alone_us  RELAYCMD on its own, true   the start of `true`
+//   alone_us  RELAYCMD on its own, true_us  the start of `true`, noop_us  the static no-op
 //   ratio     RELAYCMD true / sh -c 'true &'
 //   share_us  RELAYCMD true minus RELAYCMD alone minus true: what the relay itself adds
 void BM_RelaycmdTrue(benchmark::State &state) {
-    double relay = 0, shell = 0, alone = 0, prog = 0;
+    double relay = 0, shell = 0, alone = 0, prog = 0, nothing = 0;
     for (auto _ : state) {
-        double s = 0, t = 0, a = 0, p = 0;
+        double s = 0, t = 0, a = 0, p = 0, n = 0;
         if (!timed(state, relaycmd, {"true"}, {session->envEntry()}, 0, &s)) break;
         state.SetIterationTime(s);
         if (!timed(state, sh, {"-c", "true &"}, {}, 0, &t) ||
             !timed(state, relaycmd, {"true"}, {"WIN_SESSION"}, 1, &a) ||
-            !timed(state, truePath, {}, {}, 0, &p))
+            !timed(state, truePath, {}, {}, 0, &p) || !timed(state, noop, {}, {}, 0, &n))
             break;
         relay += s;
         shell += t;
         alone += a;
         prog += p;
+        nothing += n;
     }
     if (shell > 0) {
         using benchmark::Counter;
         state.counters["sh_us"] = Counter(shell * 1e6, Counter::kAvgIterations);
         state.counters["alone_us"] = Counter(alone * 1e6, Counter::kAvgIterations);
         state.counters["true_us"] = Counter(prog * 1e6, Counter::kAvgIterations);
+        state.counters["noop_us"] = Counter(nothing * 1e6, Counter::kAvgIterations);
         state.counters["share_us"] = Counter((relay - alone - prog) * 1e6, Counter::kAvgIterations);
         state.counters["ratio"] = relay / shell;
+    }
+}
+
+// 16 RELAYCMD true at once against one RELAYHUB. The iteration's time is the whole batch's;
+//   per_exchange_us  the batch / 16 (what the session serves)
+//   latency_us       the mean wall time of one client's exchange in the batch
+//   single_us        one exchange alone, timed right after the batch
+//   vs_single        latency_us / single_us
+// Every exchange must succeed: one that fails stops the benchmark with the count.
+void BM_Relaycmd16AtOnce(benchmark::State &state) {
+    constexpr int kClients = 16;
+    double batch = 0, latency = 0, single = 0;
+    for (auto _ : state) {
+        std::vector<bench::Spawned> runs(kClients);
+        std::vector<std::string> errors(kClients);
+        std::vector<std::thread> clients;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kClients; ++i)
+            clients.emplace_back([&, i] {
+                try {
+                    runs[i] = bench::spawnAndWait(relaycmd, {"true"}, {session->envEntry()});
+                } catch (const std::exception &e) {
+                    errors[i] = e.what();
+                }
+            });
+        for (auto &c : clients) c.join();
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(wall);
+        int failed = 0;
+        std::string first;
+        for (int i = 0; i < kClients; ++i) {
+            if (errors[i].empty() && runs[i].code == 0) {
+                latency += std::chrono::duration<double>(runs[i].wall).count();
+                continue;
+            }
+            if (failed++ == 0)
+                first = errors[i].empty() ? "exit code " + std::to_string(runs[i].code) : errors[i];
+        }
+        if (failed) {
+            std::string why = std::to_string(failed) + " of " + std::to_string(kClients) +
+                              " exchanges failed, the first with " + first;
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        double s = 0;
+        if (!timed(state, relaycmd, {"true"}, {session->envEntry()}, 0, &s)) break;
+        batch += wall;
+        single += s;
+    }
+    if (single > 0) {
+        using benchmark::Counter;
+        state.counters["per_exchange_us"] =
+            Counter(batch * 1e6 / kClients, Counter::kAvgIterations);
+        state.counters["latency_us"] = Counter(latency * 1e6 / kClients, Counter::kAvgIterations);
+        state.counters["single_us"] = Counter(single * 1e6, Counter::kAvgIterations);
+        state.counters["vs_single"] = latency / kClients / single;
+    }
+}
+
+// The exchange with four viewers in the chain (their own session), and beside it, untimed, one
+// in the session without viewers:
+//   plain_us       the exchange without viewers
+//   per_viewer_us  (with viewers - without) / 4
+//   ratio          with viewers / sh -c 'true &'
+void BM_RelaycmdTrueFourViewers(benchmark::State &state) {
+    double viewed = 0, plain = 0, shell = 0;
+    for (auto _ : state) {
+        double v = 0, p = 0, t = 0;
+        if (!timed(state, relaycmd, {"true"}, {chain->envEntry()}, 0, &v)) break;
+        state.SetIterationTime(v);
+        if (!timed(state, relaycmd, {"true"}, {session->envEntry()}, 0, &p) ||
+            !timed(state, sh, {"-c", "true &"}, {}, 0, &t))
+            break;
+        viewed += v;
+        plain += p;
+        shell += t;
+    }
+    if (shell > 0) {
+        using benchmark::Counter;
+        state.counters["plain_us"] = Counter(plain * 1e6, Counter::kAvgIterations);
+        state.counters["per_viewer_us"] = Counter((viewed - plain) * 1e6 / 4, Counter::kAvgIterations);
+        state.counters["ratio"] = viewed / shell;
     }
 }
 
 BENCHMARK(BM_ShTrue)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_True)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RelaycmdNoWindows)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Noop)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RelaycmdTrue)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Relaycmd16AtOnce)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelaycmdTrueFourViewers)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The console report, keeping each case's time per iteration (in µs) and counters for the
 // summary: the median of the repetitions when there are several, else the single run's.
@@ -144,6 +244,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         }
     }
 
+    // The table at the end: every figure side by side in one run (the median's counters).
     void PrintSummary() const {
         auto get = [](const std::map<std::string, double> &m, const std::string &n) {
             auto it = m.find(n);
@@ -151,20 +252,35 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         };
         double relay = get(times_, "BM_RelaycmdTrue");
         if (relay < 0) return;
-        auto side = [&](const char *k) {
-            return get(counters_, std::string("BM_RelaycmdTrue.") + k);
+        auto of = [&](const char *bench, const char *k) {
+            return get(counters_, std::string(bench) + "." + k);
         };
-        std::printf("\n%-26s %9s %15s\n", "", "alone", "side by side");
-        std::printf("%-26s %9s %12.1f us\n", "relaycmd true", "", relay);
+        auto side = [&](const char *k) { return of("BM_RelaycmdTrue", k); };
+        std::printf("\nexchange summary (us; side by side: timed in the same iterations)\n");
+        std::printf("%-34s %9s %13s\n", "", "alone", "side by side");
+        std::printf("%-34s %9s %13.1f\n", "relaycmd true", "", relay);
         auto row = [&](const char *what, const char *bench, const char *counter) {
-            std::printf("%-26s %9.1f %12.1f us\n", what, get(times_, bench), side(counter));
+            std::printf("%-34s %9.1f %13.1f\n", what, get(times_, bench), side(counter));
         };
         row("sh -c 'true &'", "BM_ShTrue", "sh_us");
-        row("relaycmd, no Windows", "BM_RelaycmdNoWindows", "alone_us");
+        row("static no-op", "BM_Noop", "noop_us");
         row("true", "BM_True", "true_us");
-        std::printf("ratio relaycmd true / sh -c 'true &': %.2f\n", side("ratio"));
-        std::printf("relay's own share (relaycmd true - relaycmd alone - true): %.1f us\n",
-                    side("share_us"));
+        row("relaycmd, no Windows", "BM_RelaycmdNoWindows", "alone_us");
+        std::printf("%-34s %23.2f\n", "ratio relaycmd true / sh", side("ratio"));
+        std::printf("%-34s %23.1f\n", "relay's own share", side("share_us"));
+        if (get(times_, "BM_Relaycmd16AtOnce") >= 0) {
+            const char *b = "BM_Relaycmd16AtOnce";
+            std::printf("%-34s %23.1f\n", "16 at once: batch / 16", of(b, "per_exchange_us"));
+            std::printf("%-34s %23.1f\n", "16 at once: one client's exchange", of(b, "latency_us"));
+            std::printf("%-34s %23.2f\n", "16 at once: that / one alone", of(b, "vs_single"));
+        }
+        if (get(times_, "BM_RelaycmdTrueFourViewers") >= 0) {
+            const char *b = "BM_RelaycmdTrueFourViewers";
+            std::printf("%-34s %23.1f\n", "4 viewers: relaycmd true",
+                        get(times_, "BM_RelaycmdTrueFourViewers"));
+            std::printf("%-34s %23.1f\n", "4 viewers: each viewer adds", of(b, "per_viewer_us"));
+            std::printf("%-34s %23.2f\n", "4 viewers: ratio to sh", of(b, "ratio"));
+        }
     }
 
   private:
@@ -181,6 +297,7 @@ int main(int argc, char **argv) {
         relaycmd = bench::bin("relaycmd");
         sh = findInPath("sh");
         truePath = findInPath("true");
+        noop = bench::bin("noop");
         session = std::make_unique<bench::Session>(std::vector<std::string>{"relayhub"});
         session->waitIdle("RelayHub");
         // One exchange, read back: RELAYHUB answered OK (RELAYCMD printed nothing of its own).
@@ -189,6 +306,16 @@ int main(int argc, char **argv) {
         if (r.code != 0 || r.out != kBanner)
             throw std::runtime_error("relaycmd true in " + session->dir() + " exited with " +
                                      std::to_string(r.code) + " and printed: " + r.out);
+        // The chain: two viewers, RELAYHUB, two more (the last to join is the first notified).
+        chain = std::make_unique<bench::Session>();
+        for (const char *v : {"V1", "V2", "relayhub", "V3", "V4"}) {
+            bool hub = std::string(v) == "relayhub";
+            chain->run(hub ? std::string(v) : std::string("cbtest ") + v + " view");
+            chain->waitIdle(hub ? "RelayHub" : "");
+        }
+        if (chain->snapshot().tasks.size() != 5)
+            throw std::runtime_error("the chain's session in " + chain->dir() +
+                                     " does not run four viewers and RELAYHUB");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_exchange: %s\n", e.what());
         return 1;
@@ -197,6 +324,7 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();
     benchmark::Shutdown();
+    chain.reset();
     session.reset();
     return 0;
 }

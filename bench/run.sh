@@ -15,12 +15,20 @@ if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
 fi
 cmake --build "$build" --target bench_sendmessage bench_int2f bench_exchange bench_render soak_chaos
 
+# bench_exchange's own summary table is printed again at the very end.
+exchange=$(mktemp)
+trap 'rm -f "$exchange" "$exchange.rc"' EXIT
+
 echo "cores: $(nproc)"
 for b in bench_sendmessage bench_int2f bench_exchange bench_render; do
     echo
     echo "== $b"
-    "$build/bin/$b" --benchmark_min_time=1 --benchmark_repetitions=5 \
-        --benchmark_report_aggregates_only=true "$@"
+    out=/dev/null
+    [ "$b" = bench_exchange ] && out=$exchange
+    # sh has no pipefail: the benchmark's own exit status comes through a file.
+    { "$build/bin/$b" --benchmark_min_time=1 --benchmark_repetitions=5 \
+          --benchmark_report_aggregates_only=true "$@"; echo $? > "$exchange.rc"; } | tee "$out"
+    [ "$(cat "$exchange.rc")" = 0 ] || exit 1
 done
 
 # The chaos soak prints its own figures (exchanges served, lost, falsely reported; what the heap
@@ -28,3 +36,7 @@ done
 echo
 echo "== soak_chaos"
 "$build/bin/soak_chaos"
+
+echo
+echo "== exchange, on $(nproc) cores"
+sed -n '/^exchange summary/,$p' "$exchange"
