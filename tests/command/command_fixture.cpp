@@ -92,7 +92,9 @@ Result run(const std::string &program, const std::vector<std::string> &args,
     }
     ::close(out[1]);
     ::close(in[0]);
-    // The input is small: it fits the pipe, so it is written before the output is read.
+    // The input is small: it fits the pipe, so it is written before the output is read. A
+    // program that ends without reading it must not take the test down with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
     if (!input.empty()) (void)!::write(in[1], input.data(), input.size());
     ::close(in[1]);
     Result r;
