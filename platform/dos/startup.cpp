@@ -16,6 +16,7 @@
 
 #include "cmdtail.h"
 #include "conventional_memory.h"
+#include "own_path.h"
 #include "text_stdout.h"
 
 extern char **environ;
@@ -62,9 +63,8 @@ std::optional<std::string> commandTail(int argc, char **argv, std::string *error
 
 // The running executable's full path; for a Windows program's DOS stub, the Windows program's.
 std::string executablePath(const char *argv0) {
+    if (const std::string &own = common::ownExecutablePath(); !own.empty()) return own;
     char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
-    if (n > 0 && static_cast<std::size_t>(n) < sizeof path) return std::string(path, n);
     if (argv0 != nullptr && ::realpath(argv0, path) != nullptr) return path;
     return argv0 != nullptr ? argv0 : "";
 }

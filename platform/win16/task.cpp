@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "elf_file.h"
+#include "own_path.h"
 #include "unique_fd.h"
 
 // A DOS machine links this library too, and has neither resources nor a module descriptor.
@@ -30,11 +31,7 @@ Task &Task::get() {
     return t;
 }
 
-Task::Task() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n > 0) exePath_.assign(buf, static_cast<size_t>(n));
-}
+Task::Task() : exePath_(common::ownExecutablePath()) {}
 
 WNDPROC Task::procOf(HWND hwnd) const {
     auto it = procs_.find(hwnd);
