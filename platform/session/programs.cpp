@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +13,6 @@
 #include <utility>
 
 #include "program_search.h"
-#include "spawn_setup.h"
 #include "text_helpers.h"
 
 extern char **environ;
@@ -45,6 +43,29 @@ std::vector<char *> pointers(std::vector<std::string> &strings) {
     for (auto &s : strings) out.push_back(s.data());
     out.push_back(nullptr);
     return out;
+}
+
+// What a started program's process sets up between the vfork and the exec, all computed before.
+struct ChildSetup {
+    const char *path;
+    char *const *argv, *const *envp;
+    const char *cwd;
+    int in, out;            // standard input; output and error (-1: the session's)
+    const cpu_set_t *cpus;  // its processors (null: the session's)
+};
+
+[[noreturn]] void execChild(const ChildSetup &c) {
+    setpgid(0, 0);
+    if (c.cpus) sched_setaffinity(0, sizeof *c.cpus, c.cpus);
+    signal(SIGPIPE, SIG_DFL);  // the session ignores it
+    if (c.in >= 0) dup2(c.in, 0);
+    if (c.out >= 0) {
+        dup2(c.out, 1);
+        dup2(c.out, 2);
+    }
+    if (chdir(c.cwd) != 0) _exit(127);
+    execve(c.path, c.argv, c.envp);
+    _exit(127);
 }
 
 std::string exitText(int status) {
@@ -120,10 +141,12 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
 }
 
 // The file is known to be a program, so the session does not wait for it to load. It is started
-// with posix_spawn, which shares the session's memory until the exec (a vfork): the cost of a start
-// stays the same however large the session grows, where a fork copied its page tables and then
-// took copy-on-write faults ahead of the task waiting for it. -1 when it failed, with what failed
-// and why in *failed.
+// with vfork: the child shares the session's memory until its exec, so a start costs the same
+// however large the session grows, where a fork copied the page tables and then took
+// copy-on-write faults ahead of the task waiting for the program. (posix_spawn would do the same
+// but measured slower here: the session waits while it resets every signal in the child.) The
+// child only makes system calls on values computed before the vfork. -1 when it failed, with what
+// failed and why in *failed.
 pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> args,
                             const std::string &token, bool hostOnly, std::string *failed) {
     auto env = programEnvironment(opts_.dir, token);
@@ -132,34 +155,15 @@ pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> ar
     common::UniqueFd in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     common::UniqueFd outFd(::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
 
-    SpawnSetup setup;
-    // Its own process group, SIGPIPE back to its default (the session ignores it).
-    setup.ownProcessGroup();
-    setup.defaultSignal(SIGPIPE);
-    if (in) setup.dup2(in.get(), 0);
-    if (outFd) {
-        setup.dup2(outFd.get(), 1);
-        setup.dup2(outFd.get(), 2);
-    }
-    setup.chdir(opts_.currentDir);
-
     // A program that is not a Windows program is no part of the session's machine: it gets every
-    // processor the session had. posix_spawn has no attribute for that, so the session widens its
-    // own set for the moment of the start; the child has it from its first instruction.
-    bool ownCpus = hostOnly && cpu_ >= 0;
-    if (ownCpus) sched_setaffinity(0, sizeof allCpus_, &allCpus_);
-    pid_t pid = -1;
-    int rc = setup.spawn(&pid, path.c_str(), argv.data(), envp.data());
-    if (ownCpus) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu_, &one);
-        sched_setaffinity(0, sizeof one, &one);
-    }
-    if (rc != 0) {
-        *failed = setup.failed() + ": " + std::strerror(rc);
-        return -1;
-    }
+    // processor that the session had before it kept one.
+    const ChildSetup child{path.c_str(),           argv.data(),
+                           envp.data(),            opts_.currentDir.c_str(),
+                           in ? in.get() : -1,     outFd ? outFd.get() : -1,
+                           hostOnly && cpu_ >= 0 ? &allCpus_ : nullptr};
+    pid_t pid = vfork();
+    if (pid == 0) execChild(child);
+    if (pid < 0) *failed = std::string("vfork: ") + std::strerror(errno);
     return pid;
 }
 
