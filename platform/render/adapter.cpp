@@ -29,7 +29,9 @@ std::optional<Rect> parseRect(const std::string &text) {
     return r;
 }
 
-std::string readText(const fs::path &p) { return common::readFile(p).value_or(""); }
+std::string readText(const fs::path &p) {
+    return common::readFile(p).value_or("");
+}
 
 // The entries of an INI file by section and key, both upper-cased; the first of repeats wins.
 // Enough to read Program Manager's files, which it writes through the profile calls.

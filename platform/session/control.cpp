@@ -1,5 +1,6 @@
 // Joining the session, and what the `win` command asks of it.
 #include <sys/epoll.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -128,8 +129,8 @@ std::vector<wire::TaskSnap> Server::taskSnapshot() const {
                        static_cast<uint32_t>(o->pid), o->module, o->exePath, state});
     }
     for (auto &p : programs_.pending())
-        out.push_back({0, p.hInstance, 1, static_cast<uint32_t>(p.pid), p.module, p.exePath,
-                       "starting"});
+        out.push_back(
+            {0, p.hInstance, 1, static_cast<uint32_t>(p.pid), p.module, p.exePath, "starting"});
     return out;
 }
 
@@ -207,7 +208,8 @@ void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
     if (!w->enabled)
         return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' is disabled"});
-    if (!windows_.systemMenu(*w)) return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' has no system menu"});
+    if (!windows_.systemMenu(*w))
+        return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' has no system menu"});
     auto num = number(r.item);
     for (auto &m : *windows_.menu(w->sysMenu)) {
         if (m.flags & MF_SEPARATOR) continue;
@@ -218,7 +220,8 @@ void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
             return reply(c, seq, wire::ErrorReply{1, ""});
         }
     }
-    reply(c, seq, wire::ErrorReply{0, "no item '" + r.item + "' in the system menu of '" + w->title + "'"});
+    reply(c, seq,
+          wire::ErrorReply{0, "no item '" + r.item + "' in the system menu of '" + w->title + "'"});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Click &r) {
@@ -284,9 +287,10 @@ void Server::on(Client &c, uint32_t seq, const wire::Type &r) {
     // Each character is a posted message: a text is typed a screenful at a time, not a file.
     constexpr size_t kMaxTyped = 4096;
     if (r.text.size() > kMaxTyped)
-        return reply(c, seq, wire::ErrorReply{0, "a text of " + std::to_string(r.text.size()) +
-                                                     " characters; at most " +
-                                                     std::to_string(kMaxTyped) + " are typed at once"});
+        return reply(c, seq,
+                     wire::ErrorReply{0, "a text of " + std::to_string(r.text.size()) +
+                                             " characters; at most " + std::to_string(kMaxTyped) +
+                                             " are typed at once"});
     std::string error;
     Window *w = windows_.resolve(r.window, &error);
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
@@ -318,7 +322,8 @@ void Server::on(Client &c, uint32_t seq, const wire::Fail &r) {
     } else if (r.what == "winexec") {
         programs_.force(r.value);
     } else {
-        return reply(c, seq, wire::ErrorReply{0, "unknown fault '" + r.what + "' (alloc, lock, winexec)"});
+        return reply(c, seq,
+                     wire::ErrorReply{0, "unknown fault '" + r.what + "' (alloc, lock, winexec)"});
     }
     log("fail", "the next " + r.what + (module.empty() ? "" : " of " + module) + " will fail" +
                     (r.what == "winexec" ? " with " + std::to_string(r.value) : ""));

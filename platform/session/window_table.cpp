@@ -9,7 +9,9 @@
 namespace session {
 
 namespace {
-int32_t orDefault(int32_t v, int32_t def) { return v == CW_USEDEFAULT ? def : v; }
+int32_t orDefault(int32_t v, int32_t def) {
+    return v == CW_USEDEFAULT ? def : v;
+}
 
 // What a ShowWindow command makes of a window: visible, iconic and maximized (nullopt: kept),
 // and what it does to the activation.
@@ -22,16 +24,24 @@ struct ShowEffect {
 std::optional<ShowEffect> effectOf(uint16_t cmd) {
     using E = ShowEffect;
     switch (cmd) {
-        case SW_HIDE: return E{false, {}, {}, E::Deactivate};
+        case SW_HIDE:
+            return E{false, {}, {}, E::Deactivate};
         case SW_SHOWNORMAL:
-        case SW_RESTORE: return E{true, false, false, E::Activate};
-        case SW_SHOWMINIMIZED: return E{true, true, false, E::Activate};
-        case SW_SHOWMAXIMIZED: return E{true, false, true, E::Activate};
-        case SW_SHOWNOACTIVATE: return E{true, false, false, E::Keep};
-        case SW_SHOW: return E{true, {}, {}, E::Activate};
+        case SW_RESTORE:
+            return E{true, false, false, E::Activate};
+        case SW_SHOWMINIMIZED:
+            return E{true, true, false, E::Activate};
+        case SW_SHOWMAXIMIZED:
+            return E{true, false, true, E::Activate};
+        case SW_SHOWNOACTIVATE:
+            return E{true, false, false, E::Keep};
+        case SW_SHOW:
+            return E{true, {}, {}, E::Activate};
         case SW_MINIMIZE:
-        case SW_SHOWMINNOACTIVE: return E{true, true, false, E::Deactivate};
-        case SW_SHOWNA: return E{true, {}, {}, E::Keep};
+        case SW_SHOWMINNOACTIVE:
+            return E{true, true, false, E::Deactivate};
+        case SW_SHOWNA:
+            return E{true, {}, {}, E::Keep};
     }
     return std::nullopt;
 }
@@ -130,8 +140,10 @@ std::vector<uint16_t> WindowTable::taskGone(uint32_t owner) {
         // The topmost window of the task's that holds this one goes, with all it holds.
         uint16_t top = it->first;
         while (const Window *p = get(get(top)->parent))
-            if (p->owner == owner) top = p->hwnd;
-            else break;
+            if (p->owner == owner)
+                top = p->hwnd;
+            else
+                break;
         auto some = remove(top);
         gone.insert(gone.end(), some.begin(), some.end());
     }

@@ -25,7 +25,9 @@ void Server::on(Client &c, uint32_t seq, const wire::CreateWindow &r) {
     reply(c, seq, wire::CreateWindow::Reply{hwnd, k->exportName});
 }
 
-void Server::removeWindow(uint16_t hwnd) { windowsGone(windows_.remove(hwnd)); }
+void Server::removeWindow(uint16_t hwnd) {
+    windowsGone(windows_.remove(hwnd));
+}
 
 void Server::windowsGone(const std::vector<uint16_t> &gone) {
     for (auto h : gone) {

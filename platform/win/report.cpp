@@ -298,20 +298,23 @@ class ScreenPrinter {
             for (const auto &item : linesOf(notes["items"]))
                 if (!notes["items"].empty()) items += (items.empty() ? "" : ", ") + quoted(item);
             states.push_back("items " + (items.empty() ? std::string("none") : items));
-            states.push_back(notes["selection"] == "none" ? "nothing selected"
-                                                          : "selected " + cEscape(notes["selection"]));
+            states.push_back(notes["selection"] == "none"
+                                 ? "nothing selected"
+                                 : "selected " + cEscape(notes["selection"]));
             states.push_back("top " + cEscape(notes["top"]));
         } else if (has("selection")) {
             states.push_back("selection " + cEscape(notes["selection"]));
         }
-        if (has("edit selection")) states.push_back("edit selection " + cEscape(notes["edit selection"]));
+        if (has("edit selection"))
+            states.push_back("edit selection " + cEscape(notes["edit selection"]));
         if (has("dropped")) states.push_back(notes["dropped"] == "yes" ? "list down" : "list up");
         if (has("first line"))
             states.push_back("first line " + cEscape(notes["first line"]) + " of " +
                              cEscape(notes["lines"]) + " lines");
         if (has("scroll")) states.push_back("position " + cEscape(notes["scroll"]));
         if (has("vscroll")) states.push_back("vertical scroll bar at " + cEscape(notes["vscroll"]));
-        if (has("hscroll")) states.push_back("horizontal scroll bar at " + cEscape(notes["hscroll"]));
+        if (has("hscroll"))
+            states.push_back("horizontal scroll bar at " + cEscape(notes["hscroll"]));
     }
 
     const wire::WindowSnap *parentOf(size_t i) {
@@ -343,8 +346,7 @@ class ScreenPrinter {
         std::string buttons;
         for (size_t c : tree_.children[i]) {
             const auto &cw = s_.windows[c];
-            if (equalsIgnoreCase(cw.className, "button"))
-                buttons += " [" + cEscape(cw.title) + "]";
+            if (equalsIgnoreCase(cw.className, "button")) buttons += " [" + cEscape(cw.title) + "]";
         }
         line(depth, "buttons:" + (buttons.empty() ? std::string(" none") : buttons));
     }

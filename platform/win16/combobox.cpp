@@ -28,14 +28,19 @@ std::map<HWND, Combo> &combos() {
     return m;
 }
 
-uint32_t kind(const Combo &c) { return c.style & 0x03; }
-bool hasEdit(const Combo &c) { return kind(c) != CBS_DROPDOWNLIST; }
+uint32_t kind(const Combo &c) {
+    return c.style & 0x03;
+}
+bool hasEdit(const Combo &c) {
+    return kind(c) != CBS_DROPDOWNLIST;
+}
 
 void publish(HWND h, Combo &c, bool textChanged) {
     if (textChanged) Task::get().call(wire::SetWindowText{h, c.edit.text()});
     noteList(h, c.list);
     if (hasEdit(c))
-        note(h, "edit selection", std::to_string(c.edit.start()) + "," + std::to_string(c.edit.end()));
+        note(h, "edit selection",
+             std::to_string(c.edit.start()) + "," + std::to_string(c.edit.end()));
     if (kind(c) != CBS_SIMPLE) note(h, "dropped", c.dropped ? "yes" : "no");
 }
 
@@ -84,7 +89,8 @@ void onKey(HWND h, Combo &c, WPARAM vk) {
             return publish(h, c, false);
         case VK_LEFT:
         case VK_RIGHT:
-            if (!hasEdit(c)) return select(h, c, cur == ListModel::kErr ? 0 : cur + (vk == VK_LEFT ? -1 : 1));
+            if (!hasEdit(c))
+                return select(h, c, cur == ListModel::kErr ? 0 : cur + (vk == VK_LEFT ? -1 : 1));
             c.edit.moveChar(vk == VK_LEFT ? -1 : 1, shift);
             return publish(h, c, false);
         case VK_DELETE:
@@ -114,7 +120,8 @@ LONG comboMessage(HWND h, Combo &c, UINT msg, WPARAM wParam, LPARAM lParam) {
             return hasEdit(c) ? MAKELONG(c.edit.start(), c.edit.end()) : CB_ERR;
         case CB_SETEDITSEL:
             if (!hasEdit(c)) return CB_ERR;
-            c.edit.select(LOWORD(lParam), HIWORD(lParam) == 0xFFFF ? c.edit.text().size() : HIWORD(lParam));
+            c.edit.select(LOWORD(lParam),
+                          HIWORD(lParam) == 0xFFFF ? c.edit.text().size() : HIWORD(lParam));
             publish(h, c, false);
             return TRUE;
         case CB_LIMITTEXT:
@@ -139,7 +146,8 @@ LONG comboMessage(HWND h, Combo &c, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto lb = asList.find(msg);
     if (lb == asList.end()) return DefWindowProc(h, msg, wParam, lParam);
     bool handled = false;
-    bool strings = !(c.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (c.style & CBS_HASSTRINGS);
+    bool strings =
+        !(c.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (c.style & CBS_HASSTRINGS);
     LONG r = listMessage(c.list, lb->second, wParam, lParam, strings, &handled);
     if (lb->second == LB_SETCURSEL || lb->second == LB_SELECTSTRING) {
         showSelected(h, c);
@@ -214,7 +222,8 @@ LONG comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             notifyParent(h, CBN_KILLFOCUS);
             return 0;
     }
-    if (msg >= CB_GETEDITSEL && msg <= CB_SETITEMDATA) return comboMessage(h, c, msg, wParam, lParam);
+    if (msg >= CB_GETEDITSEL && msg <= CB_SETITEMDATA)
+        return comboMessage(h, c, msg, wParam, lParam);
     return DefWindowProc(h, msg, wParam, lParam);
 }
 

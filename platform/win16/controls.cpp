@@ -48,7 +48,9 @@ const wire::WindowInfo::Reply *controlInfo(HWND hWnd) {
     return &(infos()[hWnd] = *i);
 }
 
-void forgetControl(HWND hWnd) { infos().erase(hWnd); }
+void forgetControl(HWND hWnd) {
+    infos().erase(hWnd);
+}
 
 void note(HWND h, const std::string &key, const std::string &value) {
     Task::get().call(wire::Annotate{h, key, value});
@@ -64,8 +66,12 @@ BaseUnits controlFont(HWND hCtl) {
     return dialogFont(i ? i->parent : 0);
 }
 
-bool shiftDown() { return GetKeyState(VK_SHIFT) < 0; }
-bool ctrlDown() { return GetKeyState(VK_CONTROL) < 0; }
+bool shiftDown() {
+    return GetKeyState(VK_SHIFT) < 0;
+}
+bool ctrlDown() {
+    return GetKeyState(VK_CONTROL) < 0;
+}
 
 namespace {
 bool hasCheck(uint32_t kind) {
@@ -96,11 +102,15 @@ void click(HWND hWnd, const wire::WindowInfo::Reply &i) {
 
 LONG buttonDlgCode(uint32_t kind) {
     switch (kind) {
-        case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_PUSHBUTTON:
+            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_DEFPUSHBUTTON:
+            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        case BS_GROUPBOX: return DLGC_STATIC;
+        case BS_AUTORADIOBUTTON:
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_GROUPBOX:
+            return DLGC_STATIC;
     }
     return DLGC_BUTTON;
 }

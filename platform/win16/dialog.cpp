@@ -22,7 +22,7 @@ namespace {
 
 // Dialog styles of later Windows versions: Windows 3.0 does not know them, and ignores them.
 constexpr uint32_t kDsCenter = 0x0800, kLaterDialogStyles = 0x0004 | 0x0008 | 0x0010 | 0x0400 |
-                                                             kDsCenter | 0x1000 | 0x2000;
+                                                            kDsCenter | 0x1000 | 0x2000;
 constexpr uint16_t kResourceMenu = 4;
 
 std::string duText(int x, int y, int cx, int cy) {
@@ -36,7 +36,9 @@ std::string hexText(uint32_t v) {
     return b;
 }
 
-void fault(const std::string &text) { Task::get().logFault(text); }
+void fault(const std::string &text) {
+    Task::get().logFault(text);
+}
 
 // The template's name as the program gave it: a name, or an ordinal in MAKEINTRESOURCE.
 ResName templateName(LPCSTR lpTemplateName) {
@@ -48,7 +50,8 @@ ResName templateName(LPCSTR lpTemplateName) {
 void ignoreLaterStyles(const std::string &what, uint32_t style) {
     uint32_t later = style & kLaterDialogStyles;
     if (!later) return;
-    std::string text = what + ": style bits " + hexText(later) + " are not Windows 3.0's and are ignored";
+    std::string text =
+        what + ": style bits " + hexText(later) + " are not Windows 3.0's and are ignored";
     if (later & kDsCenter) text += " (DS_CENTER: the dialog stays where its template puts it)";
     Task::get().call(wire::Log{"dialog", text});
 }
@@ -71,8 +74,8 @@ bool makeControls(Dialog &d, HWND hDlg, const DialogTemplate &tpl, HANDLE hInsta
         uint32_t cstyle = (item.style | WS_CHILD) & ~static_cast<uint32_t>(WS_POPUP);
         Size s = controlSize(item, d.units);
         HWND c = CreateWindow(item.className.c_str(), item.title.text().c_str(), cstyle,
-                              pixelsX(item.x, d.units), pixelsY(item.y, d.units), s.cx, s.cy,
-                              hDlg, static_cast<HMENU>(item.id), hInstance, nullptr);
+                              pixelsX(item.x, d.units), pixelsY(item.y, d.units), s.cx, s.cy, hDlg,
+                              static_cast<HMENU>(item.id), hInstance, nullptr);
         if (!c) {
             fault(what + ": control " + std::to_string(i + 1) + " (id " +
                   std::to_string(static_cast<int16_t>(item.id)) + ", class '" + item.className +
@@ -91,8 +94,7 @@ bool makeControls(Dialog &d, HWND hDlg, const DialogTemplate &tpl, HANDLE hInsta
 }
 
 // The dialog's window: of the template's class, else the dialog class.
-HWND makeWindow(const DialogTemplate &tpl, HWND parent, HANDLE hInstance, bool modal,
-                BaseUnits u) {
+HWND makeWindow(const DialogTemplate &tpl, HWND parent, HANDLE hInstance, bool modal, BaseUnits u) {
     uint32_t style = tpl.style & ~static_cast<uint32_t>(WS_VISIBLE);
     // A modal dialog is a pop-up; a modeless one may be a child of its parent.
     if (modal || !(style & WS_CHILD)) style = (style & ~static_cast<uint32_t>(WS_CHILD)) | WS_POPUP;
@@ -104,8 +106,12 @@ HWND makeWindow(const DialogTemplate &tpl, HWND parent, HANDLE hInstance, bool m
 
 }  // namespace
 
-int pixelsX(int du, BaseUnits u) { return du * u.cx / 4; }
-int pixelsY(int du, BaseUnits u) { return du * u.cy / 8; }
+int pixelsX(int du, BaseUnits u) {
+    return du * u.cx / 4;
+}
+int pixelsY(int du, BaseUnits u) {
+    return du * u.cy / 8;
+}
 
 std::map<HWND, Dialog> &dialogs() {
     static std::map<HWND, Dialog> m;
@@ -117,7 +123,9 @@ Dialog *dialogOf(HWND h) {
     return it == dialogs().end() ? nullptr : &it->second;
 }
 
-bool isDialogBox(HWND hWnd) { return dialogOf(hWnd) != nullptr; }
+bool isDialogBox(HWND hWnd) {
+    return dialogOf(hWnd) != nullptr;
+}
 
 BaseUnits dialogFont(HWND hDlg) {
     Dialog *d = dialogOf(hDlg);
@@ -177,8 +185,8 @@ HWND createDialog(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent, FARP
     auto tpl = loadTemplate(name, what);
     if (!tpl) return 0;
     ignoreLaterStyles(what, tpl->style);
-    BaseUnits units = (tpl->style & kDsSetFont) ? fontBaseUnits(tpl->face, tpl->pointSize)
-                                                : systemBaseUnits();
+    BaseUnits units =
+        (tpl->style & kDsSetFont) ? fontBaseUnits(tpl->face, tpl->pointSize) : systemBaseUnits();
     HWND hDlg = makeWindow(*tpl, hWndParent, hInstance, modal, units);
     if (!hDlg) {
         fault(what + (tpl->className.empty() ? ": the dialog window cannot be made"
@@ -256,8 +264,8 @@ using w16::dialogOf;
 
 int FAR PASCAL DialogBoxParam(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
                               FARPROC lpDialogFunc, LONG dwInitParam) {
-    HWND hDlg = w16::createDialog(hInstance, lpTemplateName, hWndParent, lpDialogFunc,
-                                  dwInitParam, true, "DialogBox");
+    HWND hDlg = w16::createDialog(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam,
+                                  true, "DialogBox");
     return hDlg ? w16::modalLoop(hDlg, hWndParent) : -1;
 }
 
@@ -268,8 +276,8 @@ int FAR PASCAL DialogBox(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParen
 
 HWND FAR PASCAL CreateDialogParam(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
                                   FARPROC lpDialogFunc, LONG dwInitParam) {
-    HWND hDlg = w16::createDialog(hInstance, lpTemplateName, hWndParent, lpDialogFunc,
-                                  dwInitParam, false, "CreateDialog");
+    HWND hDlg = w16::createDialog(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam,
+                                  false, "CreateDialog");
     if (hDlg) w16::showDialog(hDlg, w16::dialogs()[hDlg]);
     return hDlg;
 }

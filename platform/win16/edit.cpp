@@ -28,11 +28,14 @@ std::map<HWND, Edit> &edits() {
     return m;
 }
 
-bool multi(const Edit &e) { return (e.style & ES_MULTILINE) != 0; }
+bool multi(const Edit &e) {
+    return (e.style & ES_MULTILINE) != 0;
+}
 
 // Lines a multi-line control shows: its height in lines of its font, at least one.
 size_t pageLines(HWND h) {
-    int height = windowSize(h).cy - ((controlInfo(h) && (controlInfo(h)->style & WS_BORDER)) ? 2 : 0);
+    int height =
+        windowSize(h).cy - ((controlInfo(h) && (controlInfo(h)->style & WS_BORDER)) ? 2 : 0);
     return static_cast<size_t>(std::max(1, height / std::max(1, controlFont(h).cy)));
 }
 
@@ -73,8 +76,10 @@ void changed(HWND h, Edit &e) {
 
 void typeText(HWND h, Edit &e, std::string s) {
     for (char &ch : s) {
-        if (e.style & ES_UPPERCASE) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        if (e.style & ES_LOWERCASE) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (e.style & ES_UPPERCASE)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (e.style & ES_LOWERCASE)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     }
     size_t before = e.text.text().size();
     bool fitted = e.text.replace(s);
@@ -141,14 +146,29 @@ void onKey(HWND h, Edit &e, WPARAM vk) {
 void scrollBy(HWND h, Edit &e, WPARAM code, int thumb) {
     long page = static_cast<long>(pageLines(h)), first = static_cast<long>(e.firstLine);
     switch (code) {
-        case SB_LINEUP: first -= 1; break;
-        case SB_LINEDOWN: first += 1; break;
-        case SB_PAGEUP: first -= page; break;
-        case SB_PAGEDOWN: first += page; break;
-        case SB_TOP: first = 0; break;
-        case SB_BOTTOM: first = static_cast<long>(e.text.lineCount()); break;
-        case SB_THUMBPOSITION: first = thumb; break;
-        default: return;
+        case SB_LINEUP:
+            first -= 1;
+            break;
+        case SB_LINEDOWN:
+            first += 1;
+            break;
+        case SB_PAGEUP:
+            first -= page;
+            break;
+        case SB_PAGEDOWN:
+            first += page;
+            break;
+        case SB_TOP:
+            first = 0;
+            break;
+        case SB_BOTTOM:
+            first = static_cast<long>(e.text.lineCount());
+            break;
+        case SB_THUMBPOSITION:
+            first = thumb;
+            break;
+        default:
+            return;
     }
     scrollTo(h, e, first);
     publish(h, e, false);
@@ -162,10 +182,12 @@ LONG lineMessage(Edit &e, UINT msg, WPARAM wParam, LPARAM lParam) {
             return static_cast<LONG>(lines);
         case EM_LINEINDEX:
             if (n == -1) return static_cast<LONG>(e.text.lineStart(e.text.lineOf(e.text.caret())));
-            return n < 0 || static_cast<size_t>(n) >= lines ? -1
-                                                           : static_cast<LONG>(e.text.lineStart(n));
+            return n < 0 || static_cast<size_t>(n) >= lines
+                       ? -1
+                       : static_cast<LONG>(e.text.lineStart(n));
         case EM_LINEFROMCHAR:
-            return static_cast<LONG>(e.text.lineOf(n == -1 ? e.text.start() : static_cast<WORD>(n)));
+            return static_cast<LONG>(
+                e.text.lineOf(n == -1 ? e.text.start() : static_cast<WORD>(n)));
         case EM_LINELENGTH:
             if (n == -1) {
                 // The characters of the selection's lines that are not selected.
@@ -179,7 +201,8 @@ LONG lineMessage(Edit &e, UINT msg, WPARAM wParam, LPARAM lParam) {
             auto *buf = static_cast<char *>(farPointer(lParam));
             size_t line = multi(e) ? static_cast<WORD>(n) : 0;
             if (!buf || line >= lines) return 0;
-            WORD size = static_cast<WORD>(static_cast<uint8_t>(buf[0]) | static_cast<uint8_t>(buf[1]) << 8);
+            WORD size =
+                static_cast<WORD>(static_cast<uint8_t>(buf[0]) | static_cast<uint8_t>(buf[1]) << 8);
             std::string s = e.text.line(line).substr(0, size);
             std::copy(s.begin(), s.end(), buf);
             return static_cast<LONG>(s.size());

@@ -30,7 +30,9 @@ bool hasStrings(uint32_t style) {
     return !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (style & LBS_HASSTRINGS);
 }
 
-int itemHeight(HWND h) { return std::max(1, controlFont(h).cy); }
+int itemHeight(HWND h) {
+    return std::max(1, controlFont(h).cy);
+}
 
 int pageItems(HWND h, uint32_t style) {
     int height = windowSize(h).cy - ((style & WS_BORDER) ? 2 : 0);
@@ -49,13 +51,26 @@ void onKey(HWND h, ListBox &b, WPARAM vk) {
     int page = pageItems(h, b.style), from = l.multiple() ? l.caret() : l.current();
     int to = from;
     switch (vk) {
-        case VK_UP: to = from - 1; break;
-        case VK_DOWN: to = from + 1; break;
-        case VK_PRIOR: to = from - (page - 1); break;
-        case VK_NEXT: to = from + (page - 1); break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = l.count() - 1; break;
-        default: return;
+        case VK_UP:
+            to = from - 1;
+            break;
+        case VK_DOWN:
+            to = from + 1;
+            break;
+        case VK_PRIOR:
+            to = from - (page - 1);
+            break;
+        case VK_NEXT:
+            to = from + (page - 1);
+            break;
+        case VK_HOME:
+            to = 0;
+            break;
+        case VK_END:
+            to = l.count() - 1;
+            break;
+        default:
+            return;
     }
     // With nothing selected, the first key selects the caret item.
     if (from == ListModel::kErr) to = vk == VK_END ? l.count() - 1 : vk == VK_HOME ? 0 : l.caret();
@@ -117,8 +132,8 @@ LONG selectionMessage(ListModel &l, UINT msg, WPARAM wParam, LPARAM lParam, bool
         case LB_GETSEL:
             return l.valid(index) ? (l.selected(index) ? 1 : 0) : LB_ERR;
         case LB_SELITEMRANGE:
-            return l.selectRange(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)),
-                                 wParam != 0);
+            return l.selectRange(static_cast<int16_t>(LOWORD(lParam)),
+                                 static_cast<int16_t>(HIWORD(lParam)), wParam != 0);
         case LB_GETSELCOUNT:
             return l.multiple() ? static_cast<LONG>(l.selection().size()) : LB_ERR;
         case LB_GETSELITEMS: {
@@ -156,7 +171,8 @@ bool changesList(UINT msg) {
     return false;
 }
 
-LONG listMessage(ListModel &l, UINT msg, WPARAM wParam, LPARAM lParam, bool strings, bool *handled) {
+LONG listMessage(ListModel &l, UINT msg, WPARAM wParam, LPARAM lParam, bool strings,
+                 bool *handled) {
     *handled = true;
     auto index = static_cast<int16_t>(wParam);
     // An owner-drawn list without strings keeps lParam itself as the item's data.
@@ -219,9 +235,9 @@ LONG listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) {
         const auto *i = controlInfo(h);
         uint32_t style = i ? i->style : 0;
-        auto &b = lists()[h] = ListBox{ListModel((style & LBS_SORT) != 0,
-                                                 (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0),
-                                       style};
+        auto &b = lists()[h] = ListBox{
+            ListModel((style & LBS_SORT) != 0, (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0),
+            style};
         noteList(h, b.list);
         return 0;
     }

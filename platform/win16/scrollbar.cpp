@@ -33,17 +33,20 @@ Bar *barOf(HWND h, int which) {
     if (!Task::get().procOf(h)) return nullptr;
     Bars &b = bars()[h];
     switch (which) {
-        case SB_HORZ: return &b.horz;
-        case SB_VERT: return &b.vert;
-        case SB_CTL: return &b.ctl;
+        case SB_HORZ:
+            return &b.horz;
+        case SB_VERT:
+            return &b.vert;
+        case SB_CTL:
+            return &b.ctl;
     }
     return nullptr;
 }
 
 void noteBar(HWND h, int which, const Bar &b) {
     static const char *const keys[] = {"hscroll", "vscroll", "scroll"};
-    note(h, keys[which], std::to_string(b.pos) + " of " + std::to_string(b.min) + ".." +
-                             std::to_string(b.max));
+    note(h, keys[which],
+         std::to_string(b.pos) + " of " + std::to_string(b.min) + ".." + std::to_string(b.max));
 }
 
 // What the user did to a scroll bar control, told to its parent, then the end of it.
@@ -59,13 +62,19 @@ void tell(HWND h, WORD code) {
 void onKey(HWND h, WPARAM vk) {
     switch (vk) {
         case VK_UP:
-        case VK_LEFT: return tell(h, SB_LINEUP);
+        case VK_LEFT:
+            return tell(h, SB_LINEUP);
         case VK_DOWN:
-        case VK_RIGHT: return tell(h, SB_LINEDOWN);
-        case VK_PRIOR: return tell(h, SB_PAGEUP);
-        case VK_NEXT: return tell(h, SB_PAGEDOWN);
-        case VK_HOME: return tell(h, SB_TOP);
-        case VK_END: return tell(h, SB_BOTTOM);
+        case VK_RIGHT:
+            return tell(h, SB_LINEDOWN);
+        case VK_PRIOR:
+            return tell(h, SB_PAGEUP);
+        case VK_NEXT:
+            return tell(h, SB_PAGEDOWN);
+        case VK_HOME:
+            return tell(h, SB_TOP);
+        case VK_END:
+            return tell(h, SB_BOTTOM);
     }
 }
 
@@ -110,7 +119,9 @@ LONG scrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(h, msg, wParam, lParam);
 }
 
-void forgetScrollBars(HWND h) { bars().erase(h); }
+void forgetScrollBars(HWND h) {
+    bars().erase(h);
+}
 
 }  // namespace w16
 
@@ -132,9 +143,10 @@ void FAR PASCAL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BO
     w16::Bar *b = w16::barOf(hWnd, nBar);
     // A range is at most 32767 wide, as in Windows.
     if (!b || nMaxPos - nMinPos > 0x7FFF || nMaxPos < nMinPos) {
-        if (b) w16::Task::get().logFault("SetScrollRange of " + std::to_string(hWnd) + ": range " +
-                                         std::to_string(nMinPos) + " to " + std::to_string(nMaxPos) +
-                                         " is not one");
+        if (b)
+            w16::Task::get().logFault("SetScrollRange of " + std::to_string(hWnd) + ": range " +
+                                      std::to_string(nMinPos) + " to " + std::to_string(nMaxPos) +
+                                      " is not one");
         return;
     }
     w16::Bar before = *b;

@@ -21,78 +21,78 @@ namespace wire {
 
 // Every message a client sends the session, with its op: X(struct, op). The ops are on the
 // wire; an op once given is never renumbered or reused.
-#define WIRE_REQUESTS(X)                                                                       \
-    /* answers to events */                                                                    \
-    X(SentResult, 20)                                                                          \
-    X(DataResult, 21)                                                                          \
-    /* tasks and DOS machines */                                                               \
-    X(Hello, 40)                                                                               \
-    X(Log, 41)                                                                                 \
-    X(RegisterClass, 42)                                                                       \
-    X(CreateWindow, 43)                                                                        \
-    X(DestroyBegin, 44)                                                                        \
-    X(DestroyEnd, 45)                                                                          \
-    X(ShowWindow, 46)                                                                          \
-    X(WindowInfo, 47)                                                                          \
-    X(EnableWindow, 48)                                                                        \
-    X(SetWindowText, 49)                                                                       \
-    X(InvalidateRect, 50)                                                                      \
-    X(BeginPaint, 51)                                                                          \
-    X(NeedsPaint, 52)                                                                          \
-    X(SetFocus, 53)                                                                            \
-    X(GetFocus, 54)                                                                            \
-    X(GetSystemMenu, 55)                                                                       \
-    X(InsertMenu, 56)                                                                          \
-    X(Annotate, 57)                                                                            \
-    X(SendMessage, 58)                                                                         \
-    X(PostMessage, 59)                                                                         \
-    X(PostQuit, 60)                                                                            \
-    X(GetMessage, 61)                                                                          \
-    X(SetTimer, 62)                                                                            \
-    X(KillTimer, 63)                                                                           \
-    X(OpenClipboard, 64)                                                                       \
-    X(CloseClipboard, 65)                                                                      \
-    X(EmptyClipboard, 66)                                                                      \
-    X(SetClipboardData, 67)                                                                    \
-    X(SetClipboardBytes, 68)                                                                   \
-    X(GetClipboardData, 69)                                                                    \
-    X(GetClipboardOwner, 70)                                                                   \
-    X(SetClipboardViewer, 71)                                                                  \
-    X(ChangeClipboardChain, 72)                                                                \
-    X(RegisterClipboardFormat, 73)                                                             \
-    X(GlobalAlloc, 74)                                                                         \
-    X(GlobalFree, 75)                                                                          \
-    X(AddAtom, 76)                                                                             \
-    X(DeleteAtom, 77)                                                                          \
-    X(FindAtom, 78)                                                                            \
-    X(GetAtomName, 79)                                                                         \
-    X(GetProfileString, 80)                                                                    \
-    X(WriteProfileString, 81)                                                                  \
-    X(WinExec, 82)                                                                             \
-    X(GetInstanceData, 83)                                                                     \
-    X(RegisterIcon, 84)                                                                        \
-    X(ClipboardFormats, 85)                                                                    \
-    X(GetClipboardViewer, 86)                                                                  \
-    /* DOS machines */                                                                         \
-    X(ReleaseTimeSlice, 90)                                                                    \
-    /* control requests of the `win` command */                                                \
-    X(Snapshot, 100)                                                                           \
-    X(GetLog, 101)                                                                             \
-    X(Wait, 102)                                                                               \
-    X(Run, 103)                                                                                \
-    X(Menu, 104)                                                                               \
-    X(Click, 105)                                                                              \
-    X(Key, 106)                                                                                \
-    X(Clock, 107)                                                                              \
-    X(Fail, 108)                                                                               \
-    X(Stop, 109)                                                                               \
-    X(Type, 110)                                                                               \
+#define WIRE_REQUESTS(X)                        \
+    /* answers to events */                     \
+    X(SentResult, 20)                           \
+    X(DataResult, 21)                           \
+    /* tasks and DOS machines */                \
+    X(Hello, 40)                                \
+    X(Log, 41)                                  \
+    X(RegisterClass, 42)                        \
+    X(CreateWindow, 43)                         \
+    X(DestroyBegin, 44)                         \
+    X(DestroyEnd, 45)                           \
+    X(ShowWindow, 46)                           \
+    X(WindowInfo, 47)                           \
+    X(EnableWindow, 48)                         \
+    X(SetWindowText, 49)                        \
+    X(InvalidateRect, 50)                       \
+    X(BeginPaint, 51)                           \
+    X(NeedsPaint, 52)                           \
+    X(SetFocus, 53)                             \
+    X(GetFocus, 54)                             \
+    X(GetSystemMenu, 55)                        \
+    X(InsertMenu, 56)                           \
+    X(Annotate, 57)                             \
+    X(SendMessage, 58)                          \
+    X(PostMessage, 59)                          \
+    X(PostQuit, 60)                             \
+    X(GetMessage, 61)                           \
+    X(SetTimer, 62)                             \
+    X(KillTimer, 63)                            \
+    X(OpenClipboard, 64)                        \
+    X(CloseClipboard, 65)                       \
+    X(EmptyClipboard, 66)                       \
+    X(SetClipboardData, 67)                     \
+    X(SetClipboardBytes, 68)                    \
+    X(GetClipboardData, 69)                     \
+    X(GetClipboardOwner, 70)                    \
+    X(SetClipboardViewer, 71)                   \
+    X(ChangeClipboardChain, 72)                 \
+    X(RegisterClipboardFormat, 73)              \
+    X(GlobalAlloc, 74)                          \
+    X(GlobalFree, 75)                           \
+    X(AddAtom, 76)                              \
+    X(DeleteAtom, 77)                           \
+    X(FindAtom, 78)                             \
+    X(GetAtomName, 79)                          \
+    X(GetProfileString, 80)                     \
+    X(WriteProfileString, 81)                   \
+    X(WinExec, 82)                              \
+    X(GetInstanceData, 83)                      \
+    X(RegisterIcon, 84)                         \
+    X(ClipboardFormats, 85)                     \
+    X(GetClipboardViewer, 86)                   \
+    /* DOS machines */                          \
+    X(ReleaseTimeSlice, 90)                     \
+    /* control requests of the `win` command */ \
+    X(Snapshot, 100)                            \
+    X(GetLog, 101)                              \
+    X(Wait, 102)                                \
+    X(Run, 103)                                 \
+    X(Menu, 104)                                \
+    X(Click, 105)                               \
+    X(Key, 106)                                 \
+    X(Clock, 107)                               \
+    X(Fail, 108)                                \
+    X(Stop, 109)                                \
+    X(Type, 110)                                \
     X(Spy, 111)
 
 // What the session sends a client besides replies: messages for its windows, reads of its data.
-#define WIRE_EVENTS(X)                                                                         \
-    X(Sent, 3)                                                                                 \
-    X(ReadData, 4)                                                                             \
+#define WIRE_EVENTS(X) \
+    X(Sent, 3)         \
+    X(ReadData, 4)     \
     X(Spied, 5)
 
 enum class Op : uint16_t {
@@ -120,18 +120,15 @@ class Writer {
         buf.insert(buf.end(), b, b + n);
     }
     template <class T>
-        requires std::is_integral_v<T> || std::is_enum_v<T>
-    void field(const T &v) {
-        raw(&v, sizeof v);
-    }
+    requires std::is_integral_v<T> || std::is_enum_v<T>
+    void field(const T &v) { raw(&v, sizeof v); }
     void field(const std::string &s) { counted(s.data(), s.size()); }
     void field(const std::vector<uint8_t> &v) { counted(v.data(), v.size()); }
     template <class T>
-        requires requires(T t, Writer &w) { t.fields(w); }
-    void field(const T &v) {
-        const_cast<T &>(v).fields(*this);
-    }
-    template <class T> void field(const std::vector<T> &v) {
+    requires requires(T t, Writer &w) { t.fields(w); }
+    void field(const T &v) { const_cast<T &>(v).fields(*this); }
+    template <class T>
+    void field(const std::vector<T> &v) {
         count(v.size());
         for (const auto &e : v) field(e);
     }
@@ -156,7 +153,7 @@ class Reader {
         return true;
     }
     template <class T>
-        requires std::is_integral_v<T> || std::is_enum_v<T>
+    requires std::is_integral_v<T> || std::is_enum_v<T>
     void field(T &v) {
         if (!raw(&v, sizeof v)) v = T{};
     }
@@ -167,11 +164,10 @@ class Reader {
         if (auto b = counted()) v.assign(b->begin(), b->end());
     }
     template <class T>
-        requires requires(T t, Reader &r) { t.fields(r); }
-    void field(T &v) {
-        v.fields(*this);
-    }
-    template <class T> void field(std::vector<T> &v) {
+    requires requires(T t, Reader &r) { t.fields(r); }
+    void field(T &v) { v.fields(*this); }
+    template <class T>
+    void field(std::vector<T> &v) {
         auto n = count();
         if (!n) return;
         v.clear();
@@ -207,13 +203,20 @@ class Reader {
     bool ok_ = true;
 };
 
-#define WIRE_FIELDS(...)                                                                       \
-    template <class IO> void fields(IO &io) { wire_visit(io __VA_OPT__(, ) __VA_ARGS__); }
+#define WIRE_FIELDS(...)                           \
+    template <class IO>                            \
+    void fields(IO &io) {                          \
+        wire_visit(io __VA_OPT__(, ) __VA_ARGS__); \
+    }
 
-template <class IO, class... T> void wire_visit(IO &io, T &...v) { (io.field(v), ...); }
+template <class IO, class... T>
+void wire_visit(IO &io, T &...v) {
+    (io.field(v), ...);
+}
 
 struct Empty {
-    template <class IO> void fields(IO &) {}
+    template <class IO>
+    void fields(IO &) {}
 };
 
 // ---- Events and their answers ----
@@ -266,8 +269,8 @@ struct Hello {
         uint8_t debug = 0;
         uint32_t heapSlot = 0;  // this task's slot in the shared heap's task table
         int16_t cpu = -1;       // the session's processor, -1 when it has none of its own
-        WIRE_FIELDS(taskId, hInstance, hPrevInstance, cmdShow, hwnd, cmdLine, mode, debug,
-                    heapSlot, cpu)
+        WIRE_FIELDS(taskId, hInstance, hPrevInstance, cmdShow, hwnd, cmdLine, mode, debug, heapSlot,
+                    cpu)
     };
 };
 
@@ -628,9 +631,8 @@ struct WindowSnap {
     std::string classIcon;
     std::vector<KeyValue> notes;
     std::vector<MenuItemInfo> sysMenu;
-    WIRE_FIELDS(hwnd, parent, id, ownerTask, module, className, title, style, x, y, w, h,
-                visible, iconic, enabled, needsPaint, focus, active, maximized, classIcon, notes,
-                sysMenu)
+    WIRE_FIELDS(hwnd, parent, id, ownerTask, module, className, title, style, x, y, w, h, visible,
+                iconic, enabled, needsPaint, focus, active, maximized, classIcon, notes, sysMenu)
 };
 struct ClipFormatSnap {
     uint16_t format = 0, hmem = 0;
@@ -682,7 +684,7 @@ struct GetLog {
 };
 
 struct Wait {
-    std::string forTitle;  // also wait until a top-level window with this title exists
+    std::string forTitle;    // also wait until a top-level window with this title exists
     uint32_t timeoutMs = 0;  // real time; 0 waits as long as it takes
     WIRE_FIELDS(forTitle, timeoutMs)
     using Reply = BoolReply;
@@ -768,15 +770,18 @@ struct Stop {
 };
 
 // The op of each message struct.
-template <class T> struct MessageOp;
-#define WIRE_MESSAGE_OP(T, n)                                                                  \
-    template <> struct MessageOp<T> {                                                          \
-        static constexpr Op value = Op::T;                                                     \
+template <class T>
+struct MessageOp;
+#define WIRE_MESSAGE_OP(T, n)              \
+    template <>                            \
+    struct MessageOp<T> {                  \
+        static constexpr Op value = Op::T; \
     };
 WIRE_EVENTS(WIRE_MESSAGE_OP)
 WIRE_REQUESTS(WIRE_MESSAGE_OP)
 #undef WIRE_MESSAGE_OP
-template <class T> constexpr Op opOf = MessageOp<T>::value;
+template <class T>
+constexpr Op opOf = MessageOp<T>::value;
 
 constexpr bool opsAreDistinct() {
 #define WIRE_OP_NUMBER(T, n) n,
@@ -791,7 +796,8 @@ static_assert(opsAreDistinct(), "two messages have the same op");
 
 // ---- Packets ----
 
-template <class T> std::vector<uint8_t> encode(Op op, uint32_t seq, const T &body) {
+template <class T>
+std::vector<uint8_t> encode(Op op, uint32_t seq, const T &body) {
     Writer w;
     Header h{static_cast<uint16_t>(op), 0, seq};
     w.raw(&h, sizeof h);
@@ -799,7 +805,8 @@ template <class T> std::vector<uint8_t> encode(Op op, uint32_t seq, const T &bod
     return std::move(w.buf);
 }
 
-template <class T> std::vector<uint8_t> encode(uint32_t seq, const T &body) {
+template <class T>
+std::vector<uint8_t> encode(uint32_t seq, const T &body) {
     return encode(opOf<T>, seq, body);
 }
 
@@ -811,7 +818,8 @@ inline std::optional<Header> header(std::span<const uint8_t> pkt) {
 }
 
 // Decodes the body of a packet; nullopt when it is short, long or malformed.
-template <class T> std::optional<T> decode(std::span<const uint8_t> pkt) {
+template <class T>
+std::optional<T> decode(std::span<const uint8_t> pkt) {
     if (pkt.size() < sizeof(Header)) return std::nullopt;
     Reader r(pkt.subspan(sizeof(Header)));
     T v{};

@@ -30,7 +30,9 @@ struct PlacementCase {
     std::vector<DuRow> controls;
 };
 
-void PrintTo(const PlacementCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PlacementCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class PlacementTest : public DialogTest, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -60,19 +62,51 @@ TEST_P(PlacementTest, ControlsAreWhereTheTemplatePutsThem) {
 INSTANTIATE_TEST_SUITE_P(
     Templates, PlacementTest,
     ::testing::Values(
-        PlacementCase{"HelvEight", "Controls...", "Controls", 6, 13, 20, 20, 220, 160,
+        PlacementCase{"HelvEight",
+                      "Controls...",
+                      "Controls",
+                      6,
+                      13,
+                      20,
+                      20,
+                      220,
+                      160,
                       {{200, "EDIT", 40, 4, 80, 12},
                        {207, "STATIC", 125, 6, 35, 8},
                        {201, "LISTBOX", 5, 20, 60, 40},
                        {203, "COMBOBOX", 135, 20, 60, 50},
                        {206, "SCROLLBAR", 200, 20, 10, 60},
                        {211, "BUTTON", 135, 82, 40, 10}}},
-        PlacementCase{"SystemFont", "System font...", "System Font", 8, 16, 8, 6, 100, 60,
+        PlacementCase{"SystemFont",
+                      "System font...",
+                      "System Font",
+                      8,
+                      16,
+                      8,
+                      6,
+                      100,
+                      60,
                       {{200, "EDIT", 4, 4, 60, 12}, {201, "LISTBOX", 4, 20, 60, 24}}},
-        PlacementCase{"CourierTen", "Courier...", "Courier", 8, 13, 8, 6, 100, 60,
+        PlacementCase{"CourierTen",
+                      "Courier...",
+                      "Courier",
+                      8,
+                      13,
+                      8,
+                      6,
+                      100,
+                      60,
                       {{200, "EDIT", 4, 4, 60, 12}}},
         // A later Windows' DS_CENTER is not Windows 3.0's: the template's place is kept.
-        PlacementCase{"CenterStyleIgnored", "Centered...", "Centered", 6, 13, 12, 14, 80, 40,
+        PlacementCase{"CenterStyleIgnored",
+                      "Centered...",
+                      "Centered",
+                      6,
+                      13,
+                      12,
+                      14,
+                      80,
+                      40,
                       {{1, "BUTTON", 20, 20, 40, 14}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -104,34 +138,71 @@ TEST_F(DialogTest, ControlsAnswerTheirMessagesAsWindowsDoes) {
     open("Controls...", "Controls");
     const std::vector<std::pair<const char *, const char *>> want = {
         // EDIT: EM_GETSEL packs start and end; EM_REPLACESEL replaces the selection; one undo.
-        {"edit.getsel", "196609"},      {"edit.modify.before", "0"}, {"edit.replaced", "HEYlo"},
-        {"edit.modify.after", "1"},     {"edit.canundo", "1"},       {"edit.undone", "Hello"},
-        {"edit.linecount", "1"},        {"edit.linelength", "5"},    {"edit.getline", "Hel"},
+        {"edit.getsel", "196609"},
+        {"edit.modify.before", "0"},
+        {"edit.replaced", "HEYlo"},
+        {"edit.modify.after", "1"},
+        {"edit.canundo", "1"},
+        {"edit.undone", "Hello"},
+        {"edit.linecount", "1"},
+        {"edit.linelength", "5"},
+        {"edit.getline", "Hel"},
         {"edit.gettextlength", "5"},
         // LISTBOX, sorted without regard to case; LB_INSERTSTRING does not sort.
-        {"lb.add.pear", "0"},           {"lb.add.apple", "0"},       {"lb.add.banana", "1"},
-        {"lb.insert.cherry", "0"},      {"lb.count", "4"},           {"lb.text1", "apple"},
-        {"lb.textlen3", "4"},           {"lb.textlen9", "-1"},       {"lb.cursel.none", "-1"},
-        {"lb.setcursel9", "-1"},        {"lb.find.b", "2"},          {"lb.find.none", "-1"},
-        {"lb.select.pe", "3"},          {"lb.cursel", "3"},          {"lb.setsel.single", "-1"},
-        {"lb.selcount.single", "-1"},   {"lb.delete9", "-1"},        {"lb.itemdata", "77"},
-        {"multi.selcount", "2"},        {"multi.selitems", "1,3"},   {"multi.setcursel", "-1"},
+        {"lb.add.pear", "0"},
+        {"lb.add.apple", "0"},
+        {"lb.add.banana", "1"},
+        {"lb.insert.cherry", "0"},
+        {"lb.count", "4"},
+        {"lb.text1", "apple"},
+        {"lb.textlen3", "4"},
+        {"lb.textlen9", "-1"},
+        {"lb.cursel.none", "-1"},
+        {"lb.setcursel9", "-1"},
+        {"lb.find.b", "2"},
+        {"lb.find.none", "-1"},
+        {"lb.select.pe", "3"},
+        {"lb.cursel", "3"},
+        {"lb.setsel.single", "-1"},
+        {"lb.selcount.single", "-1"},
+        {"lb.delete9", "-1"},
+        {"lb.itemdata", "77"},
+        {"multi.selcount", "2"},
+        {"multi.selitems", "1,3"},
+        {"multi.setcursel", "-1"},
         {"multi.getsel1", "1"},
         // COMBOBOX: the three kinds.
-        {"droplist.setcursel", "1"},    {"droplist.text", "Green"},  {"droplist.geteditsel", "-1"},
-        {"simple.text", "Gamma"},       {"simple.select.be", "1"},   {"simple.selected", "Beta"},
-        {"dropdown.count", "2"},        {"dropdown.lbtext1", "South"},
-        {"dropdown.lbtextlen0", "5"},   {"dropdown.find.so", "1"},   {"dropdown.setcursel7", "-1"},
+        {"droplist.setcursel", "1"},
+        {"droplist.text", "Green"},
+        {"droplist.geteditsel", "-1"},
+        {"simple.text", "Gamma"},
+        {"simple.select.be", "1"},
+        {"simple.selected", "Beta"},
+        {"dropdown.count", "2"},
+        {"dropdown.lbtext1", "South"},
+        {"dropdown.lbtextlen0", "5"},
+        {"dropdown.find.so", "1"},
+        {"dropdown.setcursel7", "-1"},
         {"dropdown.cursel", "-1"},
         // SCROLLBAR: a control's range starts empty; SetScrollPos gives the old position and
         // keeps to the range.
-        {"scroll.pos.initial", "0"},    {"scroll.set5", "0"},        {"scroll.set20", "5"},
-        {"scroll.pos", "10"},           {"scroll.range", "0..10"},
+        {"scroll.pos.initial", "0"},
+        {"scroll.set5", "0"},
+        {"scroll.set20", "5"},
+        {"scroll.pos", "10"},
+        {"scroll.range", "0..10"},
         // The dialog calls.
-        {"radio.checked2", "1"},        {"int.text", "-5"},          {"int.signed", "-5"},
-        {"int.signed.ok", "1"},         {"int.unsigned", "0"},       {"int.unsigned.ok", "0"},
-        {"maprect", "6,13,60,26"},      {"tab.after.edit", "220"},   {"tab.before.edit", "2"},
-        {"group.after.radio3", "210"},  {"group.before.radio1", "212"}};
+        {"radio.checked2", "1"},
+        {"int.text", "-5"},
+        {"int.signed", "-5"},
+        {"int.signed.ok", "1"},
+        {"int.unsigned", "0"},
+        {"int.unsigned.ok", "0"},
+        {"maprect", "6,13,60,26"},
+        {"tab.after.edit", "220"},
+        {"tab.before.edit", "2"},
+        {"group.after.radio3", "210"},
+        {"group.before.radio1", "212"}};
     for (auto [key, value] : want) EXPECT_EQ(probe(key), value) << key;
     press("Controls", "Escape");
 }
@@ -212,7 +283,9 @@ TEST_F(DialogTest, AListMovesItsSelectionByKeysAndClicks) {
     // LBS_NOTIFY: one LBN_SELCHANGE for each change.
     std::string t = trace();
     size_t n = 0;
-    for (size_t at = t.find("cmd:201:1:ctl"); at != std::string::npos; at = t.find("cmd:201:1:ctl", at + 1)) ++n;
+    for (size_t at = t.find("cmd:201:1:ctl"); at != std::string::npos;
+         at = t.find("cmd:201:1:ctl", at + 1))
+        ++n;
     EXPECT_EQ(n, 4u) << t;
     // A multiple-selection list: a click turns the item over, Space the caret item.
     clickOn("Controls", "202");
@@ -275,7 +348,7 @@ TEST_F(DialogTest, AnAutoRadioButtonClearsTheRestOfItsGroup) {
 
 TEST_F(DialogTest, AMnemonicClicksItsButtonOrFocusesTheControlAfterItsLabel) {
     open("Controls...", "Controls");
-    clickOn("Controls", "206");  // the scroll bar takes no characters
+    clickOn("Controls", "206");             // the scroll bar takes no characters
     ASSERT_TRUE(type("Controls", "l").ok);  // "&Low", without regard to case
     waitIdle();
     EXPECT_EQ(focusedId("Controls"), 210);
@@ -300,7 +373,8 @@ TEST_F(DialogTest, ADialogOfTheProgramsOwnClass) {
     EXPECT_EQ(d.className, "DlgTestDialog");
     EXPECT_EQ(noteOf(d, "kind"), "dialog");
     press("Own Class", "Enter");
-    EXPECT_EQ(trace(), "open:1012 class:init first:0x0110 init:1 cmd:1:0:ctl result:1001:enabled=1");
+    EXPECT_EQ(trace(),
+              "open:1012 class:init first:0x0110 init:1 cmd:1:0:ctl result:1001:enabled=1");
 }
 
 TEST_F(DialogTest, ADialogWithAMenu) {
@@ -366,8 +440,7 @@ TEST_F(DialogTest, AMultiLineEditShowsAFileAndScrollsByKeys) {
                           {"Down", "10", "90,90"},        // line 11, still on the page
                           {"Ctrl+End", "30", "349,349"},  // the end of line 39
                           {"PageUp", "20", "259,259"},    // line 29, the same column
-                          {"Ctrl+Home", "0", "0,0"},
-                          {"End", "0", "6,6"}};
+                          {"Ctrl+Home", "0", "0,0"},     {"End", "0", "6,6"}};
     for (const Step &s : steps) {
         press("Viewer", s.key);
         SCOPED_TRACE(s.key);

@@ -16,7 +16,6 @@ namespace dlgtest {
 
 using testing_session::SessionTest;
 
-
 constexpr uint32_t WS_POPUP = 0x80000000, WS_CAPTION = 0x00C00000, WS_SYSMENU = 0x00080000,
                    WS_VISIBLE = 0x10000000, WS_CHILD = 0x40000000, WS_TABSTOP = 0x00010000,
                    WS_GROUP = 0x00020000, DS_MODALFRAME = 0x80, DS_SETFONT = 0x40;

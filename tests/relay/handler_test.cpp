@@ -97,8 +97,9 @@ TEST_F(Handler, ClipboardHeldOpenBySomeoneElse) {
     // B takes the clipboard when it hears of the request, before RELAYHUB does.
     cbtestMenu("B", "Grab");
     auto r = relaycmd({"true"});
-    EXPECT_EQ(r.out,
-              kBanner + "The clipboard is in use by another program: the reply could not be read\r\n");
+    EXPECT_EQ(
+        r.out,
+        kBanner + "The clipboard is in use by another program: the reply could not be read\r\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(events("B"), "dg");
     EXPECT_EQ(events("A"), "x");  // passed on all the same

@@ -1,10 +1,11 @@
 // The window table on its own, without a session.
+#include "window_table.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "text_helpers.h"
-#include "window_table.h"
 #include "windows_constants.h"
 
 namespace {
@@ -128,11 +129,12 @@ TEST_F(WindowTableTest, ShowWindowCommands) {
     // Each from a visible, normal, active window with the focus, behind another. Made an icon
     // and active, it keeps the focus it had (SW_SHOWMINIMIZED); made an icon without
     // activation, it loses both.
-    for (auto c : {Case{0, false, false, false, false, false}, Case{1, true, false, false, true, true},
-                   Case{2, true, true, false, true, true}, Case{3, true, false, true, true, true},
-                   Case{4, true, false, false, true, true}, Case{5, true, false, false, true, true},
-                   Case{6, true, true, false, false, false}, Case{7, true, true, false, false, false},
-                   Case{8, true, false, false, true, true}, Case{9, true, false, false, true, true}}) {
+    for (auto c :
+         {Case{0, false, false, false, false, false}, Case{1, true, false, false, true, true},
+          Case{2, true, true, false, true, true}, Case{3, true, false, true, true, true},
+          Case{4, true, false, false, true, true}, Case{5, true, false, false, true, true},
+          Case{6, true, true, false, false, false}, Case{7, true, true, false, false, false},
+          Case{8, true, false, false, true, true}, Case{9, true, false, false, true, true}}) {
         WindowTable fresh;
         t = std::move(fresh);
         uint16_t w = top("w");
