@@ -17,16 +17,14 @@ namespace fs = std::filesystem;
 
 using common::upper;
 
-std::string noteOf(const wire::WindowSnap &w, const std::string &key) {
-    for (auto &n : w.notes)
-        if (n.key == key) return n.value;
-    return "";
+// A text fact, "" when the window has none.
+std::string textOf(const wire::Fact<std::string> &fact) {
+    return fact ? *fact : std::string();
 }
 
-std::optional<Rect> parseRect(const std::string &text) {
-    Rect r;
-    if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) != 4) return std::nullopt;
-    return r;
+std::optional<Rect> rectOf(const wire::Fact<wire::DialogRect> &du) {
+    if (!du) return std::nullopt;
+    return Rect{du->x, du->y, du->cx, du->cy};
 }
 
 std::string readText(const fs::path &p) {
@@ -202,25 +200,26 @@ class Builder {
         e.id = static_cast<int16_t>(w.id);
         e.style = w.style;
         e.rect = {w.x, w.y, w.w, w.h};
-        e.du = parseRect(noteOf(w, "du"));
+        const wire::WindowFacts &f = w.facts;
+        e.du = rectOf(f.du);
         e.title = w.title;
         e.visible = w.visible;
         e.enabled = w.enabled;
         e.active = w.active;
         e.focus = w.focus;
-        e.checked = noteOf(w, "check") == "1" || noteOf(w, "check") == "2";
+        e.checked = f.check && (*f.check == 1 || *f.check == 2);
         e.iconic = w.iconic;
         e.maximized = w.maximized;
         for (auto &m : w.sysMenu) e.sysMenu.push_back({m.id, m.flags, m.text});
         const std::string cls = upper(w.className);
-        const std::string kind = noteOf(w, "kind");
+        const wire::WindowKind kind = f.kind ? *f.kind : wire::WindowKind::Plain;
         if (!parent) {
-            e.kind = kind == "dialog"       ? Kind::Dialog
-                     : kind == "messagebox" ? Kind::MessageBox
-                                            : Kind::Overlapped;
+            e.kind = kind == wire::WindowKind::Dialog       ? Kind::Dialog
+                     : kind == wire::WindowKind::MessageBox ? Kind::MessageBox
+                                                            : Kind::Overlapped;
             if (e.kind == Kind::MessageBox) {
-                e.text = noteOf(w, "text");
-                e.stock = parseIconName(noteOf(w, "icon")).stock;
+                e.text = textOf(f.text);
+                e.stock = parseIconName(textOf(f.icon)).stock;
             }
             if (!w.classIcon.empty()) e.icon = iconOf(w, w.classIcon, nullptr);
         } else if (cls == "BUTTON" && upper(parent->className) == "PMGROUP") {
@@ -264,8 +263,7 @@ class Builder {
                     break;
                 case 0x3:
                     e.kind = Kind::StaticIcon;
-                    e.icon =
-                        iconOf(w, noteOf(w, "icon").empty() ? w.title : noteOf(w, "icon"), nullptr);
+                    e.icon = iconOf(w, textOf(f.icon).empty() ? w.title : *f.icon, nullptr);
                     break;
                 default:
                     e.kind = Kind::Other;
@@ -273,7 +271,7 @@ class Builder {
             }
         } else if (cls == "EDIT") {
             e.kind = Kind::Edit;
-            e.text = noteOf(w, "text").empty() ? w.title : noteOf(w, "text");
+            e.text = textOf(f.text).empty() ? w.title : *f.text;
         } else if (cls == "LISTBOX") {
             e.kind = Kind::ListBox;
         }

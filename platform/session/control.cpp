@@ -156,7 +156,7 @@ wire::WindowSnap Server::windowSnapshot(const Window &w) const {
     s.focus = windows_.focus() == w.hwnd;
     s.active = windows_.active() == w.hwnd;
     if (w.cls) s.classIcon = icons_.describe(w.cls->hIcon);
-    s.notes = w.notes;
+    s.facts = w.facts;
     if (auto *menu = windows_.menu(w.sysMenu))
         for (auto &m : *menu) s.sysMenu.push_back({m.id, m.flags, m.text});
     return s;

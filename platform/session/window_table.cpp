@@ -88,7 +88,7 @@ uint16_t WindowTable::create(uint32_t owner, const std::string &module, const Wi
     w.iconic = (r.style & WS_MINIMIZE) != 0;
     w.needsPaint = w.visible;
     w.erase = true;
-    if (!child && r.parent) w.notes.push_back({"owner", common::hex4(r.parent)});
+    if (!child && r.parent) w.facts.owner.set(r.parent);
     uint16_t hwnd = w.hwnd;
     windows_[hwnd] = std::move(w);
     if (!child) zorder_.insert(zorder_.begin(), hwnd);
@@ -195,12 +195,8 @@ uint16_t WindowTable::setFocus(uint16_t hwnd) {
     return prev;
 }
 
-void WindowTable::annotate(Window &w, const std::string &key, const std::string &value) {
-    auto it = std::find_if(w.notes.begin(), w.notes.end(), [&](auto &n) { return n.key == key; });
-    if (it != w.notes.end())
-        it->value = value;
-    else
-        w.notes.push_back({key, value});
+void WindowTable::setFacts(Window &w, const wire::WindowFacts &facts) {
+    w.facts.merge(facts);
 }
 
 Window *WindowTable::resolve(const std::string &name, std::string *error) {

@@ -30,8 +30,8 @@ struct Window {
     int32_t x = 0, y = 0, w = 0, h = 0;
     bool visible = false, iconic = false, maximized = false, enabled = true;
     bool needsPaint = false, erase = false;
-    std::vector<wire::KeyValue> notes;
-    uint16_t sysMenu = 0;  // menu handle, 0 until GetSystemMenu makes the copy
+    wire::WindowFacts facts;  // what the library told of it, for `win screen`
+    uint16_t sysMenu = 0;     // menu handle, 0 until GetSystemMenu makes the copy
 };
 
 class WindowTable {
@@ -77,8 +77,9 @@ class WindowTable {
     };
     std::optional<Inserted> insertMenu(const wire::InsertMenu &r);
 
-    // What the library tells about a window for `win screen`.
-    void annotate(Window &w, const std::string &key, const std::string &value);
+    // What the library tells about a window for `win screen`: the facts it knows replace the
+    // window's, the others stay.
+    void setFacts(Window &w, const wire::WindowFacts &facts);
 
     // A window named by the `win` command: a handle, else a title (exact, then in any case).
     Window *resolve(const std::string &name, std::string *error);

@@ -146,10 +146,10 @@ void Server::on(Client &c, uint32_t seq, const wire::InsertMenu &r) {
     reply(c, seq, wire::InsertMenu::Reply{done->ok, done->count});
 }
 
-void Server::on(Client &c, uint32_t seq, const wire::Annotate &r) {
+void Server::on(Client &c, uint32_t seq, const wire::SetWindowFacts &r) {
     Window *w = window(r.hwnd);
-    if (!w) return refuse(c, seq, "a note on " + hex4(r.hwnd) + ", no such window");
-    windows_.annotate(*w, r.key, r.value);
+    if (!w) return refuse(c, seq, "facts of " + hex4(r.hwnd) + ", no such window");
+    windows_.setFacts(*w, r.facts);
     reply(c, seq, wire::BoolReply{1});
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "clipboard_formats.h"
+#include "fact_text.h"
 #include "json.h"
 #include "text_helpers.h"
 #include "windows_constants.h"
@@ -80,23 +81,12 @@ std::string formatName(const wire::ClipFormatSnap &c) {
     return standard ? standard : "";
 }
 
-// The notes of a window as a map, the last value winning when a key repeats.
-std::map<std::string, std::string> notesOf(const wire::WindowSnap &w) {
-    std::map<std::string, std::string> m;
-    for (const auto &kv : w.notes) m[kv.key] = kv.value;
-    return m;
-}
-
 bool isMessageBox(const wire::WindowSnap &w) {
-    for (const auto &kv : w.notes)
-        if (kv.key == "kind" && kv.value == "messagebox") return true;
-    return false;
+    return w.facts.kind && *w.facts.kind == wire::WindowKind::MessageBox;
 }
 
 bool isDialog(const wire::WindowSnap &w) {
-    for (const auto &kv : w.notes)
-        if (kv.key == "kind" && kv.value == "dialog") return true;
-    return false;
+    return w.facts.kind && *w.facts.kind == wire::WindowKind::Dialog;
 }
 
 // What a window is, for the JSON report: a dialog, a message box, a control, or "".
@@ -193,7 +183,10 @@ class ScreenPrinter {
         bool top = depth == 0;
         bool box = isMessageBox(w);
         bool dialog = isDialog(w);
-        auto notes = notesOf(w);
+        const wire::WindowFacts &f = w.facts;
+        // The facts as text by name: those the lines below do not word themselves go inline
+        // as name=text, or as a block of their own when they take several lines.
+        auto texts = wire::factTexts(f);
 
         std::string head = hex4(w.hwnd) + " ";
         if (box)
@@ -210,30 +203,30 @@ class ScreenPrinter {
         if (top) head += format("  style 0x%08X", w.style);
         if (!w.classIcon.empty()) head += "  class icon " + w.classIcon;
 
-        std::string inlineNotes;
-        for (const auto &[k, v] : notes) {
+        std::string inlineFacts;
+        for (const auto &[k, v] : texts) {
             if (box && (k == "kind" || k == "icon" || k == "text")) continue;
             if (dialog && (k == "kind" || k == "template" || k == "du" || k == "font" ||
                            k == "base units" || k == "menu"))
                 continue;
             if (linesOf(v).size() > 1) continue;
-            inlineNotes += (inlineNotes.empty() ? "" : " ") + k + "=" + cEscape(v);
+            inlineFacts += (inlineFacts.empty() ? "" : " ") + k + "=" + cEscape(v);
         }
-        if (!inlineNotes.empty()) head += "  [" + inlineNotes + "]";
+        if (!inlineFacts.empty()) head += "  [" + inlineFacts + "]";
         line(depth, head);
 
-        for (const auto &[k, v] : notes) {
+        for (const auto &[k, v] : texts) {
             if (box && k == "text") continue;
             auto lines = linesOf(v);
             if (lines.size() > 1) textBlock(depth + 1, k + ":", lines);
         }
-        if (box) messageBox(i, depth + 1, notes);
+        if (box) messageBox(i, depth + 1, f);
         if (dialog) {
-            std::string t = "template " + cEscape(notes["template"]);
-            if (auto du = dialogUnits(notes["du"])) t += "  " + *du;
-            if (!notes["font"].empty()) t += "  font " + cEscape(notes["font"]);
-            if (!notes["base units"].empty()) t += "  base units " + cEscape(notes["base units"]);
-            if (!notes["menu"].empty()) t += "  menu " + cEscape(notes["menu"]);
+            std::string t = "template " + cEscape(f.templateName ? *f.templateName : "");
+            if (f.du) t += "  " + dialogUnits(*f.du);
+            if (f.font) t += "  font " + cEscape(wire::factText(*f.font));
+            if (f.baseUnits) t += "  base units " + wire::factText(*f.baseUnits);
+            if (f.menu && !f.menu->empty()) t += "  menu " + cEscape(*f.menu);
             line(depth + 1, t);
         }
         if (!w.sysMenu.empty()) {
@@ -251,70 +244,63 @@ class ScreenPrinter {
         }
     }
 
-    // "x,y,cx,cy" as a placement in dialog units.
-    static std::optional<std::string> dialogUnits(const std::string &du) {
-        int x, y, cx, cy;
-        if (std::sscanf(du.c_str(), "%d,%d,%d,%d", &x, &y, &cx, &cy) != 4) return std::nullopt;
-        return format("at %d,%d size %dx%d (dialog units)", x, y, cx, cy);
+    static std::string dialogUnits(const wire::DialogRect &du) {
+        return format("at %d,%d size %dx%d (dialog units)", du.x, du.y, du.cx, du.cy);
     }
 
     // A control of a dialog: its kind, id, text, states, and placement in dialog units.
     void dialogControl(const wire::WindowSnap &w, int depth) {
-        auto notes = notesOf(w);
+        const wire::WindowFacts &f = w.facts;
         std::string kind = controlKind(w);
         // A password field shows its password character for each character of its text.
         std::string title = w.title;
-        if (auto p = notes.find("password"); p != notes.end() && !p->second.empty())
-            title.assign(w.title.size(), p->second[0]);
+        if (f.password && *f.password) title.assign(w.title.size(), *f.password);
         std::string head = hex4(w.hwnd) + " " + (kind.empty() ? w.className : kind) +
                            format(" id %d ", static_cast<int16_t>(w.id)) + quoted(title);
         std::vector<std::string> states;
         if (w.style & WS_TABSTOP) states.push_back("tab stop");
         if (w.style & WS_GROUP) states.push_back("group");
-        controlStates(notes, states);
-        if (auto c = notes.find("check"); c != notes.end())
-            states.push_back(c->second == "0"   ? "unchecked"
-                             : c->second == "1" ? "checked"
-                                                : "check " + cEscape(c->second));
-        if (auto icon = notes.find("icon"); icon != notes.end())
-            states.push_back("icon " + cEscape(icon->second));
+        controlStates(f, states);
+        if (f.check)
+            states.push_back(*f.check == 0   ? "unchecked"
+                             : *f.check == 1 ? "checked"
+                                             : "check " + std::to_string(*f.check));
+        if (f.icon) states.push_back("icon " + cEscape(*f.icon));
         if (w.focus) states.push_back("focus");
         if (!w.visible) states.push_back("hidden");
         if (!w.enabled) states.push_back("disabled");
         for (size_t n = 0; n < states.size(); ++n) head += (n ? ", " : "  ") + states[n];
-        if (auto du = dialogUnits(notes["du"]))
-            head += "  " + *du;
+        if (f.du)
+            head += "  " + dialogUnits(*f.du);
         else
             head += "  " + placement(w);
         line(depth, head);
     }
 
-    // What the notes of an edit field, list, combo box or scroll bar say of its state.
-    static void controlStates(std::map<std::string, std::string> &notes,
-                              std::vector<std::string> &states) {
-        auto has = [&](const char *k) { return notes.count(k) != 0; };
-        if (has("items")) {
+    // What the facts of an edit field, list, combo box or scroll bar say of its state.
+    static void controlStates(const wire::WindowFacts &f, std::vector<std::string> &states) {
+        if (f.items) {
             std::string items;
-            for (const auto &item : linesOf(notes["items"]))
-                if (!notes["items"].empty()) items += (items.empty() ? "" : ", ") + quoted(item);
+            for (const auto &item : f.items->texts)
+                items += (items.empty() ? "" : ", ") + quoted(item);
             states.push_back("items " + (items.empty() ? std::string("none") : items));
-            states.push_back(notes["selection"] == "none"
+            states.push_back(!f.listSelection || f.listSelection->empty()
                                  ? "nothing selected"
-                                 : "selected " + cEscape(notes["selection"]));
-            states.push_back("top " + cEscape(notes["top"]));
-        } else if (has("selection")) {
-            states.push_back("selection " + cEscape(notes["selection"]));
+                                 : "selected " + wire::factText(*f.listSelection));
+            states.push_back("top " + (f.top ? std::to_string(*f.top) : std::string()));
+        } else if (f.editSelection) {
+            states.push_back("selection " + wire::factText(*f.editSelection));
         }
-        if (has("edit selection"))
-            states.push_back("edit selection " + cEscape(notes["edit selection"]));
-        if (has("dropped")) states.push_back(notes["dropped"] == "yes" ? "list down" : "list up");
-        if (has("first line"))
-            states.push_back("first line " + cEscape(notes["first line"]) + " of " +
-                             cEscape(notes["lines"]) + " lines");
-        if (has("scroll")) states.push_back("position " + cEscape(notes["scroll"]));
-        if (has("vscroll")) states.push_back("vertical scroll bar at " + cEscape(notes["vscroll"]));
-        if (has("hscroll"))
-            states.push_back("horizontal scroll bar at " + cEscape(notes["hscroll"]));
+        if (f.comboEditSelection)
+            states.push_back("edit selection " + wire::factText(*f.comboEditSelection));
+        if (f.dropped)
+            states.push_back(*f.dropped == wire::DropState::Down ? "list down" : "list up");
+        if (f.firstLine)
+            states.push_back("first line " + std::to_string(*f.firstLine) + " of " +
+                             (f.lines ? std::to_string(*f.lines) : std::string()) + " lines");
+        if (f.scroll) states.push_back("position " + wire::factText(*f.scroll));
+        if (f.vscroll) states.push_back("vertical scroll bar at " + wire::factText(*f.vscroll));
+        if (f.hscroll) states.push_back("horizontal scroll bar at " + wire::factText(*f.hscroll));
     }
 
     const wire::WindowSnap *parentOf(size_t i) {
@@ -324,14 +310,12 @@ class ScreenPrinter {
         return nullptr;
     }
 
-    void messageBox(size_t i, int depth, const std::map<std::string, std::string> &notes) {
-        auto icon = notes.find("icon");
+    void messageBox(size_t i, int depth, const wire::WindowFacts &f) {
         line(depth,
-             "icon: " + (icon == notes.end() || icon->second.empty() ? std::string("none")
-                                                                     : cEscape(icon->second)));
+             "icon: " + (!f.icon || f.icon->empty() ? std::string("none") : cEscape(*f.icon)));
         std::string text;
-        if (auto t = notes.find("text"); t != notes.end()) {
-            text = t->second;
+        if (f.text) {
+            text = *f.text;
         } else {
             // Without a note, the text is that of the box's static control.
             for (size_t c : tree_.children[i]) {
@@ -381,8 +365,8 @@ void windowJson(JsonWriter &j, const wire::Snapshot::Reply &s, const WindowTree 
     j.field("enabled", w.enabled != 0).field("needsPaint", w.needsPaint != 0);
     j.field("focus", w.focus != 0).field("classIcon", w.classIcon);
     j.field("messageBox", isMessageBox(w)).field("kind", windowKind(w));
-    j.key("notes").beginObject();
-    for (const auto &[k, v] : notesOf(w)) j.field(k, v);
+    j.key("notes").beginObject();  // the known facts, each as `win screen` words it
+    for (const auto &[k, v] : wire::factTexts(w.facts)) j.field(k, v);
     j.endObject();
     j.key("sysMenu").beginArray();
     for (const auto &m : w.sysMenu) {

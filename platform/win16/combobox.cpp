@@ -1,7 +1,7 @@
 // The COMBOBOX class: simple (the list always shown), drop-down (an edit field and a list that
 // drops down) and drop-down list (no edit field: the text is the selected item's). The edit field
 // and the list are kept here (EditText, ListModel), not as child windows; the session holds the
-// field's text as the window's and the list as notes.
+// field's text as the window's and the list as facts.
 #include <windows.h>
 
 #include <map>
@@ -37,11 +37,14 @@ bool hasEdit(const Combo &c) {
 
 void publish(HWND h, Combo &c, bool textChanged) {
     if (textChanged) Task::get().call(wire::SetWindowText{h, c.edit.text()});
-    noteList(h, c.list);
+    wire::WindowFacts facts;
+    listFacts(c.list, facts);
     if (hasEdit(c))
-        note(h, "edit selection",
-             std::to_string(c.edit.start()) + "," + std::to_string(c.edit.end()));
-    if (kind(c) != CBS_SIMPLE) note(h, "dropped", c.dropped ? "yes" : "no");
+        facts.comboEditSelection.set(
+            {static_cast<int32_t>(c.edit.start()), static_cast<int32_t>(c.edit.end())});
+    if (kind(c) != CBS_SIMPLE)
+        facts.dropped.set(c.dropped ? wire::DropState::Down : wire::DropState::Up);
+    tellFacts(h, facts);
 }
 
 // The edit field takes the selected item's text, all of it selected, as Windows shows it.

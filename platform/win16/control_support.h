@@ -1,4 +1,4 @@
-// What the library's control classes share: what a control is, notes for `win screen`, the
+// What the library's control classes share: what a control is, its facts for `win screen`, the
 // notifications to the parent, and the font a control is laid out with.
 #pragma once
 
@@ -20,13 +20,16 @@ inline uint32_t kindOf(const wire::WindowInfo::Reply *i, uint32_t mask = 0x0F) {
     return i ? i->style & mask : 0;
 }
 
-// A fact about a window that the session keeps for `win screen` and the renderer. The controls'
-// keys: "check" (0, 1, 2) of buttons; "icon" of static icons; "selection" ("start,end" of an edit
-// field, the selected indices or "none" of a list), "first line" and "lines" of a multi-line
-// edit field, "password" (the character shown); "items" (one a line), "top" and "caret" of a
-// list or a combo box's list, "edit selection" and "dropped" (yes, no) of a combo box; "scroll"
-// ("POS of MIN..MAX") of a scroll bar control, "vscroll" and "hscroll" of a window's bars.
-void note(HWND hWnd, const std::string &key, const std::string &value);
+// Facts about a window that the session keeps for `win screen` and the renderer (wire.h lists
+// them); those left unknown in `facts` stay as the session has them.
+void tellFacts(HWND hWnd, const wire::WindowFacts &facts);
+// One fact: tellFact(h, &wire::WindowFacts::check, int16_t{1}).
+template <class T>
+void tellFact(HWND hWnd, wire::Fact<T> wire::WindowFacts::*fact, T value) {
+    wire::WindowFacts facts;
+    (facts.*fact).set(std::move(value));
+    tellFacts(hWnd, facts);
+}
 
 // WM_COMMAND to the control's parent: its id, and in lParam the control and the code.
 void notifyParent(HWND hCtl, WORD code);
@@ -69,7 +72,7 @@ LONG listMessage(ListModel &list, UINT msg, WPARAM wParam, LPARAM lParam, bool h
                  bool *handled);
 // Whether an LB_ message changes the items, the selection or the top item.
 bool changesList(UINT msg);
-// The list's items, selection and top item as notes: "items" (one a line), "selection" (indices,
-// or "none"), "top".
-void noteList(HWND hWnd, const ListModel &list);
+// The list's items, selection and top item (and caret, of a multiple-selection list) as facts.
+void listFacts(const ListModel &list, wire::WindowFacts &facts);
+void tellList(HWND hWnd, const ListModel &list);
 }  // namespace w16

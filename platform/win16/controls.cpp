@@ -9,8 +9,9 @@
 
 #include "control_support.h"
 
-using w16::note;
 using w16::Task;
+using w16::tellFact;
+using w16::tellFacts;
 
 namespace {
 std::map<HWND, int> &checks() {
@@ -52,8 +53,8 @@ void forgetControl(HWND hWnd) {
     infos().erase(hWnd);
 }
 
-void note(HWND h, const std::string &key, const std::string &value) {
-    Task::get().call(wire::Annotate{h, key, value});
+void tellFacts(HWND h, const wire::WindowFacts &facts) {
+    Task::get().call(wire::SetWindowFacts{h, facts});
 }
 
 void notifyParent(HWND hCtl, WORD code) {
@@ -82,7 +83,7 @@ bool hasCheck(uint32_t kind) {
 void setCheck(HWND hWnd, int check) {
     if (checks()[hWnd] == check) return;
     checks()[hWnd] = check;
-    note(hWnd, "check", std::to_string(check));
+    tellFact(hWnd, &wire::WindowFacts::check, static_cast<int16_t>(check));
 }
 
 // A click, by the mouse or by Space: an automatic check box turns its mark over (a three-state
@@ -125,7 +126,7 @@ LONG buttonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_GETDLGCODE:
             return buttonDlgCode(kind);
         case WM_CREATE:
-            if (hasCheck(kind)) note(hWnd, "check", "0");
+            if (hasCheck(kind)) tellFact(hWnd, &wire::WindowFacts::check, int16_t{0});
             return 0;
         case WM_LBUTTONDOWN:
             // A button takes the focus when it is pressed; a group box is only a frame.
@@ -162,13 +163,13 @@ LONG staticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!icon) {
                 Task::get().logFault("static icon '" + i->title +
                                      "': the program has no icon resource of that name");
-                note(hWnd, "icon", "none");
+                tellFact(hWnd, &wire::WindowFacts::icon, std::string("none"));
                 return 0;
             }
-            note(hWnd, "icon",
-                 icon->name + " (" + std::to_string(icon->width) + "x" +
-                     std::to_string(icon->height) + ", " + std::to_string(icon->colors) +
-                     " colours)");
+            tellFact(hWnd, &wire::WindowFacts::icon,
+                     icon->name + " (" + std::to_string(icon->width) + "x" +
+                         std::to_string(icon->height) + ", " + std::to_string(icon->colors) +
+                         " colours)");
         }
         return 0;
     }
@@ -246,16 +247,17 @@ int FAR PASCAL MessageBox(HWND owner, LPCSTR text, LPCSTR caption, WORD type) {
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 120, 120, 400, 120,
                             owner, 0, Task::get().hello().hInstance, nullptr);
     if (!box) return 0;
-    note(box, "kind", "messagebox");
-    note(box, "text", text ? text : "");
-    note(box, "icon", icon);
-    note(box, "modal",
-         (type & MB_SYSTEMMODAL) ? "system"
-         : (type & MB_TASKMODAL) ? "task"
-                                 : "application");
-    std::string names;
-    for (auto &b : buttons) names += (names.empty() ? "" : ",") + std::string(b.text);
-    note(box, "buttons", names);
+    wire::WindowFacts facts;
+    facts.kind.set(wire::WindowKind::MessageBox);
+    facts.text.set(text ? text : "");
+    facts.icon.set(icon);
+    facts.modal.set((type & MB_SYSTEMMODAL) ? wire::Modality::System
+                    : (type & MB_TASKMODAL) ? wire::Modality::Task
+                                            : wire::Modality::Application);
+    std::vector<std::string> names;
+    for (auto &b : buttons) names.emplace_back(b.text);
+    facts.buttons.set(std::move(names));
+    tellFacts(box, facts);
     CreateWindow("STATIC", text ? text : "", WS_CHILD | WS_VISIBLE | SS_LEFT, 16, 16, 360, 40, box,
                  static_cast<HMENU>(0xFFFF), 0, nullptr);
     HWND defButton = 0;

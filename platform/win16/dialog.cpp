@@ -25,11 +25,6 @@ constexpr uint32_t kDsCenter = 0x0800, kLaterDialogStyles = 0x0004 | 0x0008 | 0x
                                                             kDsCenter | 0x1000 | 0x2000;
 constexpr uint16_t kResourceMenu = 4;
 
-std::string duText(int x, int y, int cx, int cy) {
-    return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cx) + "," +
-           std::to_string(cy);
-}
-
 std::string hexText(uint32_t v) {
     char b[16];
     std::snprintf(b, sizeof b, "0x%04X", v);
@@ -82,7 +77,7 @@ bool makeControls(Dialog &d, HWND hDlg, const DialogTemplate &tpl, HANDLE hInsta
                   "') cannot be made");
             return false;
         }
-        note(c, "du", duText(item.x, item.y, item.cx, item.cy));
+        tellFact(c, &wire::WindowFacts::du, wire::DialogRect{item.x, item.y, item.cx, item.cy});
         Control ctl{c, item.id, cstyle, ResName(item.className) == ResName("BUTTON")};
         if (ctl.button && (cstyle & 0x0F) == BS_DEFPUSHBUTTON && !defFound) {
             d.defId = item.id;
@@ -156,13 +151,15 @@ std::optional<DialogTemplate> loadTemplate(const ResName &name, const std::strin
     return tpl;
 }
 
-void noteDialog(HWND hDlg, const ResName &name, const DialogTemplate &tpl, BaseUnits units) {
-    note(hDlg, "kind", "dialog");
-    note(hDlg, "template", name.text());
-    note(hDlg, "du", duText(tpl.x, tpl.y, tpl.cx, tpl.cy));
-    note(hDlg, "base units", std::to_string(units.cx) + "x" + std::to_string(units.cy));
-    if (tpl.style & kDsSetFont) note(hDlg, "font", std::to_string(tpl.pointSize) + " " + tpl.face);
-    if (!tpl.menu.empty()) note(hDlg, "menu", tpl.menu.text());
+void tellDialogFacts(HWND hDlg, const ResName &name, const DialogTemplate &tpl, BaseUnits units) {
+    wire::WindowFacts facts;
+    facts.kind.set(wire::WindowKind::Dialog);
+    facts.templateName.set(name.text());
+    facts.du.set({tpl.x, tpl.y, tpl.cx, tpl.cy});
+    facts.baseUnits.set({static_cast<uint16_t>(units.cx), static_cast<uint16_t>(units.cy)});
+    if (tpl.style & kDsSetFont) facts.font.set({tpl.pointSize, tpl.face});
+    if (!tpl.menu.empty()) facts.menu.set(tpl.menu.text());
+    tellFacts(hDlg, facts);
 }
 
 // WM_INITDIALOG, whose answer says whether the first tab stop is to get the focus. A dialog of
@@ -200,7 +197,7 @@ HWND createDialog(HANDLE hInstance, LPCSTR lpTemplateName, HWND hWndParent, FARP
     d.proc = reinterpret_cast<DLGPROC>(reinterpret_cast<void (*)()>(lpDialogFunc));
     d.units = units;
     d.modal = modal;
-    noteDialog(hDlg, name, *tpl, units);
+    tellDialogFacts(hDlg, name, *tpl, units);
     if (!makeControls(d, hDlg, *tpl, hInstance, what)) {
         // The procedure has not met the dialog yet, and hears nothing of its end.
         dialogs().erase(hDlg);

@@ -1,6 +1,6 @@
 // The EDIT class: single- and multi-line edit controls. The text and the selection live here, in
 // the program that owns the control (EditText); the session holds the text as the window's, so
-// that GetWindowText and `win screen` see it, and the selection and the first line shown as notes.
+// that GetWindowText and `win screen` see it, and the selection and the first line shown as facts.
 #include <windows.h>
 
 #include <algorithm>
@@ -55,10 +55,15 @@ void scrollTo(HWND h, Edit &e, long first) {
 // What `win screen` shows and GetWindowText reads.
 void publish(HWND h, Edit &e, bool textChanged) {
     if (textChanged) Task::get().call(wire::SetWindowText{h, e.text.text()});
-    note(h, "selection", std::to_string(e.text.start()) + "," + std::to_string(e.text.end()));
+    wire::WindowFacts facts;
+    facts.editSelection.set(
+        {static_cast<int32_t>(e.text.start()), static_cast<int32_t>(e.text.end())});
     if (multi(e)) {
-        note(h, "first line", std::to_string(e.firstLine));
-        note(h, "lines", std::to_string(e.text.lineCount()));
+        facts.firstLine.set(static_cast<int32_t>(e.firstLine));
+        facts.lines.set(static_cast<int32_t>(e.text.lineCount()));
+    }
+    tellFacts(h, facts);
+    if (multi(e)) {
         if (e.style & WS_VSCROLL) {
             SetScrollRange(h, SB_VERT, 0, static_cast<int>(e.text.lineCount() - 1), FALSE);
             SetScrollPos(h, SB_VERT, static_cast<int>(e.firstLine), FALSE);
@@ -248,7 +253,7 @@ LONG editMessage(HWND h, Edit &e, UINT msg, WPARAM wParam, LPARAM lParam) {
         case EM_SETPASSWORDCHAR:
             if (!multi(e)) {
                 e.passwordChar = static_cast<char>(wParam);
-                note(h, "password", wParam ? std::string(1, static_cast<char>(wParam)) : "");
+                tellFact(h, &wire::WindowFacts::password, static_cast<char>(wParam));
             }
             return 0;
         case EM_LINESCROLL:
@@ -280,7 +285,7 @@ LONG editProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         e.text.set(i ? i->title : "");
         if (e.style & ES_PASSWORD && !multi(e)) {
             e.passwordChar = '*';
-            note(h, "password", "*");
+            tellFact(h, &wire::WindowFacts::password, '*');
         }
         // The session's text is what the control holds (one line, for a single-line control).
         bool cut = i && e.text.text() != i->title;

@@ -1,6 +1,6 @@
 // The LISTBOX class: sorted and unsorted lists, single and multiple selection, the keyboard and
 // the mouse, LBN_ notifications (with LBS_NOTIFY). The items live here, in the program that owns
-// the list (ListModel); the session holds them as notes for `win screen`.
+// the list (ListModel); the session holds them as facts for `win screen`.
 #include <windows.h>
 
 #include <algorithm>
@@ -82,7 +82,7 @@ void onKey(HWND h, ListBox &b, WPARAM vk) {
         l.setCurrent(to);
     }
     l.show(to, page);
-    noteList(h, l);
+    tellList(h, l);
     if (!l.multiple()) selChange(h, b);
 }
 
@@ -100,7 +100,7 @@ void onChar(HWND h, ListBox &b, WPARAM ch) {
         l.multiple() ? l.setCaret(to) : void(l.setCurrent(to));
         l.show(to, pageItems(h, b.style));
     }
-    noteList(h, l);
+    tellList(h, l);
     selChange(h, b);
 }
 
@@ -115,7 +115,7 @@ void onClick(HWND h, ListBox &b, LPARAM lParam) {
     } else {
         l.setCurrent(index);
     }
-    noteList(h, l);
+    tellList(h, l);
     selChange(h, b);
 }
 
@@ -221,14 +221,21 @@ LONG listMessage(ListModel &l, UINT msg, WPARAM wParam, LPARAM lParam, bool stri
     return selectionMessage(l, msg, wParam, lParam, handled);
 }
 
-void noteList(HWND h, const ListModel &l) {
-    std::string items, sel;
-    for (int i = 0; i < l.count(); ++i) items += (i ? "\n" : "") + l.text(i);
-    for (int i : l.selection()) sel += (sel.empty() ? "" : ",") + std::to_string(i);
-    note(h, "items", items);
-    note(h, "selection", sel.empty() ? "none" : sel);
-    note(h, "top", std::to_string(l.top()));
-    if (l.multiple()) note(h, "caret", std::to_string(l.caret()));
+void listFacts(const ListModel &l, wire::WindowFacts &facts) {
+    wire::ListItems items;
+    for (int i = 0; i < l.count(); ++i) items.texts.push_back(l.text(i));
+    std::vector<int32_t> selection;
+    for (int i : l.selection()) selection.push_back(i);
+    facts.items.set(std::move(items));
+    facts.listSelection.set(std::move(selection));
+    facts.top.set(l.top());
+    if (l.multiple()) facts.caret.set(l.caret());
+}
+
+void tellList(HWND h, const ListModel &l) {
+    wire::WindowFacts facts;
+    listFacts(l, facts);
+    tellFacts(h, facts);
 }
 
 LONG listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -238,7 +245,7 @@ LONG listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto &b = lists()[h] = ListBox{
             ListModel((style & LBS_SORT) != 0, (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0),
             style};
-        noteList(h, b.list);
+        tellList(h, b.list);
         return 0;
     }
     auto it = lists().find(h);
@@ -290,7 +297,7 @@ LONG listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!handled) return DefWindowProc(h, msg, wParam, lParam);
     if ((msg == LB_SETCURSEL || msg == LB_SELECTSTRING) && r != LB_ERR)
         b.list.show(r, pageItems(h, b.style));
-    if (changesList(msg)) noteList(h, b.list);
+    if (changesList(msg)) tellList(h, b.list);
     return r;
 }
 

@@ -2,7 +2,7 @@
 // WS_VSCROLL (SB_HORZ, SB_VERT), with SetScrollPos, GetScrollPos, SetScrollRange and
 // GetScrollRange. A scroll bar tells its parent what the user did (WM_HSCROLL, WM_VSCROLL with an
 // SB_ code) and moves only when told to, as in Windows. The positions live in the program that
-// owns the window; the session holds them as notes for `win screen`.
+// owns the window; the session holds them as facts for `win screen`.
 #include <windows.h>
 
 #include <algorithm>
@@ -43,10 +43,10 @@ Bar *barOf(HWND h, int which) {
     return nullptr;
 }
 
-void noteBar(HWND h, int which, const Bar &b) {
-    static const char *const keys[] = {"hscroll", "vscroll", "scroll"};
-    note(h, keys[which],
-         std::to_string(b.pos) + " of " + std::to_string(b.min) + ".." + std::to_string(b.max));
+void tellBar(HWND h, int which, const Bar &b) {
+    static constexpr wire::Fact<wire::ScrollState> wire::WindowFacts::*facts[] = {
+        &wire::WindowFacts::hscroll, &wire::WindowFacts::vscroll, &wire::WindowFacts::scroll};
+    tellFact(h, facts[which], wire::ScrollState{b.pos, b.min, b.max});
 }
 
 // What the user did to a scroll bar control, told to its parent, then the end of it.
@@ -102,7 +102,7 @@ LONG scrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE:
             bars()[h];
-            noteBar(h, SB_CTL, bars()[h].ctl);
+            tellBar(h, SB_CTL, bars()[h].ctl);
             return 0;
         case WM_DESTROY:
             forgetControl(h);
@@ -130,7 +130,7 @@ int FAR PASCAL SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL) {
     if (!b) return 0;
     int old = b->pos;
     b->pos = std::clamp(nPos, b->min, std::max(b->min, b->max));
-    if (b->pos != old) w16::noteBar(hWnd, nBar, *b);
+    if (b->pos != old) w16::tellBar(hWnd, nBar, *b);
     return old;
 }
 
@@ -154,7 +154,7 @@ void FAR PASCAL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BO
     b->max = nMaxPos;
     b->pos = std::clamp(b->pos, b->min, b->max);
     if (before.min != b->min || before.max != b->max || before.pos != b->pos)
-        w16::noteBar(hWnd, nBar, *b);
+        w16::tellBar(hWnd, nBar, *b);
 }
 
 void FAR PASCAL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos) {

@@ -21,72 +21,73 @@ namespace wire {
 
 // Every message a client sends the session, with its op: X(struct, op). The ops are on the
 // wire; an op once given is never renumbered or reused.
-#define WIRE_REQUESTS(X)                        \
-    /* answers to events */                     \
-    X(SentResult, 20)                           \
-    X(DataResult, 21)                           \
-    /* tasks and DOS machines */                \
-    X(Hello, 40)                                \
-    X(Log, 41)                                  \
-    X(RegisterClass, 42)                        \
-    X(CreateWindow, 43)                         \
-    X(DestroyBegin, 44)                         \
-    X(DestroyEnd, 45)                           \
-    X(ShowWindow, 46)                           \
-    X(WindowInfo, 47)                           \
-    X(EnableWindow, 48)                         \
-    X(SetWindowText, 49)                        \
-    X(InvalidateRect, 50)                       \
-    X(BeginPaint, 51)                           \
-    X(NeedsPaint, 52)                           \
-    X(SetFocus, 53)                             \
-    X(GetFocus, 54)                             \
-    X(GetSystemMenu, 55)                        \
-    X(InsertMenu, 56)                           \
-    X(Annotate, 57)                             \
-    X(SendMessage, 58)                          \
-    X(PostMessage, 59)                          \
-    X(PostQuit, 60)                             \
-    X(GetMessage, 61)                           \
-    X(SetTimer, 62)                             \
-    X(KillTimer, 63)                            \
-    X(OpenClipboard, 64)                        \
-    X(CloseClipboard, 65)                       \
-    X(EmptyClipboard, 66)                       \
-    X(SetClipboardData, 67)                     \
-    X(SetClipboardBytes, 68)                    \
-    X(GetClipboardData, 69)                     \
-    X(GetClipboardOwner, 70)                    \
-    X(SetClipboardViewer, 71)                   \
-    X(ChangeClipboardChain, 72)                 \
-    X(RegisterClipboardFormat, 73)              \
-    X(GlobalAlloc, 74)                          \
-    X(GlobalFree, 75)                           \
-    X(AddAtom, 76)                              \
-    X(DeleteAtom, 77)                           \
-    X(FindAtom, 78)                             \
-    X(GetAtomName, 79)                          \
-    X(GetProfileString, 80)                     \
-    X(WriteProfileString, 81)                   \
-    X(WinExec, 82)                              \
-    X(GetInstanceData, 83)                      \
-    X(RegisterIcon, 84)                         \
-    X(ClipboardFormats, 85)                     \
-    X(GetClipboardViewer, 86)                   \
-    /* DOS machines */                          \
-    X(ReleaseTimeSlice, 90)                     \
-    /* control requests of the `win` command */ \
-    X(Snapshot, 100)                            \
-    X(GetLog, 101)                              \
-    X(Wait, 102)                                \
-    X(Run, 103)                                 \
-    X(Menu, 104)                                \
-    X(Click, 105)                               \
-    X(Key, 106)                                 \
-    X(Clock, 107)                               \
-    X(Fail, 108)                                \
-    X(Stop, 109)                                \
-    X(Type, 110)                                \
+#define WIRE_REQUESTS(X)                                              \
+    /* answers to events */                                           \
+    X(SentResult, 20)                                                 \
+    X(DataResult, 21)                                                 \
+    /* tasks and DOS machines */                                      \
+    X(Hello, 40)                                                      \
+    X(Log, 41)                                                        \
+    X(RegisterClass, 42)                                              \
+    X(CreateWindow, 43)                                               \
+    X(DestroyBegin, 44)                                               \
+    X(DestroyEnd, 45)                                                 \
+    X(ShowWindow, 46)                                                 \
+    X(WindowInfo, 47)                                                 \
+    X(EnableWindow, 48)                                               \
+    X(SetWindowText, 49)                                              \
+    X(InvalidateRect, 50)                                             \
+    X(BeginPaint, 51)                                                 \
+    X(NeedsPaint, 52)                                                 \
+    X(SetFocus, 53)                                                   \
+    X(GetFocus, 54)                                                   \
+    X(GetSystemMenu, 55)                                              \
+    X(InsertMenu, 56)                                                 \
+    /* 57 was a window's facts as key/value text; not to be reused */ \
+    X(SendMessage, 58)                                                \
+    X(PostMessage, 59)                                                \
+    X(PostQuit, 60)                                                   \
+    X(GetMessage, 61)                                                 \
+    X(SetTimer, 62)                                                   \
+    X(KillTimer, 63)                                                  \
+    X(OpenClipboard, 64)                                              \
+    X(CloseClipboard, 65)                                             \
+    X(EmptyClipboard, 66)                                             \
+    X(SetClipboardData, 67)                                           \
+    X(SetClipboardBytes, 68)                                          \
+    X(GetClipboardData, 69)                                           \
+    X(GetClipboardOwner, 70)                                          \
+    X(SetClipboardViewer, 71)                                         \
+    X(ChangeClipboardChain, 72)                                       \
+    X(RegisterClipboardFormat, 73)                                    \
+    X(GlobalAlloc, 74)                                                \
+    X(GlobalFree, 75)                                                 \
+    X(AddAtom, 76)                                                    \
+    X(DeleteAtom, 77)                                                 \
+    X(FindAtom, 78)                                                   \
+    X(GetAtomName, 79)                                                \
+    X(GetProfileString, 80)                                           \
+    X(WriteProfileString, 81)                                         \
+    X(WinExec, 82)                                                    \
+    X(GetInstanceData, 83)                                            \
+    X(RegisterIcon, 84)                                               \
+    X(ClipboardFormats, 85)                                           \
+    X(GetClipboardViewer, 86)                                         \
+    X(SetWindowFacts, 87)                                             \
+    /* DOS machines */                                                \
+    X(ReleaseTimeSlice, 90)                                           \
+    /* control requests of the `win` command */                       \
+    X(Snapshot, 100)                                                  \
+    X(GetLog, 101)                                                    \
+    X(Wait, 102)                                                      \
+    X(Run, 103)                                                       \
+    X(Menu, 104)                                                      \
+    X(Click, 105)                                                     \
+    X(Key, 106)                                                       \
+    X(Clock, 107)                                                     \
+    X(Fail, 108)                                                      \
+    X(Stop, 109)                                                      \
+    X(Type, 110)                                                      \
     X(Spy, 111)
 
 // What the session sends a client besides replies: messages for its windows, reads of its data.
@@ -400,12 +401,128 @@ struct InsertMenu {
     };
 };
 
+// A fact about a window: whether it is known, and its value. Facts the library has not told
+// stay unknown and are left out of `win screen`.
+template <class T>
+struct Fact {
+    uint8_t known = 0;
+    T value{};
+    WIRE_FIELDS(known, value)
+    void set(T v) {
+        known = 1;
+        value = std::move(v);
+    }
+    explicit operator bool() const { return known != 0; }
+    const T *operator->() const { return &value; }
+    const T &operator*() const { return value; }
+    std::optional<T> get() const { return known ? std::optional<T>(value) : std::nullopt; }
+};
+
+enum class WindowKind : uint8_t { Plain, Dialog, MessageBox };
+enum class Modality : uint8_t { Application, Task, System };
+enum class DropState : uint8_t { Up, Down };  // a combo box's list
+
+// A list's items, in order.
+struct ListItems {
+    std::vector<std::string> texts;
+    WIRE_FIELDS(texts)
+    bool operator==(const ListItems &) const = default;
+};
+
+// A placement in dialog units.
+struct DialogRect {
+    int16_t x = 0, y = 0, cx = 0, cy = 0;
+    WIRE_FIELDS(x, y, cx, cy)
+    bool operator==(const DialogRect &) const = default;
+};
+// The width of a character and the height of a line of a dialog's font, in pixels.
+struct BaseUnitsFact {
+    uint16_t cx = 0, cy = 0;
+    WIRE_FIELDS(cx, cy)
+    bool operator==(const BaseUnitsFact &) const = default;
+};
+struct FontFact {
+    uint16_t pointSize = 0;
+    std::string face;
+    WIRE_FIELDS(pointSize, face)
+    bool operator==(const FontFact &) const = default;
+};
+// A selection of text: the offsets of its first character and of the one after it.
+struct TextRange {
+    int32_t start = 0, end = 0;
+    WIRE_FIELDS(start, end)
+    bool operator==(const TextRange &) const = default;
+};
+struct ScrollState {
+    int32_t pos = 0, min = 0, max = 0;
+    WIRE_FIELDS(pos, min, max)
+    bool operator==(const ScrollState &) const = default;
+};
+
+// What the library tells the session about a window that the session does not otherwise know,
+// for `win screen` and the renderer: X(type, member, name in `win screen`). A new fact is one
+// line here (and, for a new type, its factText in fact_text.h). An edit field's selection and a
+// list's selection share their name; a window has one of them.
+#define WINDOW_FACTS(X)                                                                           \
+    X(WindowKind, kind, "kind")                                                                   \
+    X(std::string, text, "text")                        /* a message box's */                     \
+    X(std::string, icon, "icon")                        /* a message box's or a static icon's */  \
+    X(Modality, modal, "modal")                         /* a message box's */                     \
+    X(std::vector<std::string>, buttons, "buttons")     /* a message box's */                     \
+    X(uint16_t, owner, "owner")                         /* a top-level window's owner */          \
+    X(int16_t, check, "check")                          /* 0, 1, 2 of a button */                 \
+    X(std::string, templateName, "template")            /* a dialog's */                          \
+    X(DialogRect, du, "du")                             /* a dialog's or its control's */         \
+    X(BaseUnitsFact, baseUnits, "base units")           /* a dialog's */                          \
+    X(FontFact, font, "font")                           /* a dialog's, from its template */       \
+    X(std::string, menu, "menu")                        /* a dialog's menu name */                \
+    X(TextRange, editSelection, "selection")            /* an edit field's */                     \
+    X(int32_t, firstLine, "first line")                 /* a multi-line edit field's */           \
+    X(int32_t, lines, "lines")                          /* a multi-line edit field's */           \
+    X(char, password, "password")                       /* the character shown, 0 for the text */ \
+    X(ListItems, items, "items")                        /* a list's or a combo box's */           \
+    X(std::vector<int32_t>, listSelection, "selection") /* the selected indices */                \
+    X(int32_t, top, "top")                                                                        \
+    X(int32_t, caret, "caret") /* a multiple-selection list's */                                  \
+    X(TextRange, comboEditSelection, "edit selection")                                            \
+    X(DropState, dropped, "dropped")   /* a combo box's */                                        \
+    X(ScrollState, scroll, "scroll")   /* a scroll bar control's */                               \
+    X(ScrollState, vscroll, "vscroll") /* a window's own bars */                                  \
+    X(ScrollState, hscroll, "hscroll")
+
+struct WindowFacts {
+#define WIRE_FACT_MEMBER(type, member, name) Fact<type> member;
+    WINDOW_FACTS(WIRE_FACT_MEMBER)
+#undef WIRE_FACT_MEMBER
+
+    template <class IO>
+    void fields(IO &io) {
+#define WIRE_FACT_FIELD(type, member, name) io.field(member);
+        WINDOW_FACTS(WIRE_FACT_FIELD)
+#undef WIRE_FACT_FIELD
+    }
+    // Calls f(name, fact) for each fact, in the order of WINDOW_FACTS.
+    template <class F>
+    void forEach(F &&f) const {
+#define WIRE_FACT_VISIT(type, member, name) f(name, member);
+        WINDOW_FACTS(WIRE_FACT_VISIT)
+#undef WIRE_FACT_VISIT
+    }
+    // Takes every fact that `news` knows; the others stay as they were.
+    void merge(const WindowFacts &news) {
+#define WIRE_FACT_MERGE(type, member, name) \
+    if (news.member) member = news.member;
+        WINDOW_FACTS(WIRE_FACT_MERGE)
+#undef WIRE_FACT_MERGE
+    }
+};
+
 // What a window shows that the session does not otherwise know (a message box's icon, a
-// control's check state), kept for `win screen`.
-struct Annotate {
+// control's check state), kept for `win screen`: the facts it knows, merged into the window's.
+struct SetWindowFacts {
     uint16_t hwnd = 0;
-    std::string key, value;
-    WIRE_FIELDS(hwnd, key, value)
+    WindowFacts facts;
+    WIRE_FIELDS(hwnd, facts)
     using Reply = BoolReply;
 };
 
@@ -603,10 +720,6 @@ struct RegisterIcon {
 
 // ---- Control requests ----
 
-struct KeyValue {
-    std::string key, value;
-    WIRE_FIELDS(key, value)
-};
 struct MenuItemInfo {
     uint16_t id = 0, flags = 0;
     std::string text;
@@ -629,10 +742,10 @@ struct WindowSnap {
     uint8_t visible = 0, iconic = 0, enabled = 0, needsPaint = 0, focus = 0, active = 0,
             maximized = 0;
     std::string classIcon;
-    std::vector<KeyValue> notes;
+    WindowFacts facts;
     std::vector<MenuItemInfo> sysMenu;
     WIRE_FIELDS(hwnd, parent, id, ownerTask, module, className, title, style, x, y, w, h, visible,
-                iconic, enabled, needsPaint, focus, active, maximized, classIcon, notes, sysMenu)
+                iconic, enabled, needsPaint, focus, active, maximized, classIcon, facts, sysMenu)
 };
 struct ClipFormatSnap {
     uint16_t format = 0, hmem = 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fact_text.h"
 #include "fixture.h"
 
 namespace {
@@ -24,18 +25,6 @@ std::string installCommand() {
     std::string path = testing_session::bin("relayhub");
     return "[CreateGroup(RelayHub,RELAYHUB.GRP)] [ShowGroup(RelayHub,1)] [AddItem(" + path +
            ",RelayHub)]";
-}
-
-std::string noteOf(const wire::WindowSnap &w, const std::string &key) {
-    for (auto &kv : w.notes)
-        if (kv.key == key) return kv.value;
-    return "";
-}
-
-std::string hex4(uint16_t v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "0x%04X", v);
-    return b;
 }
 
 // The value of KEY= in a profile file's text, or "(none)".
@@ -93,18 +82,18 @@ class Dde : public SessionTest {
     std::vector<wire::WindowSnap> boxes() {
         std::vector<wire::WindowSnap> out;
         for (auto &w : snapshot().windows)
-            if (noteOf(w, "kind") == "messagebox") out.push_back(w);
+            if (w.facts.kind.get() == wire::WindowKind::MessageBox) out.push_back(w);
         return out;
     }
     // The one box there is is the DDE client's warning with this text; it is then closed.
     void expectWarning(const std::string &text, uint16_t owner) {
         auto b = boxes();
-        ASSERT_EQ(b.size(), 1u) << (b.empty() ? "no box" : noteOf(b[0], "text"));
-        EXPECT_EQ(noteOf(b[0], "text"), text);
+        ASSERT_EQ(b.size(), 1u) << (b.empty() ? "no box" : *b[0].facts.text);
+        EXPECT_EQ(b[0].facts.text.get(), text);
         EXPECT_EQ(b[0].title, "RelayHub");
-        EXPECT_EQ(noteOf(b[0], "icon"), "exclamation");
-        EXPECT_EQ(noteOf(b[0], "buttons"), "OK");
-        EXPECT_EQ(noteOf(b[0], "owner"), hex4(owner));
+        EXPECT_EQ(b[0].facts.icon.get(), "exclamation");
+        EXPECT_EQ(b[0].facts.buttons.get(), std::vector<std::string>{"OK"});
+        EXPECT_EQ(b[0].facts.owner.get(), owner);
         ASSERT_TRUE(click(std::to_string(b[0].hwnd), "OK").ok);
         waitIdle();
     }

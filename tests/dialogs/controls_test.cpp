@@ -39,7 +39,8 @@ class PlacementTest : public DialogTest, public ::testing::WithParamInterface<Pl
 TEST_P(PlacementTest, ControlsAreWhereTheTemplatePutsThem) {
     const PlacementCase &c = GetParam();
     auto d = open(c.item, c.caption);
-    EXPECT_EQ(noteOf(d, "base units"), std::to_string(c.unitX) + "x" + std::to_string(c.unitY));
+    EXPECT_EQ(d.facts.baseUnits.get(), (wire::BaseUnitsFact{static_cast<uint16_t>(c.unitX),
+                                                            static_cast<uint16_t>(c.unitY)}));
     EXPECT_EQ(d.x, c.x * c.unitX / 4);
     EXPECT_EQ(d.y, c.y * c.unitY / 8);
     EXPECT_EQ(d.w, c.cx * c.unitX / 4);
@@ -48,8 +49,9 @@ TEST_P(PlacementTest, ControlsAreWhereTheTemplatePutsThem) {
         SCOPED_TRACE("control " + std::to_string(row.id));
         auto k = control(c.caption, row.id);
         EXPECT_EQ(k.className, row.className);
-        EXPECT_EQ(noteOf(k, "du"), std::to_string(row.x) + "," + std::to_string(row.y) + "," +
-                                       std::to_string(row.cx) + "," + std::to_string(row.cy));
+        EXPECT_EQ(k.facts.du.get(),
+                  (wire::DialogRect{static_cast<int16_t>(row.x), static_cast<int16_t>(row.y),
+                                    static_cast<int16_t>(row.cx), static_cast<int16_t>(row.cy)}));
         EXPECT_EQ(k.x, row.x * c.unitX / 4);
         EXPECT_EQ(k.y, row.y * c.unitY / 8);
         EXPECT_EQ(k.w, row.cx * c.unitX / 4);
@@ -116,7 +118,7 @@ TEST_F(DialogTest, AnIconStaticTakesTheIconsSize) {
     ASSERT_TRUE(d);
     auto kids = children(d->hwnd);
     ASSERT_EQ(kids.size(), 6u);
-    EXPECT_EQ(noteOf(kids[2], "du"), "11,9,21,20");
+    EXPECT_EQ(kids[2].facts.du.get(), (wire::DialogRect{11, 9, 21, 20}));
     EXPECT_EQ(kids[2].w, 32);
     EXPECT_EQ(kids[2].h, 32);
     press("About...", "Escape");
@@ -210,18 +212,18 @@ TEST_F(DialogTest, ControlsAnswerTheirMessagesAsWindowsDoes) {
 TEST_F(DialogTest, ScreenShowsTheControlsState) {
     open("Controls...", "Controls");
     auto list = control("Controls", 201);
-    EXPECT_EQ(noteOf(list, "items"), "Cherry\napple\nBanana\nPear");
-    EXPECT_EQ(noteOf(list, "selection"), "3");
-    EXPECT_EQ(noteOf(control("Controls", 202), "selection"), "0");
+    EXPECT_EQ(list.facts.items.get(), (wire::ListItems{{"Cherry", "apple", "Banana", "Pear"}}));
+    EXPECT_EQ(list.facts.listSelection.get(), (std::vector<int32_t>{3}));
+    EXPECT_EQ(control("Controls", 202).facts.listSelection.get(), (std::vector<int32_t>{0}));
     EXPECT_EQ(control("Controls", 203).title, "Green");
-    EXPECT_EQ(noteOf(control("Controls", 203), "dropped"), "no");
-    EXPECT_EQ(noteOf(control("Controls", 206), "scroll"), "3 of 0..10");
+    EXPECT_EQ(control("Controls", 203).facts.dropped.get(), wire::DropState::Up);
+    EXPECT_EQ(control("Controls", 206).facts.scroll.get(), (wire::ScrollState{3, 0, 10}));
     EXPECT_EQ(control("Controls", 221).title, "secret");
-    EXPECT_EQ(noteOf(control("Controls", 221), "password"), "*");
-    EXPECT_EQ(noteOf(control("Controls", 211), "check"), "1");
+    EXPECT_EQ(control("Controls", 221).facts.password.get(), '*');
+    EXPECT_EQ(control("Controls", 211).facts.check.get(), 1);
     // The first tab stop, an edit field, has the focus and its text selected.
     EXPECT_EQ(focusedId("Controls"), 200);
-    EXPECT_EQ(noteOf(control("Controls", 200), "selection"), "0,5");
+    EXPECT_EQ(control("Controls", 200).facts.editSelection.get(), (wire::TextRange{0, 5}));
     std::string text = wincmd::screenText(snapshot());
     auto has = [&](const std::string &piece) {
         EXPECT_NE(text.find(piece), std::string::npos) << "no \"" << piece << "\" in:\n" << text;
@@ -247,7 +249,7 @@ TEST_F(DialogTest, TypingEditsTheFieldWithinItsLimit) {
     ASSERT_TRUE(type("Controls", "Hi there!").ok);
     waitIdle();
     EXPECT_EQ(control("Controls", 200).title, "Hi there");
-    EXPECT_EQ(noteOf(control("Controls", 200), "selection"), "8,8");
+    EXPECT_EQ(control("Controls", 200).facts.editSelection.get(), (wire::TextRange{8, 8}));
     EXPECT_NE(trace().find("cmd:200:1281:ctl"), std::string::npos) << trace();
     press("Controls", "Backspace");
     press("Controls", "Home");
@@ -258,7 +260,7 @@ TEST_F(DialogTest, TypingEditsTheFieldWithinItsLimit) {
     EXPECT_EQ(tooLong.error, "a text of 5000 characters; at most 4096 are typed at once");
     press("Controls", "Right");
     press("Controls", "Shift+End");
-    EXPECT_EQ(noteOf(control("Controls", 200), "selection"), "1,6");
+    EXPECT_EQ(control("Controls", 200).facts.editSelection.get(), (wire::TextRange{1, 6}));
     ASSERT_TRUE(type("Controls", "X").ok);
     waitIdle();
     EXPECT_EQ(control("Controls", 200).title, "iX");
@@ -271,14 +273,14 @@ TEST_F(DialogTest, AListMovesItsSelectionByKeysAndClicks) {
     open("Controls...", "Controls");
     clickOn("Controls", "201");  // the click is at the top: the first item
     EXPECT_EQ(focusedId("Controls"), 201);
-    EXPECT_EQ(noteOf(control("Controls", 201), "selection"), "0");
+    EXPECT_EQ(control("Controls", 201).facts.listSelection.get(), (std::vector<int32_t>{0}));
     press("Controls", "Down");
-    EXPECT_EQ(noteOf(control("Controls", 201), "selection"), "1");
+    EXPECT_EQ(control("Controls", 201).facts.listSelection.get(), (std::vector<int32_t>{1}));
     ASSERT_TRUE(type("Controls", "p").ok);  // the next item that begins with P
     waitIdle();
-    EXPECT_EQ(noteOf(control("Controls", 201), "selection"), "3");
+    EXPECT_EQ(control("Controls", 201).facts.listSelection.get(), (std::vector<int32_t>{3}));
     press("Controls", "Home");
-    EXPECT_EQ(noteOf(control("Controls", 201), "selection"), "0");
+    EXPECT_EQ(control("Controls", 201).facts.listSelection.get(), (std::vector<int32_t>{0}));
     press("Controls", "Up");  // already at the top: no change, no notification
     // LBS_NOTIFY: one LBN_SELCHANGE for each change.
     std::string t = trace();
@@ -289,25 +291,25 @@ TEST_F(DialogTest, AListMovesItsSelectionByKeysAndClicks) {
     EXPECT_EQ(n, 4u) << t;
     // A multiple-selection list: a click turns the item over, Space the caret item.
     clickOn("Controls", "202");
-    EXPECT_EQ(noteOf(control("Controls", 202), "selection"), "none");
+    EXPECT_EQ(control("Controls", 202).facts.listSelection.get(), (std::vector<int32_t>{}));
     press("Controls", "Down");
     press("Controls", "Space");
     press("Controls", "Down");
     press("Controls", "Space");
-    EXPECT_EQ(noteOf(control("Controls", 202), "selection"), "1,2");
+    EXPECT_EQ(control("Controls", 202).facts.listSelection.get(), (std::vector<int32_t>{1, 2}));
     press("Controls", "Escape");
 }
 
 TEST_F(DialogTest, ComboBoxesDropTheirListAndTakeTyping) {
     open("Controls...", "Controls");
     clickOn("Controls", "203");
-    EXPECT_EQ(noteOf(control("Controls", 203), "dropped"), "yes");
+    EXPECT_EQ(control("Controls", 203).facts.dropped.get(), wire::DropState::Down);
     press("Controls", "Down");
     EXPECT_EQ(control("Controls", 203).title, "Blue");
     // With the list down, Enter closes it and leaves the dialog open.
     press("Controls", "Enter");
     EXPECT_TRUE(window("Controls"));
-    EXPECT_EQ(noteOf(control("Controls", 203), "dropped"), "no");
+    EXPECT_EQ(control("Controls", 203).facts.dropped.get(), wire::DropState::Up);
     EXPECT_NE(trace().find("cmd:203:7:ctl cmd:203:1:ctl"), std::string::npos) << trace();
     // A simple combo box's field takes typing over its selected text.
     clickOn("Controls", "204");
@@ -323,10 +325,10 @@ TEST_F(DialogTest, ComboBoxesDropTheirListAndTakeTyping) {
 TEST_F(DialogTest, AScrollBarTellsItsParentWhichMovesIt) {
     open("Controls...", "Controls");
     clickOn("Controls", "206");  // on the top arrow: a line up
-    EXPECT_EQ(noteOf(control("Controls", 206), "scroll"), "2 of 0..10");
+    EXPECT_EQ(control("Controls", 206).facts.scroll.get(), (wire::ScrollState{2, 0, 10}));
     press("Controls", "PageDown");
     press("Controls", "End");
-    EXPECT_EQ(noteOf(control("Controls", 206), "scroll"), "10 of 0..10");
+    EXPECT_EQ(control("Controls", 206).facts.scroll.get(), (wire::ScrollState{10, 0, 10}));
     EXPECT_NE(trace().find("vscroll:0:2 vscroll:3:7 vscroll:7:10"), std::string::npos) << trace();
     press("Controls", "Escape");
 }
@@ -334,14 +336,14 @@ TEST_F(DialogTest, AScrollBarTellsItsParentWhichMovesIt) {
 TEST_F(DialogTest, AnAutoRadioButtonClearsTheRestOfItsGroup) {
     open("Controls...", "Controls");
     clickOn("Controls", "Low");
-    EXPECT_EQ(noteOf(control("Controls", 210), "check"), "1");
-    EXPECT_EQ(noteOf(control("Controls", 211), "check"), "0");
-    EXPECT_EQ(noteOf(control("Controls", 212), "check"), "0");
+    EXPECT_EQ(control("Controls", 210).facts.check.get(), 1);
+    EXPECT_EQ(control("Controls", 211).facts.check.get(), 0);
+    EXPECT_EQ(control("Controls", 212).facts.check.get(), 0);
     // An arrow moves within the group and clicks the button it reaches; past the last, the first.
     press("Controls", "Up");
     EXPECT_EQ(focusedId("Controls"), 212);
-    EXPECT_EQ(noteOf(control("Controls", 212), "check"), "1");
-    EXPECT_EQ(noteOf(control("Controls", 210), "check"), "0");
+    EXPECT_EQ(control("Controls", 212).facts.check.get(), 1);
+    EXPECT_EQ(control("Controls", 210).facts.check.get(), 0);
     EXPECT_NE(trace().find("cmd:210:0:ctl:1 cmd:212:0:ctl:1"), std::string::npos) << trace();
     press("Controls", "Escape");
 }
@@ -352,13 +354,13 @@ TEST_F(DialogTest, AMnemonicClicksItsButtonOrFocusesTheControlAfterItsLabel) {
     ASSERT_TRUE(type("Controls", "l").ok);  // "&Low", without regard to case
     waitIdle();
     EXPECT_EQ(focusedId("Controls"), 210);
-    EXPECT_EQ(noteOf(control("Controls", 210), "check"), "1");
-    EXPECT_EQ(noteOf(control("Controls", 211), "check"), "0");
+    EXPECT_EQ(control("Controls", 210).facts.check.get(), 1);
+    EXPECT_EQ(control("Controls", 211).facts.check.get(), 0);
     // "&Name:" labels the edit field after it; the field's text is selected as Tab selects it.
     ASSERT_TRUE(type("Controls", "N").ok);
     waitIdle();
     EXPECT_EQ(focusedId("Controls"), 200);
-    EXPECT_EQ(noteOf(control("Controls", 200), "selection"), "0,5");
+    EXPECT_EQ(control("Controls", 200).facts.editSelection.get(), (wire::TextRange{0, 5}));
     // In an edit field a character is text, not a mnemonic.
     ASSERT_TRUE(type("Controls", "m").ok);
     waitIdle();
@@ -371,7 +373,7 @@ TEST_F(DialogTest, AMnemonicClicksItsButtonOrFocusesTheControlAfterItsLabel) {
 TEST_F(DialogTest, ADialogOfTheProgramsOwnClass) {
     auto d = open("Own class...", "Own Class");
     EXPECT_EQ(d.className, "DlgTestDialog");
-    EXPECT_EQ(noteOf(d, "kind"), "dialog");
+    EXPECT_EQ(d.facts.kind.get(), wire::WindowKind::Dialog);
     press("Own Class", "Enter");
     EXPECT_EQ(trace(),
               "open:1012 class:init first:0x0110 init:1 cmd:1:0:ctl result:1001:enabled=1");
@@ -379,7 +381,7 @@ TEST_F(DialogTest, ADialogOfTheProgramsOwnClass) {
 
 TEST_F(DialogTest, ADialogWithAMenu) {
     auto d = open("With menu...", "Menu");
-    EXPECT_EQ(noteOf(d, "menu"), "#300");
+    EXPECT_EQ(d.facts.menu.get(), "#300");
     press("Menu", "Enter");
     EXPECT_EQ(trace(), "open:1013 first:0x0110 init:1 cmd:1:0:ctl result:1001:enabled=1");
 }
@@ -423,32 +425,36 @@ TEST_F(DialogTest, AMultiLineEditShowsAFileAndScrollsByKeys) {
     auto kids = children(viewer->hwnd);
     ASSERT_EQ(kids.size(), 1u);
     uint16_t edit = kids[0].hwnd;
-    auto state = [&](const std::string &key) {
+    auto facts = [&] {
         auto w = windowByHandle(edit);
-        return w ? noteOf(*w, key) : "(gone)";
+        EXPECT_TRUE(w) << "the edit field is gone";
+        return w ? w->facts : wire::WindowFacts{};
     };
     EXPECT_EQ(windowByHandle(edit)->title, file);
     EXPECT_TRUE(windowByHandle(edit)->focus);
-    EXPECT_EQ(state("lines"), "40");
-    EXPECT_EQ(state("first line"), "0");
+    EXPECT_EQ(facts().lines.get(), 40);
+    EXPECT_EQ(facts().firstLine.get(), 0);
     // 160 pixels of the system font's 16: ten lines a page. Lines 1 to 9 take 8 characters with
     // their CR LF, the rest 9: line n (from 0) starts at 8n, from line 9 at 72 + 9(n - 9).
     struct Step {
-        const char *key, *firstLine, *selection;
+        const char *key;
+        int32_t firstLine;
+        wire::TextRange selection;
     };
-    const Step steps[] = {{"PageDown", "10", "81,81"},    // line 10
-                          {"Down", "10", "90,90"},        // line 11, still on the page
-                          {"Ctrl+End", "30", "349,349"},  // the end of line 39
-                          {"PageUp", "20", "259,259"},    // line 29, the same column
-                          {"Ctrl+Home", "0", "0,0"},     {"End", "0", "6,6"}};
+    const Step steps[] = {{"PageDown", 10, {81, 81}},    // line 10
+                          {"Down", 10, {90, 90}},        // line 11, still on the page
+                          {"Ctrl+End", 30, {349, 349}},  // the end of line 39
+                          {"PageUp", 20, {259, 259}},    // line 29, the same column
+                          {"Ctrl+Home", 0, {0, 0}},     {"End", 0, {6, 6}}};
     for (const Step &s : steps) {
         press("Viewer", s.key);
         SCOPED_TRACE(s.key);
-        EXPECT_EQ(state("first line"), s.firstLine);
-        EXPECT_EQ(state("selection"), s.selection);
+        auto f = facts();
+        EXPECT_EQ(f.firstLine.get(), s.firstLine);
+        EXPECT_EQ(f.editSelection.get(), s.selection);
     }
     press("Viewer", "Ctrl+End");
-    EXPECT_EQ(state("vscroll"), "30 of 0..39");
+    EXPECT_EQ(facts().vscroll.get(), (wire::ScrollState{30, 0, 39}));
     ASSERT_TRUE(menu("Viewer", "Close").ok);
     waitIdle();
     EXPECT_FALSE(window("Viewer"));

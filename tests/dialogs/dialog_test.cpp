@@ -1,5 +1,5 @@
 // The dialog manager in a running session: DLGTEST's system menu opens its dialogs, the tests
-// drive them with `win click`, `win key` and `win menu`, and read back the windows, their notes
+// drive them with `win click`, `win key` and `win menu`, and read back the windows, their facts
 // and the trace the program writes of what its dialog procedure received.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct ControlRow {
     const char *className;
     uint32_t kind;  // the low four bits of the style
     const char *text;
-    const char *du;
+    wire::DialogRect du;
     bool tabStop, group;
 };
 
@@ -33,7 +33,7 @@ void expectControls(const std::vector<wire::WindowSnap> &got, const std::vector<
         EXPECT_EQ(c.className, want[i].className);
         EXPECT_EQ(c.style & 0x0F, want[i].kind);
         EXPECT_EQ(c.title, want[i].text);
-        EXPECT_EQ(noteOf(c, "du"), want[i].du);
+        EXPECT_EQ(c.facts.du.get(), want[i].du);
         EXPECT_EQ((c.style & WS_TABSTOP) != 0, want[i].tabStop);
         EXPECT_EQ((c.style & WS_GROUP) != 0, want[i].group);
         EXPECT_TRUE(c.style & WS_CHILD);
@@ -44,10 +44,10 @@ void expectControls(const std::vector<wire::WindowSnap> &got, const std::vector<
 TEST_F(DialogTest, OptionsTemplateReadsBackFromTheOpenDialog) {
     auto d = open("Options...", "Test Options");
     EXPECT_EQ(d.className, "#32770");
-    EXPECT_EQ(noteOf(d, "kind"), "dialog");
-    EXPECT_EQ(noteOf(d, "template"), "SETTINGS");
-    EXPECT_EQ(noteOf(d, "du"), "97,79,231,95");
-    EXPECT_EQ(noteOf(d, "font"), "8 Helv");
+    EXPECT_EQ(d.facts.kind.get(), wire::WindowKind::Dialog);
+    EXPECT_EQ(d.facts.templateName.get(), "SETTINGS");
+    EXPECT_EQ(d.facts.du.get(), (wire::DialogRect{97, 79, 231, 95}));
+    EXPECT_EQ(d.facts.font.get(), (wire::FontFact{8, "Helv"}));
     EXPECT_EQ(d.style, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
     EXPECT_TRUE(d.visible);
     // Pixels from a character cell of 6 by 13: a quarter of its width, an eighth of its height.
@@ -58,19 +58,23 @@ TEST_F(DialogTest, OptionsTemplateReadsBackFromTheOpenDialog) {
     auto main = window(kMain);
     ASSERT_TRUE(main);
     EXPECT_EQ(d.parent, 0);
-    char owner[8];
-    std::snprintf(owner, sizeof owner, "0x%04X", main->hwnd);
-    EXPECT_EQ(noteOf(d, "owner"), owner);
+    EXPECT_EQ(d.facts.owner.get(), main->hwnd);
     expectControls(
         children(d.hwnd),
         {
-            {-1, "BUTTON", 7, "When Windows starts, ", "9,5,152,30", false, false},
-            {-1, "BUTTON", 7, "When RelayHub starts, ", "9,38,152,30", false, false},
-            {301, "BUTTON", 3, "&Start RelayHub automatically", "15,17,131,12", true, false},
-            {302, "BUTTON", 3, "&Hide automatically", "15,50,93,12", true, false},
-            {303, "BUTTON", 0, "&Install RelayHub in Program Manager", "9,74,152,17", true, false},
-            {1, "BUTTON", 1, "&OK", "171,9,49,17", true, true},
-            {2, "BUTTON", 0, "C&ancel", "171,28,49,17", true, false},
+            {-1, "BUTTON", 7, "When Windows starts, ", {9, 5, 152, 30}, false, false},
+            {-1, "BUTTON", 7, "When RelayHub starts, ", {9, 38, 152, 30}, false, false},
+            {301, "BUTTON", 3, "&Start RelayHub automatically", {15, 17, 131, 12}, true, false},
+            {302, "BUTTON", 3, "&Hide automatically", {15, 50, 93, 12}, true, false},
+            {303,
+             "BUTTON",
+             0,
+             "&Install RelayHub in Program Manager",
+             {9, 74, 152, 17},
+             true,
+             false},
+            {1, "BUTTON", 1, "&OK", {171, 9, 49, 17}, true, true},
+            {2, "BUTTON", 0, "C&ancel", {171, 28, 49, 17}, true, false},
         });
     auto c = control("Test Options", 301);
     EXPECT_EQ(c.x, 15 * 6 / 4);
@@ -97,20 +101,21 @@ TEST_F(DialogTest, ADialogsSystemMenuHasMoveAndClose) {
 
 TEST_F(DialogTest, AboutTemplateWithCentredTextsAndAnIcon) {
     auto d = open("About...", "About...");
-    EXPECT_EQ(noteOf(d, "template"), "INFO");
-    EXPECT_EQ(noteOf(d, "du"), "35,28,187,137");
+    EXPECT_EQ(d.facts.templateName.get(), "INFO");
+    EXPECT_EQ(d.facts.du.get(), (wire::DialogRect{35, 28, 187, 137}));
     auto kids = children(d.hwnd);
     // The procedure set the name when the dialog opened; the tagline kept its placeholder.
-    expectControls(kids, {
-                             {100, "STATIC", 1, "DlgTest", "0,9,184,9", false, false},
-                             {101, "STATIC", 1, "[tagline]", "0,18,184,8", false, false},
-                             {-1, "STATIC", 3, "APP_ICON", "11,9,21,20", false, false},
-                             {-1, "STATIC", 1, "All rights reserved.", "0,98,184,9", false, false},
-                             {-1, "STATIC", 0, "Left", "0,107,40,8", false, true},
-                             {1, "BUTTON", 1, "&OK", "20,115,49,17", true, true},
-                         });
+    expectControls(kids,
+                   {
+                       {100, "STATIC", 1, "DlgTest", {0, 9, 184, 9}, false, false},
+                       {101, "STATIC", 1, "[tagline]", {0, 18, 184, 8}, false, false},
+                       {-1, "STATIC", 3, "APP_ICON", {11, 9, 21, 20}, false, false},
+                       {-1, "STATIC", 1, "All rights reserved.", {0, 98, 184, 9}, false, false},
+                       {-1, "STATIC", 0, "Left", {0, 107, 40, 8}, false, true},
+                       {1, "BUTTON", 1, "&OK", {20, 115, 49, 17}, true, true},
+                   });
     ASSERT_EQ(kids.size(), 6u);
-    EXPECT_EQ(noteOf(kids[2], "icon"), "APP_ICON (32x32, 16 colours)");
+    EXPECT_EQ(kids[2].facts.icon.get(), "APP_ICON (32x32, 16 colours)");
     EXPECT_EQ(focusedId("About..."), 1);
     EXPECT_EQ(trace(), "open:1002 first:0x0110 init:1 name=DlgTest");
     press("About...", "Enter");
@@ -157,8 +162,8 @@ TEST_F(DialogTest, InitDialogComesFirstAndTheFocusGoesToTheFirstTabStop) {
     open("Options...", "Test Options");
     EXPECT_EQ(trace(), "open:1001 first:0x0110 init:301 hide=1");
     EXPECT_EQ(focusedId("Test Options"), 301);
-    EXPECT_EQ(noteOf(control("Test Options", 301), "check"), "0");
-    EXPECT_EQ(noteOf(control("Test Options", 302), "check"), "1");
+    EXPECT_EQ(control("Test Options", 301).facts.check.get(), 0);
+    EXPECT_EQ(control("Test Options", 302).facts.check.get(), 1);
     press("Test Options", "Escape");
 }
 
@@ -211,12 +216,12 @@ TEST_F(DialogTest, MessagesSentToTheProgramAreServedWhileTheDialogIsOpen) {
 TEST_F(DialogTest, AClickTurnsAnAutomaticCheckBoxOverAndTellsTheProcedure) {
     open("Options...", "Test Options");
     clickOn("Test Options", "Start RelayHub automatically");
-    EXPECT_EQ(noteOf(control("Test Options", 301), "check"), "1");
+    EXPECT_EQ(control("Test Options", 301).facts.check.get(), 1);
     clickOn("Test Options", "302");
-    EXPECT_EQ(noteOf(control("Test Options", 302), "check"), "0");
+    EXPECT_EQ(control("Test Options", 302).facts.check.get(), 0);
     EXPECT_EQ(focusedId("Test Options"), 302);
     clickOn("Test Options", "&Start RelayHub automatically");
-    EXPECT_EQ(noteOf(control("Test Options", 301), "check"), "0");
+    EXPECT_EQ(control("Test Options", 301).facts.check.get(), 0);
     // A group box is a frame: a click on it gives no command.
     clickOn("Test Options", "When Windows starts, ");
     EXPECT_EQ(trace(),

@@ -1,6 +1,6 @@
 // The session fixture for the dialog test program DLGTEST: its system menu opens the dialogs,
 // the tests drive them with `win click`, `win key` and `win menu`, and read back the windows,
-// their notes, the trace the program writes of what its dialog procedure received, and what its
+// their facts, the trace the program writes of what its dialog procedure received, and what its
 // probes of the controls answered.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fact_text.h"
 #include "fixture.h"
 #include "report.h"
 
@@ -19,12 +20,6 @@ using testing_session::SessionTest;
 constexpr uint32_t WS_POPUP = 0x80000000, WS_CAPTION = 0x00C00000, WS_SYSMENU = 0x00080000,
                    WS_VISIBLE = 0x10000000, WS_CHILD = 0x40000000, WS_TABSTOP = 0x00010000,
                    WS_GROUP = 0x00020000, DS_MODALFRAME = 0x80, DS_SETFONT = 0x40;
-
-inline std::string noteOf(const wire::WindowSnap &w, const std::string &key) {
-    for (auto &kv : w.notes)
-        if (kv.key == key) return kv.value;
-    return "";
-}
 
 class DialogTest : public SessionTest {
   protected:

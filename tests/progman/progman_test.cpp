@@ -2,6 +2,7 @@
 // what it saw in a profile file of the session directory.
 #include <sys/stat.h>
 
+#include "fact_text.h"
 #include "fixture.h"
 
 namespace {
@@ -241,9 +242,7 @@ TEST_F(Progman, AnItemThatCannotStartSaysSo) {
     waitIdle("Program Manager");
     auto box = [&] {
         for (auto &w : snapshot().windows)
-            for (auto &n : w.notes)
-                if (n.key == "text" && n.value == "Cannot run 'nosuchprogram.exe' (error 2).")
-                    return true;
+            if (w.facts.text.get() == "Cannot run 'nosuchprogram.exe' (error 2).") return true;
         return false;
     };
     EXPECT_TRUE(box());

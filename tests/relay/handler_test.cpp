@@ -3,6 +3,7 @@
 // requests that no DOS client would send.
 #include <map>
 
+#include "fact_text.h"
 #include "relay_fixture.h"
 
 namespace relay_test {
@@ -148,12 +149,11 @@ TEST_P(HandlerOutOfMemory, BoxWhileTheClipboardIsOpenThenNoReply) {
     waitIdle("Error");
     auto box = window("Error");
     ASSERT_TRUE(box);
-    std::map<std::string, std::string> notes;
-    for (auto &n : box->notes) notes[n.key] = n.value;
-    EXPECT_EQ(notes["text"], "Out of Memory");
-    EXPECT_EQ(notes["icon"], "hand");
-    EXPECT_EQ(notes["modal"], "system");
-    EXPECT_EQ(notes["buttons"], "OK");
+    const wire::WindowFacts &f = box->facts;
+    EXPECT_EQ(f.text.get(), "Out of Memory");
+    EXPECT_EQ(f.icon.get(), "hand");
+    EXPECT_EQ(f.modal.get(), wire::Modality::System);
+    EXPECT_EQ(f.buttons.get(), std::vector<std::string>{"OK"});
     EXPECT_EQ(snapshot().clipOpener, hubWnd);
     EXPECT_EQ(hubStarts().size(), c.launched ? 1u : 0u);
     EXPECT_EQ(events("A"), "");  // not yet passed on

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "fact_text.h"
 #include "relay_fixture.h"
 
 namespace relay_test {
@@ -20,15 +21,14 @@ TEST_P(HubModes, RefusesEveryModeButEnhanced) {
     waitIdle("Error");
     auto box = window("Error");
     ASSERT_TRUE(box);
-    std::map<std::string, std::string> notes;
-    for (auto &n : box->notes) notes[n.key] = n.value;
-    EXPECT_EQ(notes["kind"], "messagebox");
-    EXPECT_EQ(notes["text"],
+    const wire::WindowFacts &f = box->facts;
+    EXPECT_EQ(f.kind.get(), wire::WindowKind::MessageBox);
+    EXPECT_EQ(f.text.get(),
               "Sorry!  Because of the way the clipboard is supported for non-Windows "
               "applications, RelayHub only works in 386 enhanced mode");
-    EXPECT_EQ(notes["icon"], "hand");
-    EXPECT_EQ(notes["buttons"], "OK");
-    EXPECT_EQ(notes["modal"], "application");
+    EXPECT_EQ(f.icon.get(), "hand");
+    EXPECT_EQ(f.buttons.get(), std::vector<std::string>{"OK"});
+    EXPECT_EQ(f.modal.get(), wire::Modality::Application);
     // Nothing else was made.
     EXPECT_TRUE(windowsOfClass("RelayWClass").empty());
     EXPECT_EQ(snapshot().clipViewer, 0);

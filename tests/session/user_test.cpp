@@ -1,4 +1,5 @@
 // USER as the `win` command sees it: message boxes and system menus.
+#include "fact_text.h"
 #include "probe_fixture.h"
 
 namespace {
@@ -7,21 +8,15 @@ using testing_session::ProbeTest;
 
 using User = ProbeTest;
 
-std::string note(const wire::WindowSnap &w, const std::string &key) {
-    for (auto &n : w.notes)
-        if (n.key == key) return n.value;
-    return "(none)";
-}
-
 TEST_F(User, AMessageBoxShowsItsTextsAndGoesAwayWithAClick) {
     uint16_t m = probe("msgbox", "M");
     waitIdle("Probe Box");
     auto box = window("Probe Box");
     ASSERT_TRUE(box);
-    EXPECT_EQ(note(*box, "kind"), "messagebox");
-    EXPECT_EQ(note(*box, "text"), "Something happened.");
-    EXPECT_EQ(note(*box, "icon"), "question");
-    EXPECT_EQ(note(*box, "buttons"), "&Yes,&No");
+    EXPECT_EQ(box->facts.kind.get(), wire::WindowKind::MessageBox);
+    EXPECT_EQ(box->facts.text.get(), "Something happened.");
+    EXPECT_EQ(box->facts.icon.get(), "question");
+    EXPECT_EQ(box->facts.buttons.get(), (std::vector<std::string>{"&Yes", "&No"}));
     EXPECT_TRUE(box->visible);
 
     // Its owner is disabled while it is open, and menu() refuses the owner's items.

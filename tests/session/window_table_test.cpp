@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
+#include "fact_text.h"
 #include "text_helpers.h"
 #include "windows_constants.h"
 
@@ -66,10 +68,52 @@ TEST_F(WindowTableTest, AnOwnedWindowIsTopLevelAndNotesItsOwner) {
     uint16_t main = top("Main");
     uint16_t box = top("Box", WS_VISIBLE, kTask, main);
     EXPECT_EQ(t.get(box)->parent, 0);
-    ASSERT_EQ(t.get(box)->notes.size(), 1u);
-    EXPECT_EQ(t.get(box)->notes[0].key, "owner");
-    EXPECT_EQ(t.get(box)->notes[0].value, common::hex4(main));
+    // The owner is the one fact the session knows itself; nothing else is told yet.
+    EXPECT_EQ(wire::factTexts(t.get(box)->facts),
+              (std::map<std::string, std::string>{{"owner", common::hex4(main)}}));
+    EXPECT_EQ(*t.get(box)->facts.owner, main);
     EXPECT_EQ(t.zorder(), (std::vector<uint16_t>{box, main}));
+}
+
+TEST_F(WindowTableTest, FactsToldLaterReplaceOnlyTheFactsTheyKnow) {
+    uint16_t main = top("Main");
+    uint16_t box = top("Box", WS_VISIBLE, kTask, main);
+    wire::WindowFacts first;
+    first.kind.set(wire::WindowKind::MessageBox);
+    first.check.set(0);
+    first.items.set({{"a", "b"}});
+    t.setFacts(*t.get(box), first);
+    wire::WindowFacts later;
+    later.check.set(1);
+    later.items.set({});  // an empty list is a fact, not an unknown one
+    t.setFacts(*t.get(box), later);
+    EXPECT_EQ(
+        wire::factTexts(t.get(box)->facts),
+        (std::map<std::string, std::string>{
+            {"check", "1"}, {"items", ""}, {"kind", "messagebox"}, {"owner", common::hex4(main)}}));
+}
+
+TEST(WindowFacts, CrossTheWireWithWhatIsUnknownLeftUnknown) {
+    wire::SetWindowFacts sent;
+    sent.hwnd = 0x1234;
+    sent.facts.du.set({-4, 5, 60, 12});
+    sent.facts.font.set({10, "Courier"});
+    sent.facts.listSelection.set({2, 7});
+    sent.facts.password.set('#');
+    sent.facts.hscroll.set({-1, -10, 10});
+    auto got = wire::decode<wire::SetWindowFacts>(wire::encode(7, sent));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->hwnd, 0x1234);
+    EXPECT_EQ(got->facts.du.get(), (wire::DialogRect{-4, 5, 60, 12}));
+    EXPECT_EQ(got->facts.font.get(), (wire::FontFact{10, "Courier"}));
+    EXPECT_EQ(got->facts.listSelection.get(), (std::vector<int32_t>{2, 7}));
+    EXPECT_EQ(got->facts.password.get(), '#');
+    EXPECT_EQ(got->facts.hscroll.get(), (wire::ScrollState{-1, -10, 10}));
+    EXPECT_EQ(wire::factTexts(got->facts).size(), 5u);  // nothing else became known
+    // Cut short, the message does not decode.
+    auto bytes = wire::encode(7, sent);
+    bytes.pop_back();
+    EXPECT_FALSE(wire::decode<wire::SetWindowFacts>(bytes));
 }
 
 TEST_F(WindowTableTest, HandlesAreNeverZeroNorTheBroadcastAddressNorOneInUse) {

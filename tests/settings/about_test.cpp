@@ -87,18 +87,23 @@ TEST_F(About, TemplateAsCompiled) {
     openAbout();
     auto d = window(kAbout);
     ASSERT_TRUE(d);
-    EXPECT_EQ(noteOf(*d, "template"), "IDL_ABOUT");
-    EXPECT_EQ(noteOf(*d, "du"), "35,28,187,137");
-    EXPECT_EQ(noteOf(*d, "font"), "8 Helv");
+    EXPECT_EQ(d->facts.templateName.get(), "IDL_ABOUT");
+    EXPECT_EQ(d->facts.du.get(), (wire::DialogRect{35, 28, 187, 137}));
+    EXPECT_EQ(d->facts.font.get(), (wire::FontFact{8, "Helv"}));
     EXPECT_EQ(d->style & kDialogStyle, kDialogStyle);
     const std::vector<ControlSpec> expected = {
-        {100, "STATIC", kCenteredText, "RelayHub", "0,9,184,9", 0},
-        {101, "STATIC", kCenteredText, "Run Windows Apps from DOS", "0,18,184,8", 0},
-        {-1, "STATIC", kIcon, "APP_ICON", "11,9,21,20", 0},
-        {102, "STATIC", kCenteredText, "Version 2.00", "0,81,184,8", 0},
-        {103, "STATIC", kCenteredText, "Copyright (c) 2026 RelayHub Developers", "0,90,184,9", 0},
-        {-1, "STATIC", kCenteredText, "All rights reserved.", "0,98,184,9", 0},
-        {1, "BUTTON", kDefPushButton, "&OK", "20,115,49,17", kTab | kGroup},
+        {100, "STATIC", kCenteredText, "RelayHub", {0, 9, 184, 9}, 0},
+        {101, "STATIC", kCenteredText, "Run Windows Apps from DOS", {0, 18, 184, 8}, 0},
+        {-1, "STATIC", kIcon, "APP_ICON", {11, 9, 21, 20}, 0},
+        {102, "STATIC", kCenteredText, "Version 2.00", {0, 81, 184, 8}, 0},
+        {103,
+         "STATIC",
+         kCenteredText,
+         "Copyright (c) 2026 RelayHub Developers",
+         {0, 90, 184, 9},
+         0},
+        {-1, "STATIC", kCenteredText, "All rights reserved.", {0, 98, 184, 9}, 0},
+        {1, "BUTTON", kDefPushButton, "&OK", {20, 115, 49, 17}, kTab | kGroup},
     };
     expectControls(*d, expected);
     press(kAbout, "&OK");

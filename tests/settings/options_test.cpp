@@ -226,18 +226,23 @@ TEST_F(SettingsTest, TemplateAsCompiled) {
     openOptions();
     auto d = window(kOptions);
     ASSERT_TRUE(d);
-    EXPECT_EQ(noteOf(*d, "template"), "IDL_OPTIONS");
-    EXPECT_EQ(noteOf(*d, "du"), "97,79,231,95");
-    EXPECT_EQ(noteOf(*d, "font"), "8 Helv");
+    EXPECT_EQ(d->facts.templateName.get(), "IDL_OPTIONS");
+    EXPECT_EQ(d->facts.du.get(), (wire::DialogRect{97, 79, 231, 95}));
+    EXPECT_EQ(d->facts.font.get(), (wire::FontFact{8, "Helv"}));
     EXPECT_EQ(d->style & kDialogStyle, kDialogStyle);
     const std::vector<ControlSpec> expected = {
-        {-1, "BUTTON", kGroupBox, "When Windows starts, ", "9,5,152,30", 0},
-        {-1, "BUTTON", kGroupBox, "When RelayHub starts, ", "9,38,152,30", 0},
-        {301, "BUTTON", kAutoCheckBox, "&Start RelayHub automatically", "15,17,131,12", kTab},
-        {302, "BUTTON", kAutoCheckBox, "&Hide automatically", "15,50,93,12", kTab},
-        {303, "BUTTON", kPushButton, "&Install RelayHub in Program Manager", "9,74,152,17", kTab},
-        {1, "BUTTON", kDefPushButton, "&OK", "171,9,49,17", kTab | kGroup},
-        {2, "BUTTON", kPushButton, "C&ancel", "171,28,49,17", kTab},
+        {-1, "BUTTON", kGroupBox, "When Windows starts, ", {9, 5, 152, 30}, 0},
+        {-1, "BUTTON", kGroupBox, "When RelayHub starts, ", {9, 38, 152, 30}, 0},
+        {301, "BUTTON", kAutoCheckBox, "&Start RelayHub automatically", {15, 17, 131, 12}, kTab},
+        {302, "BUTTON", kAutoCheckBox, "&Hide automatically", {15, 50, 93, 12}, kTab},
+        {303,
+         "BUTTON",
+         kPushButton,
+         "&Install RelayHub in Program Manager",
+         {9, 74, 152, 17},
+         kTab},
+        {1, "BUTTON", kDefPushButton, "&OK", {171, 9, 49, 17}, kTab | kGroup},
+        {2, "BUTTON", kPushButton, "C&ancel", {171, 28, 49, 17}, kTab},
     };
     expectControls(*d, expected);
     // WM_INITDIALOG left the focus on the first tab stop.

@@ -58,7 +58,7 @@ std::optional<wire::WindowSnap> SettingsTest::control(const std::string &dialog,
 bool SettingsTest::checked(int id) {
     auto c = control(kOptions, id);
     EXPECT_TRUE(c) << "no control " << id << " in the Options dialog";
-    return c && noteOf(*c, "check") == "1";
+    return c && c->facts.check.get() == 1;
 }
 
 int SettingsTest::countWindows(const std::string &title) {
@@ -66,12 +66,6 @@ int SettingsTest::countWindows(const std::string &title) {
     for (auto &w : snapshot().windows)
         if (w.title == title) ++n;
     return n;
-}
-
-std::string SettingsTest::noteOf(const wire::WindowSnap &w, const std::string &key) {
-    for (auto &n : w.notes)
-        if (n.key == key) return n.value;
-    return "";
 }
 
 void SettingsTest::expectControls(const wire::WindowSnap &dialog,
@@ -86,7 +80,7 @@ void SettingsTest::expectControls(const wire::WindowSnap &dialog,
         EXPECT_EQ(c.className, e.className);
         EXPECT_EQ(c.style & 0x0F, e.kind);
         EXPECT_EQ(c.title, e.text);
-        EXPECT_EQ(noteOf(c, "du"), e.du);
+        EXPECT_EQ(c.facts.du.get(), e.du);
         EXPECT_EQ(c.style & (kTab | kGroup), e.tabAndGroup);
         EXPECT_TRUE(c.visible);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fact_text.h"
 #include "fixture.h"
 
 namespace settings_test {
@@ -39,7 +40,7 @@ struct ControlSpec {
     std::string className;
     uint32_t kind;  // the low four bits of the style
     std::string text;
-    std::string du;  // position and size in dialog units: "x,y,w,h"
+    wire::DialogRect du;  // position and size in dialog units
     uint32_t tabAndGroup;
 };
 
@@ -56,7 +57,6 @@ class SettingsTest : public testing_session::SessionTest {
     std::optional<wire::WindowSnap> control(const std::string &dialog, int id);
     bool checked(int id);  // a check box of the Options dialog
     int countWindows(const std::string &title);
-    static std::string noteOf(const wire::WindowSnap &w, const std::string &key);
     // The dialog's controls, in creation order, against the template's.
     void expectControls(const wire::WindowSnap &dialog, const std::vector<ControlSpec> &expected);
 };

@@ -42,9 +42,11 @@ wire::Snapshot::Reply screen() {
     s.windows.push_back(window(0x30, 0, "#32770", "Options"));
     s.windows.push_back(window(0x34, 0x30, "Button", "Group", 10));
     s.windows.push_back(window(0x36, 0x34, "Button", "&Enabled", 11));
-    s.windows.back().notes = {{"check", "1"}};
+    s.windows.back().facts.check.set(1);
     auto box = window(0x40, 0, "#32770", "RelayHub");
-    box.notes = {{"kind", "messagebox"}, {"icon", "hand"}, {"text", "Line one\r\nLine two"}};
+    box.facts.kind.set(wire::WindowKind::MessageBox);
+    box.facts.icon.set("hand");
+    box.facts.text.set("Line one\r\nLine two");
     s.windows.push_back(box);
     s.windows.push_back(window(0x42, 0x40, "Button", "OK", 1));
     s.windows.push_back(window(0x44, 0x40, "Button", "Cancel", 2));
@@ -115,6 +117,86 @@ TEST(ScreenJson, ReadsBackWithChildrenNested) {
     };
     for (const auto &w : wins) visit(w);
     EXPECT_EQ(count, screen().windows.size());
+}
+
+// A dialog whose controls carry every kind of fact the library tells: each shows in the
+// control's line as `win screen` words it, and as text in the JSON report's notes.
+wire::Snapshot::Reply dialogWithFacts() {
+    wire::Snapshot::Reply s;
+    auto d = window(0x30, 0, "#32770", "Options");
+    d.facts.kind.set(wire::WindowKind::Dialog);
+    d.facts.templateName.set("SETTINGS");
+    d.facts.du.set({97, 79, 231, 95});
+    d.facts.font.set({8, "Helv"});
+    d.facts.baseUnits.set({6, 13});
+    d.facts.menu.set("#300");
+    d.facts.owner.set(0x12);
+    s.windows.push_back(d);
+    auto edit = window(0x32, 0x30, "Edit", "abc", 200);
+    edit.facts.du.set({40, 4, 80, 12});
+    edit.facts.editSelection.set({1, 3});
+    edit.facts.password.set('*');
+    s.windows.push_back(edit);
+    auto list = window(0x34, 0x30, "ListBox", "", 201);
+    list.facts.items.set({{"Cherry", "apple"}});
+    list.facts.listSelection.set({0, 1});
+    list.facts.top.set(1);
+    list.facts.caret.set(1);
+    s.windows.push_back(list);
+    auto combo = window(0x36, 0x30, "ComboBox", "Green", 203);
+    combo.facts.items.set({});
+    combo.facts.listSelection.set({});
+    combo.facts.top.set(0);
+    combo.facts.comboEditSelection.set({0, 5});
+    combo.facts.dropped.set(wire::DropState::Down);
+    s.windows.push_back(combo);
+    auto bar = window(0x38, 0x30, "ScrollBar", "", 206);
+    bar.facts.scroll.set({3, 0, 10});
+    s.windows.push_back(bar);
+    auto box = window(0x3A, 0x30, "Button", "&Maybe", 211);
+    box.style = 0x6;  // BS_AUTO3STATE
+    box.facts.check.set(2);
+    s.windows.push_back(box);
+    auto icon = window(0x3C, 0x30, "Static", "APP_ICON", 212);
+    icon.style = 0x3;  // SS_ICON
+    icon.facts.icon.set("APP_ICON (32x32, 16 colours)");
+    s.windows.push_back(icon);
+    return s;
+}
+
+TEST(ScreenText, ADialogsControlsShowTheirFacts) {
+    std::string out = wincmd::screenText(dialogWithFacts());
+    auto has = [&](const std::string &s) {
+        EXPECT_NE(out.find(s), std::string::npos) << "missing: " << s << "\nin:\n" << out;
+    };
+    has("0x0030 DIALOG \"Options\"");
+    has("[owner=0x0012]");
+    has("\n    template SETTINGS  at 97,79 size 231x95 (dialog units)  font 8 Helv  base units 6x13"
+        "  menu #300\n");
+    has("edit field id 200 \"***\"  selection 1,3  at 40,4 size 80x12 (dialog units)\n");
+    has("id 201 \"\"  items \"Cherry\", \"apple\", selected 0,1, top 1  at 0,0 size 0x0\n");
+    has("id 203 \"Green\"  items none, nothing selected, top 0, edit selection 0,5, list down  at");
+    has("id 206 \"\"  position 3 of 0..10  at");
+    has("id 211 \"&Maybe\"  check 2  at");
+    has("id 212 \"APP_ICON\"  icon APP_ICON (32x32, 16 colours)  at");
+}
+
+TEST(ScreenJson, GivesEachKnownFactAsText) {
+    const Json v = jsontest::parse(wincmd::screenJson(dialogWithFacts()));
+    const Json &d = v.at("windows").at(0);
+    EXPECT_EQ(d.at("kind"), "dialog");
+    EXPECT_EQ(d.at("notes"), Json::parse(R"({"base units": "6x13", "du": "97,79,231,95",
+        "font": "8 Helv", "kind": "dialog", "menu": "#300", "owner": "0x0012",
+        "template": "SETTINGS"})"));
+    const Json &kids = d.at("children");
+    EXPECT_EQ(kids.at(0).at("notes"), Json::parse(R"({"du": "40,4,80,12", "password": "*",
+        "selection": "1,3"})"));
+    EXPECT_EQ(kids.at(1).at("notes"), Json::parse(R"({"caret": "1", "items": "Cherry\napple",
+        "selection": "0,1", "top": "1"})"));
+    EXPECT_EQ(kids.at(2).at("notes"), Json::parse(R"({"dropped": "yes", "edit selection": "0,5",
+        "items": "", "selection": "none", "top": "0"})"));
+    EXPECT_EQ(kids.at(3).at("notes"), Json::parse(R"({"scroll": "3 of 0..10"})"));
+    EXPECT_EQ(kids.at(4).at("notes"), Json::parse(R"({"check": "2"})"));
 }
 
 TEST(StatusJson, CarriesModeClockTasksHeapAndAtoms) {
