@@ -1,0 +1,80 @@
+// Requests about the clipboard, from tasks and DOS machines, and a DOS machine's giving up its
+// time slice, which waits on the other machines' clipboard calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fields.h"
+
+namespace wire {
+
+struct OpenClipboard : HwndRequest {
+    using Reply = BoolReply;
+};
+struct CloseClipboard {
+    WIRE_FIELDS()
+    using Reply = BoolReply;
+};
+struct EmptyClipboard {
+    WIRE_FIELDS()
+    using Reply = BoolReply;
+};
+struct SetClipboardData {
+    uint16_t format = 0, hmem = 0;
+    WIRE_FIELDS(format, hmem)
+    using Reply = HandleReply;
+};
+// A DOS machine's set: a new block of exactly these bytes goes onto the clipboard.
+struct SetClipboardBytes {
+    uint16_t format = 0;
+    std::vector<uint8_t> bytes;
+    WIRE_FIELDS(format, bytes)
+    using Reply = HandleReply;
+};
+struct GetClipboardData {
+    uint16_t format = 0;
+    WIRE_FIELDS(format)
+    using Reply = HandleReply;
+};
+struct GetClipboardOwner {
+    WIRE_FIELDS()
+    using Reply = HandleReply;
+};
+// A DOS machine gives up the rest of its time slice (INT 2Fh AX=1680h): the reply comes when
+// the other machines' waiting clipboard calls have been carried out.
+struct ReleaseTimeSlice {
+    WIRE_FIELDS()
+    using Reply = Empty;
+};
+struct SetClipboardViewer : HwndRequest {
+    using Reply = HandleReply;
+};
+struct ChangeClipboardChain {
+    uint16_t hwnd = 0, next = 0;
+    WIRE_FIELDS(hwnd, next)
+    using Reply = BoolReply;
+};
+// The formats on the clipboard in the order they were put there, for CountClipboardFormats,
+// IsClipboardFormatAvailable and EnumClipboardFormats; `open` says whether the caller holds the
+// clipboard open, which EnumClipboardFormats requires.
+struct ClipboardFormats {
+    WIRE_FIELDS()
+    struct Reply {
+        std::vector<uint16_t> formats;
+        uint8_t open = 0;
+        WIRE_FIELDS(formats, open)
+    };
+};
+struct GetClipboardViewer {
+    WIRE_FIELDS()
+    using Reply = HandleReply;
+};
+struct RegisterClipboardFormat {
+    std::string name;
+    WIRE_FIELDS(name)
+    using Reply = HandleReply;
+};
+
+}  // namespace wire

@@ -1,0 +1,131 @@
+// What the library tells the session about a window that the session does not otherwise know:
+// one typed Fact per thing a window may show, gathered in WindowFacts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fields.h"
+
+namespace wire {
+
+// A fact about a window: whether it is known, and its value. Facts the library has not told
+// stay unknown and are left out of `win screen`.
+template <class T>
+struct Fact {
+    uint8_t known = 0;
+    T value{};
+    WIRE_FIELDS(known, value)
+    void set(T v) {
+        known = 1;
+        value = std::move(v);
+    }
+    explicit operator bool() const { return known != 0; }
+    const T *operator->() const { return &value; }
+    const T &operator*() const { return value; }
+    std::optional<T> get() const { return known ? std::optional<T>(value) : std::nullopt; }
+};
+
+enum class WindowKind : uint8_t { Plain, Dialog, MessageBox };
+enum class Modality : uint8_t { Application, Task, System };
+enum class DropState : uint8_t { Up, Down };  // a combo box's list
+
+// A list's items, in order.
+struct ListItems {
+    std::vector<std::string> texts;
+    WIRE_FIELDS(texts)
+    bool operator==(const ListItems &) const = default;
+};
+
+// A placement in dialog units.
+struct DialogRect {
+    int16_t x = 0, y = 0, cx = 0, cy = 0;
+    WIRE_FIELDS(x, y, cx, cy)
+    bool operator==(const DialogRect &) const = default;
+};
+// The width of a character and the height of a line of a dialog's font, in pixels.
+struct BaseUnitsFact {
+    uint16_t cx = 0, cy = 0;
+    WIRE_FIELDS(cx, cy)
+    bool operator==(const BaseUnitsFact &) const = default;
+};
+struct FontFact {
+    uint16_t pointSize = 0;
+    std::string face;
+    WIRE_FIELDS(pointSize, face)
+    bool operator==(const FontFact &) const = default;
+};
+// A selection of text: the offsets of its first character and of the one after it.
+struct TextRange {
+    int32_t start = 0, end = 0;
+    WIRE_FIELDS(start, end)
+    bool operator==(const TextRange &) const = default;
+};
+struct ScrollState {
+    int32_t pos = 0, min = 0, max = 0;
+    WIRE_FIELDS(pos, min, max)
+    bool operator==(const ScrollState &) const = default;
+};
+
+// What the library tells the session about a window that the session does not otherwise know,
+// for `win screen` and the renderer: X(type, member, name in `win screen`). A new fact is one
+// line here (and, for a new type, its factText in fact_text.h). An edit field's selection and a
+// list's selection share their name; a window has one of them.
+#define WINDOW_FACTS(X)                                                                           \
+    X(WindowKind, kind, "kind")                                                                   \
+    X(std::string, text, "text")                        /* a message box's */                     \
+    X(std::string, icon, "icon")                        /* a message box's or a static icon's */  \
+    X(Modality, modal, "modal")                         /* a message box's */                     \
+    X(std::vector<std::string>, buttons, "buttons")     /* a message box's */                     \
+    X(uint16_t, owner, "owner")                         /* a top-level window's owner */          \
+    X(int16_t, check, "check")                          /* 0, 1, 2 of a button */                 \
+    X(std::string, templateName, "template")            /* a dialog's */                          \
+    X(DialogRect, du, "du")                             /* a dialog's or its control's */         \
+    X(BaseUnitsFact, baseUnits, "base units")           /* a dialog's */                          \
+    X(FontFact, font, "font")                           /* a dialog's, from its template */       \
+    X(std::string, menu, "menu")                        /* a dialog's menu name */                \
+    X(TextRange, editSelection, "selection")            /* an edit field's */                     \
+    X(int32_t, firstLine, "first line")                 /* a multi-line edit field's */           \
+    X(int32_t, lines, "lines")                          /* a multi-line edit field's */           \
+    X(char, password, "password")                       /* the character shown, 0 for the text */ \
+    X(ListItems, items, "items")                        /* a list's or a combo box's */           \
+    X(std::vector<int32_t>, listSelection, "selection") /* the selected indices */                \
+    X(int32_t, top, "top")                                                                        \
+    X(int32_t, caret, "caret") /* a multiple-selection list's */                                  \
+    X(TextRange, comboEditSelection, "edit selection")                                            \
+    X(DropState, dropped, "dropped")   /* a combo box's */                                        \
+    X(ScrollState, scroll, "scroll")   /* a scroll bar control's */                               \
+    X(ScrollState, vscroll, "vscroll") /* a window's own bars */                                  \
+    X(ScrollState, hscroll, "hscroll")
+
+struct WindowFacts {
+#define WIRE_FACT_MEMBER(type, member, name) Fact<type> member;
+    WINDOW_FACTS(WIRE_FACT_MEMBER)
+#undef WIRE_FACT_MEMBER
+
+    template <class IO>
+    void fields(IO &io) {
+#define WIRE_FACT_FIELD(type, member, name) io.field(member);
+        WINDOW_FACTS(WIRE_FACT_FIELD)
+#undef WIRE_FACT_FIELD
+    }
+    // Calls f(name, fact) for each fact, in the order of WINDOW_FACTS.
+    template <class F>
+    void forEach(F &&f) const {
+#define WIRE_FACT_VISIT(type, member, name) f(name, member);
+        WINDOW_FACTS(WIRE_FACT_VISIT)
+#undef WIRE_FACT_VISIT
+    }
+    // Takes every fact that `news` knows; the others stay as they were.
+    void merge(const WindowFacts &news) {
+#define WIRE_FACT_MERGE(type, member, name) \
+    if (news.member) member = news.member;
+        WINDOW_FACTS(WIRE_FACT_MERGE)
+#undef WIRE_FACT_MERGE
+    }
+};
+
+}  // namespace wire
