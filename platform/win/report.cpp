@@ -1,13 +1,12 @@
 #include "report.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <map>
 #include <optional>
 
 #include "clipboard_formats.h"
 #include "fact_text.h"
 #include "json.h"
+#include "report_words.h"
 #include "text_helpers.h"
 #include "windows_constants.h"
 
@@ -17,27 +16,6 @@ namespace {
 
 using common::equalsIgnoreCase;
 using common::hex4;
-
-std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    char buf[512];
-    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    if (n < 0) return {};
-    if (static_cast<size_t>(n) < sizeof buf) return std::string(buf, static_cast<size_t>(n));
-    std::string big(static_cast<size_t>(n) + 1, '\0');
-    va_start(ap, fmt);
-    std::vsnprintf(big.data(), big.size(), fmt, ap);
-    va_end(ap);
-    big.resize(static_cast<size_t>(n));
-    return big;
-}
-
-std::string quoted(std::string_view s) {
-    return "\"" + cEscape(s) + "\"";
-}
 
 const char *modeName(wire::Mode m) {
     switch (m) {
@@ -81,276 +59,12 @@ std::string formatName(const wire::ClipFormatSnap &c) {
     return standard ? standard : "";
 }
 
-bool isMessageBox(const wire::WindowSnap &w) {
-    return w.facts.kind && *w.facts.kind == wire::WindowKind::MessageBox;
-}
-
-bool isDialog(const wire::WindowSnap &w) {
-    return w.facts.kind && *w.facts.kind == wire::WindowKind::Dialog;
-}
-
 // What a window is, for the JSON report: a dialog, a message box, a control, or "".
 std::string windowKind(const wire::WindowSnap &w) {
     if (isDialog(w)) return "dialog";
     if (isMessageBox(w)) return "messagebox";
     return controlKind(w);
 }
-
-bool isSeparator(const wire::MenuItemInfo &m) {
-    return (m.flags & MF_SEPARATOR) || (m.id == 0 && m.text.empty());
-}
-
-std::string menuFlagWords(uint16_t flags) {
-    std::string s;
-    auto add = [&](const char *w) {
-        if (!s.empty()) s += ' ';
-        s += w;
-    };
-    if (flags & MF_GRAYED) add("grayed");
-    if (flags & MF_DISABLED) add("disabled");
-    if (flags & MF_CHECKED) add("checked");
-    if (flags & MF_POPUP) add("popup");
-    return s;
-}
-
-// The lines of a text that may hold CR LF, LF or CR line ends.
-std::vector<std::string> linesOf(std::string_view s) {
-    std::vector<std::string> lines;
-    std::string cur;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r' || s[i] == '\n') {
-            lines.push_back(cur);
-            cur.clear();
-            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-        } else {
-            cur += s[i];
-        }
-    }
-    lines.push_back(cur);
-    return lines;
-}
-
-// Walks a window tree once, parents before children.
-template <class F>
-void walk(const WindowTree &t, size_t i, int depth, std::vector<bool> &seen, F &&f) {
-    if (seen[i]) return;
-    seen[i] = true;
-    f(i, depth, true);
-    for (size_t c : t.children[i]) walk(t, c, depth + 1, seen, f);
-    f(i, depth, false);
-}
-
-class ScreenPrinter {
-  public:
-    explicit ScreenPrinter(const wire::Snapshot::Reply &s)
-        : s_(s), tree_(buildWindowTree(s.windows)) {}
-
-    std::string print() {
-        if (s_.windows.empty()) return "no windows\n";
-        std::vector<bool> seen(s_.windows.size(), false);
-        for (size_t r : tree_.roots) {
-            walk(tree_, r, 0, seen, [&](size_t i, int depth, bool enter) {
-                if (enter) window(i, depth);
-            });
-        }
-        return out_;
-    }
-
-  private:
-    void line(int depth, const std::string &text) {
-        out_.append(static_cast<size_t>(depth) * 4, ' ');
-        out_ += text;
-        out_ += '\n';
-    }
-
-    std::string states(const wire::WindowSnap &w) {
-        std::string s = !w.visible ? "hidden" : w.iconic ? "iconic" : "visible";
-        if (!w.visible && w.iconic) s += " iconic";
-        s += w.enabled ? " enabled" : " disabled";
-        if (w.focus) s += " focus";
-        if (w.needsPaint) s += " needs-paint";
-        return s;
-    }
-
-    std::string placement(const wire::WindowSnap &w) {
-        return format("at %d,%d size %dx%d", w.x, w.y, w.w, w.h);
-    }
-
-    void window(size_t i, int depth) {
-        const auto &w = s_.windows[i];
-        if (const wire::WindowSnap *p = parentOf(i); p && isDialog(*p))
-            return dialogControl(w, depth);
-        bool top = depth == 0;
-        bool box = isMessageBox(w);
-        bool dialog = isDialog(w);
-        const wire::WindowFacts &f = w.facts;
-        // The facts as text by name: those the lines below do not word themselves go inline
-        // as name=text, or as a block of their own when they take several lines.
-        auto texts = wire::factTexts(f);
-
-        std::string head = hex4(w.hwnd) + " ";
-        if (box)
-            head += "MESSAGE BOX " + quoted(w.title);
-        else if (dialog)
-            head += "DIALOG " + quoted(w.title);
-        else
-            head += w.className + (top ? " " : format(" id %u ", w.id)) + quoted(w.title);
-        if (top || !w.module.empty()) {
-            if (top || parentTask(i) != w.ownerTask)
-                head += format("  task %u %s", w.ownerTask, w.module.c_str());
-        }
-        head += "  " + states(w) + "  " + placement(w);
-        if (top) head += format("  style 0x%08X", w.style);
-        if (!w.classIcon.empty()) head += "  class icon " + w.classIcon;
-
-        std::string inlineFacts;
-        for (const auto &[k, v] : texts) {
-            if (box && (k == "kind" || k == "icon" || k == "text")) continue;
-            if (dialog && (k == "kind" || k == "template" || k == "du" || k == "font" ||
-                           k == "base units" || k == "menu"))
-                continue;
-            if (linesOf(v).size() > 1) continue;
-            inlineFacts += (inlineFacts.empty() ? "" : " ") + k + "=" + cEscape(v);
-        }
-        if (!inlineFacts.empty()) head += "  [" + inlineFacts + "]";
-        line(depth, head);
-
-        for (const auto &[k, v] : texts) {
-            if (box && k == "text") continue;
-            auto lines = linesOf(v);
-            if (lines.size() > 1) textBlock(depth + 1, k + ":", lines);
-        }
-        if (box) messageBox(i, depth + 1, f);
-        if (dialog) {
-            std::string t = "template " + cEscape(f.templateName ? *f.templateName : "");
-            if (f.du) t += "  " + dialogUnits(*f.du);
-            if (f.font) t += "  font " + cEscape(wire::factText(*f.font));
-            if (f.baseUnits) t += "  base units " + wire::factText(*f.baseUnits);
-            if (f.menu && !f.menu->empty()) t += "  menu " + cEscape(*f.menu);
-            line(depth + 1, t);
-        }
-        if (!w.sysMenu.empty()) {
-            line(depth + 1, "system menu:");
-            for (const auto &m : w.sysMenu) {
-                if (isSeparator(m)) {
-                    line(depth + 2, "--------");
-                    continue;
-                }
-                std::string item = hex4(m.id) + " " + cEscape(m.text);
-                std::string flags = menuFlagWords(m.flags);
-                if (!flags.empty()) item += "  (" + flags + ")";
-                line(depth + 2, item);
-            }
-        }
-    }
-
-    static std::string dialogUnits(const wire::DialogRect &du) {
-        return format("at %d,%d size %dx%d (dialog units)", du.x, du.y, du.cx, du.cy);
-    }
-
-    // A control of a dialog: its kind, id, text, states, and placement in dialog units.
-    void dialogControl(const wire::WindowSnap &w, int depth) {
-        const wire::WindowFacts &f = w.facts;
-        std::string kind = controlKind(w);
-        // A password field shows its password character for each character of its text.
-        std::string title = w.title;
-        if (f.password && *f.password) title.assign(w.title.size(), *f.password);
-        std::string head = hex4(w.hwnd) + " " + (kind.empty() ? w.className : kind) +
-                           format(" id %d ", static_cast<int16_t>(w.id)) + quoted(title);
-        std::vector<std::string> states;
-        if (w.style & WS_TABSTOP) states.push_back("tab stop");
-        if (w.style & WS_GROUP) states.push_back("group");
-        controlStates(f, states);
-        if (f.check)
-            states.push_back(*f.check == 0   ? "unchecked"
-                             : *f.check == 1 ? "checked"
-                                             : "check " + std::to_string(*f.check));
-        if (f.icon) states.push_back("icon " + cEscape(*f.icon));
-        if (w.focus) states.push_back("focus");
-        if (!w.visible) states.push_back("hidden");
-        if (!w.enabled) states.push_back("disabled");
-        for (size_t n = 0; n < states.size(); ++n) head += (n ? ", " : "  ") + states[n];
-        if (f.du)
-            head += "  " + dialogUnits(*f.du);
-        else
-            head += "  " + placement(w);
-        line(depth, head);
-    }
-
-    // What the facts of an edit field, list, combo box or scroll bar say of its state.
-    static void controlStates(const wire::WindowFacts &f, std::vector<std::string> &states) {
-        if (f.items) {
-            std::string items;
-            for (const auto &item : f.items->texts)
-                items += (items.empty() ? "" : ", ") + quoted(item);
-            states.push_back("items " + (items.empty() ? std::string("none") : items));
-            states.push_back(!f.listSelection || f.listSelection->empty()
-                                 ? "nothing selected"
-                                 : "selected " + wire::factText(*f.listSelection));
-            states.push_back("top " + (f.top ? std::to_string(*f.top) : std::string()));
-        } else if (f.editSelection) {
-            states.push_back("selection " + wire::factText(*f.editSelection));
-        }
-        if (f.comboEditSelection)
-            states.push_back("edit selection " + wire::factText(*f.comboEditSelection));
-        if (f.dropped)
-            states.push_back(*f.dropped == wire::DropState::Down ? "list down" : "list up");
-        if (f.firstLine)
-            states.push_back("first line " + std::to_string(*f.firstLine) + " of " +
-                             (f.lines ? std::to_string(*f.lines) : std::string()) + " lines");
-        if (f.scroll) states.push_back("position " + wire::factText(*f.scroll));
-        if (f.vscroll) states.push_back("vertical scroll bar at " + wire::factText(*f.vscroll));
-        if (f.hscroll) states.push_back("horizontal scroll bar at " + wire::factText(*f.hscroll));
-    }
-
-    const wire::WindowSnap *parentOf(size_t i) {
-        if (!s_.windows[i].parent) return nullptr;
-        for (const auto &w : s_.windows)
-            if (w.hwnd == s_.windows[i].parent) return &w;
-        return nullptr;
-    }
-
-    void messageBox(size_t i, int depth, const wire::WindowFacts &f) {
-        line(depth,
-             "icon: " + (!f.icon || f.icon->empty() ? std::string("none") : cEscape(*f.icon)));
-        std::string text;
-        if (f.text) {
-            text = *f.text;
-        } else {
-            // Without a note, the text is that of the box's static control.
-            for (size_t c : tree_.children[i]) {
-                const auto &cw = s_.windows[c];
-                if (equalsIgnoreCase(cw.className, "static") && !cw.title.empty()) {
-                    text = cw.title;
-                    break;
-                }
-            }
-        }
-        textBlock(depth, "text:", linesOf(text));
-        std::string buttons;
-        for (size_t c : tree_.children[i]) {
-            const auto &cw = s_.windows[c];
-            if (equalsIgnoreCase(cw.className, "button")) buttons += " [" + cEscape(cw.title) + "]";
-        }
-        line(depth, "buttons:" + (buttons.empty() ? std::string(" none") : buttons));
-    }
-
-    void textBlock(int depth, const std::string &label, const std::vector<std::string> &lines) {
-        std::string pad(label.size() + 1, ' ');
-        for (size_t n = 0; n < lines.size(); ++n)
-            line(depth, (n == 0 ? label + " " : pad) + cEscape(lines[n]));
-    }
-
-    uint32_t parentTask(size_t i) {
-        for (const auto &w : s_.windows)
-            if (w.hwnd == s_.windows[i].parent) return w.ownerTask;
-        return 0;
-    }
-
-    const wire::Snapshot::Reply &s_;
-    WindowTree tree_;
-    std::string out_;
-};
 
 void windowJson(JsonWriter &j, const wire::Snapshot::Reply &s, const WindowTree &t, size_t i,
                 std::vector<bool> &seen) {
@@ -538,11 +252,6 @@ std::string statusJson(const wire::Snapshot::Reply &s) {
     j.endObject();
     return j.str() + "\n";
 }
-
-std::string screenText(const wire::Snapshot::Reply &s) {
-    return ScreenPrinter(s).print();
-}
-
 std::string screenJson(const wire::Snapshot::Reply &s) {
     WindowTree t = buildWindowTree(s.windows);
     std::vector<bool> seen(s.windows.size(), false);
