@@ -6,11 +6,31 @@
 
 namespace command {
 
-namespace {
-
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
+
+std::string_view trimLeft(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view trim(std::string_view s) {
+    s = trimLeft(s);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string takeWord(std::string_view &s) {
+    s = trimLeft(s);
+    std::size_t end = 0;
+    while (end < s.size() && !isBlank(s[end])) ++end;
+    std::string w(s.substr(0, end));
+    s.remove_prefix(end);
+    return w;
+}
+
+namespace {
 
 bool isDelimiter(char c) {
     return isBlank(c) || c == ',' || c == ';' || c == '=';

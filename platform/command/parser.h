@@ -51,4 +51,12 @@ std::string deviceName(std::string_view name);
 // A word that is a switch, "/P" for instance; `letter` in any case.
 bool isSwitch(std::string_view word, char letter);
 
+// A blank or a tab.
+bool isBlank(char c);
+// s without its leading blanks; without its leading and trailing blanks.
+std::string_view trimLeft(std::string_view s);
+std::string_view trim(std::string_view s);
+// The next word of s (up to a blank), taken off s.
+std::string takeWord(std::string_view &s);
+
 }  // namespace command

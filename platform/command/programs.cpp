@@ -12,14 +12,11 @@
 #include <cstring>
 
 #include "dos_names.h"
+#include "parser.h"
 
 namespace command {
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 bool endsWithCi(std::string_view s, std::string_view end) {
     return s.size() > end.size() && lower(s.substr(s.size() - end.size())) == end;
