@@ -4,11 +4,11 @@
 //
 //     defc PROGRAM.def OUTPUT.cpp
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "module.h"
 #include "read_file.h"
+#include "write_file.h"
 
 namespace {
 
@@ -30,24 +30,6 @@ std::string literal(const std::string &bytes) {
         }
     }
     return out + "\"";
-}
-
-// Writes the file whole or not at all: a new file, then a rename over the old one.
-bool writeFile(const std::string &path, const std::string &text) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) ||
-            !out.flush()) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -81,7 +63,7 @@ int main(int argc, char **argv) {
         ";\n"
         "__attribute__((used)) extern const unsigned int w16_module_descriptor_size = " +
         std::to_string(bytes.size()) + ";\n}\n";
-    if (!writeFile(output, source)) {
+    if (!common::writeFileWhole(output, source)) {
         std::fprintf(stderr, "defc: cannot write %s\n", output.c_str());
         return 1;
     }

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "write_file.h"
+
 namespace {
 
 constexpr int kSize = 32;
@@ -171,12 +173,8 @@ int main(int argc, char **argv) {
                     std::to_string(kSize));
     }
     std::vector<uint8_t> icon = makeIcon(rows);
-    const std::string temporary = output + ".tmp";
-    std::FILE *f = std::fopen(temporary.c_str(), "wb");
-    bool ok = f && std::fwrite(icon.data(), 1, icon.size(), f) == icon.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok || std::rename(temporary.c_str(), output.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    std::string_view bytes(reinterpret_cast<const char *>(icon.data()), icon.size());
+    if (!common::writeFileWhole(output, bytes)) {
         std::fprintf(stderr, "mkico: cannot write %s\n", output.c_str());
         return 1;
     }
