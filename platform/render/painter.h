@@ -1,0 +1,65 @@
+// The painter the drawing is split over: the parts of a window (its frame, caption and menu), the
+// controls, and the rest of a window's client area. Internal to the renderer.
+#pragma once
+
+#include <string_view>
+
+#include "draw.h"
+#include "palette.h"
+
+namespace render::paint {
+
+inline constexpr int kCaptionHeight = 20;  // with the line under it
+inline constexpr int kSizingFrame = 4;     // black, two of the border colour, black
+inline constexpr int kDialogFrame = 5;     // black, three of the caption colour, black
+inline constexpr int kIconSpacing = 76;
+inline constexpr int kMenuItemPad = 3;
+inline constexpr int kMenuSeparator = 9;
+inline constexpr int kMenuLeft = 16;  // room for a check mark
+
+inline const Fonts &fonts() {
+    return Fonts::get();
+}
+
+inline bool hasCaption(const Element &w) {
+    return (w.style & WS_CAPTION) == WS_CAPTION;
+}
+
+// A raised 3-D face: light grey, white above and left, dark grey below and right.
+void raised(Canvas &c, const Rect &r, int shadow);
+// A solid triangle of the caption boxes and scroll arrows, pointing down or up, centred on
+// (cx, cy).
+void triangle(Canvas &c, int cx, int cy, bool up);
+
+class Painter {
+  public:
+    explicit Painter(Frame &f) : f_(f), c_(f.canvas) {}
+
+    void window(const Element &w, int iconIndex, bool menuOpen);
+    void menu(const Element &w, int highlight, int iconIndex);
+
+  private:
+    static bool isGroup(const Element &w);
+    // The window's parts (draw_frame.cpp).
+    void checkMark(int x, int cy, uint8_t ink);
+    void frame(const Element &w, const WindowLayout &l);
+    void caption(const Element &w, const WindowLayout &l, bool menuOpen);
+    void captionButton(const Rect &b);
+    // A minimized window: its icon and its title under it, at its place along the bottom.
+    void icon(const Element &w, int n);
+    // A control of a window: `client` is its parent's client area on the screen.
+    void child(const Element &top, const Element &c, const Rect &client, const Font &font,
+               bool dialog);
+    // The controls (draw_controls.cpp).
+    void control(const Element &c, const Rect &r, const Font &font);
+    void pushButton(const Element &c, const Rect &r, const Font &font);
+    // A message box's text, sign and buttons, laid out from them.
+    void messageBox(const Element &w, const Rect &client);
+    // A Program Manager group: its items' icons in rows, each with its title under it.
+    void programItems(const Element &w, const Rect &client);
+
+    Frame &f_;
+    Canvas &c_;
+};
+
+}  // namespace render::paint
