@@ -34,6 +34,7 @@ class BackgroundRun {
     BackgroundRun(const BackgroundRun &) = delete;
     BackgroundRun &operator=(const BackgroundRun &) = delete;
     ProcessResult finish();  // waits for the end
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;

@@ -2,6 +2,7 @@
 // and more connections than the session has descriptors, none of which says hello.
 #include <dirent.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "read_file.h"
 #include "robust_fixture.h"
 
 namespace robust_test {
@@ -29,6 +31,21 @@ size_t openDescriptors(pid_t pid) {
         closedir(d);
     }
     return n;
+}
+
+// Waits until the process is blocked in a system call (or has ended), so that a step of the manual
+// clock cannot overtake what it was about to send: a client that has connected but not yet said
+// hello would otherwise be dropped for a silence that only the test's haste made.
+void waitUntilBlocked(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    for (;;) {
+        std::string stat = common::readFile(path).value_or("");
+        auto paren = stat.rfind(')');
+        if (paren == std::string::npos || paren + 2 >= stat.size()) return;  // gone
+        char state = stat[paren + 2];
+        if (state == 'S' || state == 'Z' || state == 'X') return;
+        sched_yield();
+    }
 }
 
 using Clients = RobustTest;
@@ -121,6 +138,8 @@ TEST_F(Clients, AtTheDescriptorLimitConnectionsWaitAndSilentOnesAreDropped) {
         // place: each of them in turn, until none is left; RELAYCMD is served on the way.
         size_t dropped = 0;
         for (int round = 0; round < 50 && dropped < silent.size(); ++round) {
+            waitUntilBlocked(exchange.pid());
+            waitIdle();
             clock(2000);
             waitIdle();
             dropped = logged("refused", "dropped: no hello in 2000 ms").size();
