@@ -78,6 +78,73 @@ std::string volumeLines(const Drives &drives, char drive) {
     return buf;
 }
 
+namespace {
+
+// The entries of a directory that a pattern matches, as DIR shows them: a subdirectory's own
+// entries first.
+std::vector<DirEntry> dirEntries(const Drives &drives, const DosPath &dir, const std::string &host,
+                                 const std::string &pattern) {
+    std::vector<DirEntry> shown;
+    if (!dir.root()) {
+        std::string parentHost = drives.hostDirectory(dir.parent()).value_or(host);
+        for (const char *dots : {".", ".."}) {
+            DirEntry e;
+            e.dosName = dots;
+            e.directory = true;
+            struct stat st {};
+            if (::stat((dots[1] ? parentHost : host).c_str(), &st) == 0) e.modified = st.st_mtime;
+            if (wildcardMatch(pattern, dots)) shown.push_back(e);
+        }
+    }
+    for (auto &e : listDirectory(host))
+        if (wildcardMatch(pattern, e.dosName)) shown.push_back(e);
+    return shown;
+}
+
+// One line an entry, or with /W five names a line; false once Ctrl-C stopped the listing.
+bool printEntries(Pager &pager, const std::vector<DirEntry> &shown, bool wide) {
+    std::string row;
+    int column = 0;
+    for (const auto &e : shown) {
+        if (!wide) {
+            if (!pager.line(entryLine(e))) return false;
+            continue;
+        }
+        std::string name = e.directory ? "[" + e.dosName + "]" : e.dosName;
+        name.resize(16, ' ');
+        row += name;
+        if (++column == 5) {
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            if (!pager.line(row)) return false;
+            row.clear();
+            column = 0;
+        }
+    }
+    if (!row.empty()) {
+        while (row.back() == ' ') row.pop_back();
+        if (!pager.line(row)) return false;
+    }
+    return true;
+}
+
+// The count of entries and their bytes, and the bytes free where the directory lies.
+void printTotals(Pager &pager, const std::vector<DirEntry> &shown, const std::string &host) {
+    std::uint64_t bytes = 0;
+    for (const auto &e : shown) bytes += e.size;
+    struct statvfs fs {};
+    std::uint64_t free = 0;
+    if (::statvfs(host.c_str(), &fs) == 0)
+        free = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%9zu file(s) %10llu bytes", shown.size(),
+                  static_cast<unsigned long long>(bytes));
+    pager.line(buf);
+    std::snprintf(buf, sizeof buf, "%28llu bytes free", static_cast<unsigned long long>(free));
+    pager.line(buf);
+}
+
+}  // namespace
+
 int dirCommand(Interpreter &in, std::string_view tail) {
     bool wide = false, pause = false;
     std::string target;
@@ -118,60 +185,13 @@ int dirCommand(Interpreter &in, std::string_view tail) {
     in.console().line(" Directory of  " + dir.text());
     in.console().line("");
 
-    std::vector<DirEntry> shown;
-    if (!dir.root()) {
-        // DOS shows a subdirectory's own entries first.
-        std::string parentHost = drives.hostDirectory(dir.parent()).value_or(*host);
-        for (const char *dots : {".", ".."}) {
-            DirEntry e;
-            e.dosName = dots;
-            e.directory = true;
-            struct stat st {};
-            if (::stat((dots[1] ? parentHost : *host).c_str(), &st) == 0) e.modified = st.st_mtime;
-            if (wildcardMatch(pattern, dots)) shown.push_back(e);
-        }
-    }
-    for (auto &e : listDirectory(*host))
-        if (wildcardMatch(pattern, e.dosName)) shown.push_back(e);
+    std::vector<DirEntry> shown = dirEntries(drives, dir, *host, pattern);
     if (shown.empty()) {
         in.console().line("File not found");
         return 1;
     }
-
     Pager pager(in, pause, 5);  // the blank, volume, serial number, directory and blank lines
-    std::uint64_t bytes = 0;
-    std::string row;
-    int column = 0;
-    for (const auto &e : shown) {
-        bytes += e.size;
-        if (!wide) {
-            if (!pager.line(entryLine(e))) return 0;
-            continue;
-        }
-        std::string name = e.directory ? "[" + e.dosName + "]" : e.dosName;
-        name.resize(16, ' ');
-        row += name;
-        if (++column == 5) {
-            while (!row.empty() && row.back() == ' ') row.pop_back();
-            if (!pager.line(row)) return 0;
-            row.clear();
-            column = 0;
-        }
-    }
-    if (!row.empty()) {
-        while (row.back() == ' ') row.pop_back();
-        if (!pager.line(row)) return 0;
-    }
-    struct statvfs fs {};
-    std::uint64_t free = 0;
-    if (::statvfs(host->c_str(), &fs) == 0)
-        free = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%9zu file(s) %10llu bytes", shown.size(),
-                  static_cast<unsigned long long>(bytes));
-    pager.line(buf);
-    std::snprintf(buf, sizeof buf, "%28llu bytes free", static_cast<unsigned long long>(free));
-    pager.line(buf);
+    if (printEntries(pager, shown, wide)) printTotals(pager, shown, *host);
     return 0;
 }
 

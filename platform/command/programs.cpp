@@ -171,16 +171,38 @@ void Terminal::takeBack() {
     if (fd_ >= 0) ::tcsetpgrp(fd_, ownGroup_);
 }
 
+namespace {
+
+// In the child: takes the terminal and the redirections, goes to the directory, and becomes
+// the program. envp's last entry before the null is kept for DOS_CMDTAIL.
+[[noreturn]] void becomeProgram(const ProgramRun &run, const Terminal &terminal,
+                                std::vector<char *> &argv, std::vector<char *> &envp) {
+    if (terminal.interactive()) {
+        ::setpgid(0, 0);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    }
+    for (int s : {SIGINT, SIGQUIT, SIGTTOU, SIGTTIN}) signal(s, SIG_DFL);
+    // A DOS program cannot be suspended: Ctrl-Z stays ignored.
+    if (run.in != 0) ::dup2(run.in, 0);
+    if (run.out != 1) ::dup2(run.out, 1);
+    // The DOS run time takes this as its command tail only in the process it names, so
+    // that a host program's own children are not given it.
+    std::string tail = "DOS_CMDTAIL=" + std::to_string(::getpid()) + ":" + run.tail;
+    envp[envp.size() - 2] = tail.data();
+    if (!run.directory.empty() && ::chdir(run.directory.c_str()) != 0) ::_exit(126);
+    ::execve(run.path.c_str(), argv.data(), envp.data());
+    std::fprintf(stderr, "cannot run %s: %s\n", run.path.c_str(), std::strerror(errno));
+    ::_exit(126);
+}
+
+}  // namespace
+
 int runProgram(const ProgramRun &run, Terminal &terminal, bool *interrupted) {
     *interrupted = false;
     std::vector<std::string> words;
     words.push_back(run.name);
-    for (std::size_t i = 0; i < run.tail.size();) {
-        while (i < run.tail.size() && isBlank(run.tail[i])) ++i;
-        std::size_t start = i;
-        while (i < run.tail.size() && !isBlank(run.tail[i])) ++i;
-        if (i > start) words.push_back(run.tail.substr(start, i - start));
-    }
+    std::string_view rest = run.tail;
+    for (std::string w = takeWord(rest); !w.empty(); w = takeWord(rest)) words.push_back(w);
     std::vector<char *> argv;
     for (auto &w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -197,24 +219,7 @@ int runProgram(const ProgramRun &run, Terminal &terminal, bool *interrupted) {
         std::fprintf(stderr, "cannot start %s: %s\n", run.path.c_str(), std::strerror(errno));
         return 1;
     }
-    if (pid == 0) {
-        if (terminal.interactive()) {
-            ::setpgid(0, 0);
-            ::tcsetpgrp(STDIN_FILENO, ::getpid());
-        }
-        for (int s : {SIGINT, SIGQUIT, SIGTTOU, SIGTTIN}) signal(s, SIG_DFL);
-        // A DOS program cannot be suspended: Ctrl-Z stays ignored.
-        if (run.in != 0) ::dup2(run.in, 0);
-        if (run.out != 1) ::dup2(run.out, 1);
-        // The DOS run time takes this as its command tail only in the process it names, so
-        // that a host program's own children are not given it.
-        std::string tail = "DOS_CMDTAIL=" + std::to_string(::getpid()) + ":" + run.tail;
-        envp[envp.size() - 2] = tail.data();
-        if (!run.directory.empty() && ::chdir(run.directory.c_str()) != 0) ::_exit(126);
-        ::execve(run.path.c_str(), argv.data(), envp.data());
-        std::fprintf(stderr, "cannot run %s: %s\n", run.path.c_str(), std::strerror(errno));
-        ::_exit(126);
-    }
+    if (pid == 0) becomeProgram(run, terminal, argv, envp);
     if (terminal.interactive()) {
         ::setpgid(pid, pid);
         terminal.giveTo(pid);
