@@ -102,15 +102,19 @@ void startProgram(const std::string &dir, const std::vector<std::string> &progra
     throw Failure(why + "; stopped the session in " + dir);
 }
 
-int startCommand(const VerbArgs &args) {
+namespace {
+
+// The session's options from `win start`'s words, its directory made ready; the program to
+// start once it runs is taken out of them into *program.
+session::Options startOptions(const VerbArgs &args, std::vector<std::string> *program) {
     StartRequest req;
     std::string error;
     std::vector<std::string> words = args.words;
     if (!args.dir.empty()) words.insert(words.begin(), {"--dir", args.dir});
     if (!parseStartArgs(words, &req, &error)) throw UsageError(error);
-    session::Options &opts = req.options;
+    session::Options opts = std::move(req.options);
     // The program is started here once the session runs, so that its WinExec result is known.
-    const std::vector<std::string> program = std::move(opts.program);
+    *program = std::move(opts.program);
     opts.program.clear();
     std::string dir = chooseSession(req.dir).dir;
     if (!prepareSessionDir(dir, &opts.dir, &error)) throw Failure(error);
@@ -124,6 +128,59 @@ int startCommand(const VerbArgs &args) {
     char cwd[PATH_MAX];
     if (!::getcwd(cwd, sizeof cwd)) throw Failure(std::string("getcwd: ") + std::strerror(errno));
     opts.currentDir = cwd;
+    return opts;
+}
+
+// Waits for the session's one byte that says its socket accepts connections: 1 when it came,
+// 0 when the time ran out, -1 when the pipe ended without it.
+int awaitReady(int readyFd) {
+    char byte;
+    ssize_t n = -1;
+    pollfd pfd{readyFd, POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&pfd, 1, kReadyTimeoutMs)) < 0 && errno == EINTR) {
+    }
+    if (ready > 0) {
+        while ((n = ::read(readyFd, &byte, 1)) < 0 && errno == EINTR) {
+        }
+    }
+    if (n == 1) return 1;
+    return ready == 0 ? 0 : -1;
+}
+
+// Why a session that did not get ready failed, with the end of what it wrote; one that ran out
+// of time is killed.
+std::string startFailure(pid_t pid, bool timedOut, const std::string &dir,
+                         const std::string &outPath, off_t outStart) {
+    std::string why;
+    if (timedOut) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        why = "the session did not accept connections within " +
+              std::to_string(kReadyTimeoutMs / 1000) + " s; stopped it";
+    } else {
+        int status = 0;
+        why = "the session failed to start";
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            if (WIFEXITED(status))
+                why += " (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+            if (WIFSIGNALED(status)) why += " (signal " + std::to_string(WTERMSIG(status)) + ")";
+        }
+    }
+    why += " in " + dir;
+    std::string tail = outputTail(outPath, outStart);
+    if (!tail.empty()) {
+        why += "\n--- " + outPath + ":\n" + tail;
+        if (why.back() == '\n') why.pop_back();
+    }
+    return why;
+}
+
+}  // namespace
+
+int startCommand(const VerbArgs &args) {
+    std::vector<std::string> program;
+    const session::Options opts = startOptions(args, &program);
 
     std::string outPath = opts.dir + "/session.out";
     Fd out(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
@@ -142,45 +199,13 @@ int startCommand(const VerbArgs &args) {
     readyWrite.reset();
     out.reset();
 
-    // One byte says the socket accepts connections; the end of the pipe without it says the
-    // session ended before that.
-    char byte;
-    ssize_t n = -1;
-    pollfd pfd{readyRead.get(), POLLIN, 0};
-    int ready = 0;
-    while ((ready = ::poll(&pfd, 1, kReadyTimeoutMs)) < 0 && errno == EINTR) {
-    }
-    if (ready > 0) {
-        while ((n = ::read(readyRead.get(), &byte, 1)) < 0 && errno == EINTR) {
-        }
-    }
-    if (n == 1) {
+    int ready = awaitReady(readyRead.get());
+    if (ready == 1) {
         if (!program.empty()) startProgram(opts.dir, program);
         std::printf("%s\n", sessionAssignment(opts.dir).c_str());
         return 0;
     }
-    std::string why;
-    if (ready == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        why = "the session did not accept connections within " +
-              std::to_string(kReadyTimeoutMs / 1000) + " s; stopped it";
-    } else {
-        int status = 0;
-        why = "the session failed to start";
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            if (WIFEXITED(status))
-                why += " (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
-            if (WIFSIGNALED(status)) why += " (signal " + std::to_string(WTERMSIG(status)) + ")";
-        }
-    }
-    why += " in " + opts.dir;
-    std::string tail = outputTail(outPath, outStart);
-    if (!tail.empty()) {
-        why += "\n--- " + outPath + ":\n" + tail;
-        if (why.back() == '\n') why.pop_back();
-    }
-    throw Failure(why);
+    throw Failure(startFailure(pid, ready == 0, opts.dir, outPath, outStart));
 }
 
 }  // namespace wincmd
