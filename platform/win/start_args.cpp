@@ -24,22 +24,61 @@ bool modeFlag(const std::string &w, wire::Mode *mode) {
     return false;
 }
 
+// Sets the option w that takes a value from its value v; false, with what was wrong, for a
+// value it does not take.
+bool setValuedOption(const std::string &w, const std::string &v, StartRequest *req,
+                     std::string *error) {
+    session::Options &o = req->options;
+    if (w == "--dir") {
+        req->dir = v;
+        if (req->dir.empty()) {
+            *error = "--dir needs a directory";
+            return false;
+        }
+    } else if (w == "--clock") {
+        if (v != "manual" && v != "real") {
+            *error = "--clock takes manual or real, not '" + v + "'";
+            return false;
+        }
+        o.manualClock = v == "manual";
+    } else if (w == "--heap") {
+        auto n = parseSize(v, UINT32_MAX);
+        if (!n || *n == 0) {
+            *error = "--heap takes a size in bytes from 1 to 4294967295 (K and M allowed), not '" +
+                     v + "'";
+            return false;
+        }
+        o.heapLimit = static_cast<uint32_t>(*n);
+    } else if (w == "--first-instance") {
+        auto n = parseNumber(v, 0xFFFF);
+        if (!n || *n == 0) {
+            *error = "--first-instance takes a handle from 1 to 0xFFFF, not '" + v + "'";
+            return false;
+        }
+        o.firstInstance = static_cast<uint16_t>(*n);
+    } else if (w == "--exit-with") {
+        auto n = parseNumber(v, INT32_MAX);
+        if (!n || *n == 0) {
+            *error = "--exit-with takes a process id, not '" + v + "'";
+            return false;
+        }
+        o.exitWithPid = static_cast<int>(*n);
+    }
+    return true;
+}
+
+bool takesValue(const std::string &w) {
+    return w == "--dir" || w == "--clock" || w == "--heap" || w == "--first-instance" ||
+           w == "--exit-with";
+}
+
 }  // namespace
 
 bool parseStartArgs(const std::vector<std::string> &args, StartRequest *req, std::string *error) {
     session::Options &o = req->options;
     size_t i = 0;
-    auto valueOf = [&](const std::string &opt, std::string *v) {
-        if (i + 1 >= args.size()) {
-            *error = opt + " needs a value";
-            return false;
-        }
-        *v = args[++i];
-        return true;
-    };
     for (; i < args.size(); ++i) {
         const std::string &w = args[i];
-        std::string v;
         if (modeFlag(w, &o.mode)) continue;
         if (w == "--") {
             ++i;
@@ -47,45 +86,12 @@ bool parseStartArgs(const std::vector<std::string> &args, StartRequest *req, std
         }
         if (w == "--debug") {
             o.debug = true;
-        } else if (w == "--dir") {
-            if (!valueOf(w, &req->dir)) return false;
-            if (req->dir.empty()) {
-                *error = "--dir needs a directory";
+        } else if (takesValue(w)) {
+            if (i + 1 >= args.size()) {
+                *error = w + " needs a value";
                 return false;
             }
-        } else if (w == "--clock") {
-            if (!valueOf(w, &v)) return false;
-            if (v != "manual" && v != "real") {
-                *error = "--clock takes manual or real, not '" + v + "'";
-                return false;
-            }
-            o.manualClock = v == "manual";
-        } else if (w == "--heap") {
-            if (!valueOf(w, &v)) return false;
-            auto n = parseSize(v, UINT32_MAX);
-            if (!n || *n == 0) {
-                *error =
-                    "--heap takes a size in bytes from 1 to 4294967295 (K and M allowed), not '" +
-                    v + "'";
-                return false;
-            }
-            o.heapLimit = static_cast<uint32_t>(*n);
-        } else if (w == "--first-instance") {
-            if (!valueOf(w, &v)) return false;
-            auto n = parseNumber(v, 0xFFFF);
-            if (!n || *n == 0) {
-                *error = "--first-instance takes a handle from 1 to 0xFFFF, not '" + v + "'";
-                return false;
-            }
-            o.firstInstance = static_cast<uint16_t>(*n);
-        } else if (w == "--exit-with") {
-            if (!valueOf(w, &v)) return false;
-            auto n = parseNumber(v, INT32_MAX);
-            if (!n || *n == 0) {
-                *error = "--exit-with takes a process id, not '" + v + "'";
-                return false;
-            }
-            o.exitWithPid = static_cast<int>(*n);
+            if (!setValuedOption(w, args[++i], req, error)) return false;
         } else if (w.size() > 1 && w[0] == '-') {
             *error = "unknown option '" + w + "'";
             return false;
