@@ -196,46 +196,91 @@ LONG dialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace w16
 
-int FAR PASCAL MessageBox(HWND owner, LPCSTR text, LPCSTR caption, WORD type) {
-    struct Button {
-        int id;
-        const char *text;
-    };
-    std::vector<Button> buttons;
+namespace {
+
+struct BoxButton {
+    int id;
+    const char *text;
+};
+
+// The buttons a message box's type asks for, in order.
+std::vector<BoxButton> boxButtons(WORD type) {
     switch (type & 0x0F) {
         case MB_OKCANCEL:
-            buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-            break;
+            return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
         case MB_ABORTRETRYIGNORE:
-            buttons = {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
-            break;
+            return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
         case MB_YESNOCANCEL:
-            buttons = {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
-            break;
+            return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
         case MB_YESNO:
-            buttons = {{IDYES, "&Yes"}, {IDNO, "&No"}};
-            break;
+            return {{IDYES, "&Yes"}, {IDNO, "&No"}};
         case MB_RETRYCANCEL:
-            buttons = {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
-            break;
+            return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
         default:
-            buttons = {{IDOK, "OK"}};
+            return {{IDOK, "OK"}};
     }
-    const char *icon = "none";
+}
+
+// The icon a message box's type asks for, "none" without one.
+const char *boxIcon(WORD type) {
     switch (type & 0xF0) {
         case MB_ICONHAND:
-            icon = "hand";
-            break;
+            return "hand";
         case MB_ICONQUESTION:
-            icon = "question";
-            break;
+            return "question";
         case MB_ICONEXCLAMATION:
-            icon = "exclamation";
-            break;
+            return "exclamation";
         case MB_ICONASTERISK:
-            icon = "asterisk";
-            break;
+            return "asterisk";
     }
+    return "none";
+}
+
+// Tells the session what the box shows: its text, icon, modality and buttons.
+void tellBoxFacts(HWND box, LPCSTR text, WORD type, const std::vector<BoxButton> &buttons) {
+    wire::WindowFacts facts;
+    facts.kind.set(wire::WindowKind::MessageBox);
+    facts.text.set(text ? text : "");
+    facts.icon.set(boxIcon(type));
+    facts.modal.set((type & MB_SYSTEMMODAL) ? wire::Modality::System
+                    : (type & MB_TASKMODAL) ? wire::Modality::Task
+                                            : wire::Modality::Application);
+    std::vector<std::string> names;
+    for (auto &b : buttons) names.emplace_back(b.text);
+    facts.buttons.set(std::move(names));
+    tellFacts(box, facts);
+}
+
+// The box's own message loop, until one of its buttons ends it (its result) or WM_QUIT comes
+// (0, *quit set, msg holding the WM_QUIT). Enter and Escape choose the default and the cancel
+// button.
+int runBox(HWND box, MSG &msg, bool *quit) {
+    int result = 0;
+    while (!(result = boxResults()[box])) {
+        if (!GetMessage(&msg, 0, 0, 0)) {
+            *quit = true;
+            break;
+        }
+        if (msg.message == WM_KEYDOWN) {
+            if (msg.wParam == VK_RETURN) {
+                boxResults()[box] = boxKeys()[box].first;
+                continue;
+            }
+            if (msg.wParam == VK_ESCAPE && boxKeys()[box].second) {
+                boxResults()[box] = boxKeys()[box].second;
+                continue;
+            }
+        }
+        if (msg.message == WM_CHAR || msg.message == WM_KEYUP) continue;
+        DispatchMessage(&msg);
+    }
+    return result;
+}
+
+}  // namespace
+
+int FAR PASCAL MessageBox(HWND owner, LPCSTR text, LPCSTR caption, WORD type) {
+    std::vector<BoxButton> buttons = boxButtons(type);
     size_t def = ((type >> 8) & 0x0F) < buttons.size() ? ((type >> 8) & 0x0F) : 0;
     int cancel = 0;
     for (auto &b : buttons)
@@ -247,17 +292,7 @@ int FAR PASCAL MessageBox(HWND owner, LPCSTR text, LPCSTR caption, WORD type) {
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 120, 120, 400, 120,
                             owner, 0, Task::get().hello().hInstance, nullptr);
     if (!box) return 0;
-    wire::WindowFacts facts;
-    facts.kind.set(wire::WindowKind::MessageBox);
-    facts.text.set(text ? text : "");
-    facts.icon.set(icon);
-    facts.modal.set((type & MB_SYSTEMMODAL) ? wire::Modality::System
-                    : (type & MB_TASKMODAL) ? wire::Modality::Task
-                                            : wire::Modality::Application);
-    std::vector<std::string> names;
-    for (auto &b : buttons) names.emplace_back(b.text);
-    facts.buttons.set(std::move(names));
-    tellFacts(box, facts);
+    tellBoxFacts(box, text, type, buttons);
     CreateWindow("STATIC", text ? text : "", WS_CHILD | WS_VISIBLE | SS_LEFT, 16, 16, 360, 40, box,
                  static_cast<HMENU>(0xFFFF), 0, nullptr);
     HWND defButton = 0;
@@ -278,26 +313,8 @@ int FAR PASCAL MessageBox(HWND owner, LPCSTR text, LPCSTR caption, WORD type) {
     SetFocus(defButton);
 
     MSG msg;
-    int result = 0;
     bool quit = false;
-    while (!(result = boxResults()[box])) {
-        if (!GetMessage(&msg, 0, 0, 0)) {
-            quit = true;
-            break;
-        }
-        if (msg.message == WM_KEYDOWN) {
-            if (msg.wParam == VK_RETURN) {
-                boxResults()[box] = boxKeys()[box].first;
-                continue;
-            }
-            if (msg.wParam == VK_ESCAPE && boxKeys()[box].second) {
-                boxResults()[box] = boxKeys()[box].second;
-                continue;
-            }
-        }
-        if (msg.message == WM_CHAR || msg.message == WM_KEYUP) continue;
-        DispatchMessage(&msg);
-    }
+    int result = runBox(box, msg, &quit);
     boxResults().erase(box);
     boxKeys().erase(box);
     if (disabled) EnableWindow(owner, TRUE);
