@@ -51,6 +51,42 @@ std::string ResName::text() const {
     return isOrdinal() ? "#" + std::to_string(ordinal_) : name_;
 }
 
+namespace {
+
+// A resource's type or name at *at, before headerEnd: 0xFFFF and an ordinal, or a
+// NUL-terminated UTF-16 string; *at moves past it. False when it runs past the header.
+bool readName(std::span<const uint8_t> b, size_t headerEnd, size_t *at, ResName *out) {
+    if (headerEnd - *at >= 4 && word(b, *at) == 0xFFFF) {
+        *out = ResName(word(b, *at + 2));
+        *at += 4;
+        return true;
+    }
+    std::string text;
+    for (; headerEnd - *at >= 2; *at += 2) {
+        uint16_t unit = word(b, *at);
+        if (unit == 0) {
+            *at += 2;
+            *out = ResName(text);
+            return true;
+        }
+        text += narrow(unit);
+    }
+    return false;
+}
+
+// What is wrong with a string table block (16 counted UTF-16 strings), "" when nothing.
+std::string stringBlockProblem(std::span<const uint8_t> block, const ResName &name) {
+    size_t at = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (block.size() - at < 2 || size_t(word(block, at)) * 2 > block.size() - at - 2)
+            return "string block " + name.text() + " is truncated at string " + std::to_string(i);
+        at += 2 + size_t(word(block, at)) * 2;
+    }
+    return "";
+}
+
+}  // namespace
+
 std::optional<Resources> Resources::parse(std::span<const uint8_t> bytes, std::string *error) {
     Resources res;
     res.bytes_.assign(bytes.begin(), bytes.end());
@@ -74,26 +110,9 @@ std::optional<Resources> Resources::parse(std::span<const uint8_t> bytes, std::s
         const size_t headerEnd = pos + headerSize;
         // Type and name: 0xFFFF and an ordinal, or a NUL-terminated UTF-16 string.
         size_t at = pos + 8;
-        auto readName = [&](ResName *out) {
-            if (headerEnd - at >= 4 && word(b, at) == 0xFFFF) {
-                *out = ResName(word(b, at + 2));
-                at += 4;
-                return true;
-            }
-            std::string text;
-            for (; headerEnd - at >= 2; at += 2) {
-                uint16_t unit = word(b, at);
-                if (unit == 0) {
-                    at += 2;
-                    *out = ResName(text);
-                    return true;
-                }
-                text += narrow(unit);
-            }
-            return false;
-        };
         Entry entry{ResName(uint16_t(0)), ResName(uint16_t(0)), 0, 0, headerEnd, dataSize};
-        if (!readName(&entry.type) || !readName(&entry.name)) {
+        if (!readName(b, headerEnd, &at, &entry.type) ||
+            !readName(b, headerEnd, &at, &entry.name)) {
             return fail(pos, "type or name runs past the header");
         }
         at = pos + align4(at - pos);
@@ -120,16 +139,7 @@ std::optional<Resources> Resources::parse(std::span<const uint8_t> bytes, std::s
     for (const Entry &entry : res.entries_) {
         std::string what;
         if (entry.type == ResName(kResourceString)) {
-            auto block = res.data(entry);
-            size_t at = 0;
-            for (int i = 0; i < 16; ++i) {
-                if (block.size() - at < 2 || size_t(word(block, at)) * 2 > block.size() - at - 2) {
-                    what = "string block " + entry.name.text() + " is truncated at string " +
-                           std::to_string(i);
-                    break;
-                }
-                at += 2 + size_t(word(block, at)) * 2;
-            }
+            what = stringBlockProblem(res.data(entry), entry.name);
         } else if (entry.type == ResName(kResourceGroupIcon)) {
             res.readGroup(entry, &what);
         }
