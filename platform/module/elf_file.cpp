@@ -112,6 +112,45 @@ struct Failure {
     }
 };
 
+// The first `count` section headers, at offset shoff.
+template <class Shdr>
+std::optional<std::vector<Shdr>> readSectionHeaders(const File &file, uint64_t shoff,
+                                                    uint64_t count, const std::string &bad,
+                                                    Failure fail) {
+    if (count > kMaxSections) {
+        return fail(ElfError::Malformed, bad + std::to_string(count) +
+                                             " section headers, more than " +
+                                             std::to_string(kMaxSections));
+    }
+    if (shoff > file.size() || count > (file.size() - shoff) / sizeof(Shdr)) {
+        return fail(ElfError::Malformed, bad + std::to_string(count) +
+                                             " section headers at offset " + std::to_string(shoff) +
+                                             " pass the end of the file");
+    }
+    auto bytes = file.read(shoff, count * sizeof(Shdr), fail.error);
+    if (!bytes) return fail(ElfError::Io, *fail.error);
+    std::vector<Shdr> headers(count);
+    std::memcpy(headers.data(), bytes->data(), bytes->size());
+    return headers;
+}
+
+// The section name table that namesHeader describes.
+template <class Shdr>
+std::optional<std::string> readNameTable(const Shdr &namesHeader, const File &file,
+                                         const std::string &bad, Failure fail) {
+    if (namesHeader.sh_offset > file.size() ||
+        namesHeader.sh_size > file.size() - namesHeader.sh_offset) {
+        return fail(ElfError::Malformed, bad + "section name table passes the end of the file");
+    }
+    if (namesHeader.sh_size > kMaxNames) {
+        return fail(ElfError::Malformed, bad + "a section name table of " +
+                                             std::to_string(namesHeader.sh_size) + " bytes");
+    }
+    auto names = file.read(namesHeader.sh_offset, namesHeader.sh_size, fail.error);
+    if (!names) return fail(ElfError::Io, *fail.error);
+    return names;
+}
+
 template <class Ehdr, class Shdr>
 std::optional<std::vector<Section>> readSectionsOf(const File &file, const std::string &head,
                                                    Failure fail) {
@@ -124,22 +163,8 @@ std::optional<std::vector<Section>> readSectionsOf(const File &file, const std::
         return fail(ElfError::Malformed,
                     bad + "section header size " + std::to_string(eh.e_shentsize));
     }
-    auto readHeaders = [&](uint64_t count) -> std::optional<std::vector<Shdr>> {
-        if (count > kMaxSections) {
-            return fail(ElfError::Malformed,
-                        bad + std::to_string(count) + " section headers, more than " +
-                            std::to_string(kMaxSections));
-        }
-        if (eh.e_shoff > file.size() || count > (file.size() - eh.e_shoff) / sizeof(Shdr)) {
-            return fail(ElfError::Malformed,
-                        bad + std::to_string(count) + " section headers at offset " +
-                            std::to_string(eh.e_shoff) + " pass the end of the file");
-        }
-        auto bytes = file.read(eh.e_shoff, count * sizeof(Shdr), fail.error);
-        if (!bytes) return fail(ElfError::Io, *fail.error);
-        std::vector<Shdr> headers(count);
-        std::memcpy(headers.data(), bytes->data(), bytes->size());
-        return headers;
+    auto readHeaders = [&](uint64_t count) {
+        return readSectionHeaders<Shdr>(file, eh.e_shoff, count, bad, fail);
     };
     // Many sections: the count and the name table's index live in the first section header.
     uint64_t count = eh.e_shnum;
@@ -156,17 +181,8 @@ std::optional<std::vector<Section>> readSectionsOf(const File &file, const std::
         return fail(ElfError::Malformed, bad + "section name table index " +
                                              std::to_string(namesIndex) + " out of range");
     }
-    const Shdr &namesHeader = (*headers)[namesIndex];
-    if (namesHeader.sh_offset > file.size() ||
-        namesHeader.sh_size > file.size() - namesHeader.sh_offset) {
-        return fail(ElfError::Malformed, bad + "section name table passes the end of the file");
-    }
-    if (namesHeader.sh_size > kMaxNames) {
-        return fail(ElfError::Malformed, bad + "a section name table of " +
-                                             std::to_string(namesHeader.sh_size) + " bytes");
-    }
-    auto names = file.read(namesHeader.sh_offset, namesHeader.sh_size, fail.error);
-    if (!names) return fail(ElfError::Io, *fail.error);
+    auto names = readNameTable((*headers)[namesIndex], file, bad, fail);
+    if (!names) return std::nullopt;
 
     std::vector<Section> sections;
     sections.reserve(count);
