@@ -202,6 +202,11 @@ class Builder {
         e.rect = {w.x, w.y, w.w, w.h};
         const wire::WindowFacts &f = w.facts;
         e.du = rectOf(f.du);
+        if (f.baseUnits) e.baseUnits = BaseUnits{f.baseUnits->cx, f.baseUnits->cy};
+        if (f.font) {
+            e.fontFace = f.font->face;
+            e.fontPoints = f.font->pointSize;
+        }
         e.title = w.title;
         e.visible = w.visible;
         e.enabled = w.enabled;
@@ -265,6 +270,14 @@ class Builder {
                     e.kind = Kind::StaticIcon;
                     e.icon = iconOf(w, textOf(f.icon).empty() ? w.title : *f.icon, nullptr);
                     break;
+                case 0x4:
+                case 0x5:
+                case 0x6:
+                case 0x7:
+                case 0x8:
+                case 0x9:
+                    e.kind = Kind::Rectangle;
+                    break;
                 default:
                     e.kind = Kind::Other;
                     break;
@@ -274,10 +287,39 @@ class Builder {
             e.text = textOf(f.text).empty() ? w.title : *f.text;
         } else if (cls == "LISTBOX") {
             e.kind = Kind::ListBox;
+        } else if (cls == "COMBOBOX") {
+            e.kind = Kind::ComboBox;
+            e.text = w.title;
+        } else if (cls == "SCROLLBAR") {
+            e.kind = Kind::ScrollBar;
         }
+        controlFacts(f, e);
         for (auto &c : snap_.windows)
             if (c.parent == w.hwnd && (c.style & WS_CHILD)) e.children.push_back(element(c, &w));
         return e;
+    }
+
+    // What an edit field, a list, a combo box or a scroll bar shows, from its facts.
+    static void controlFacts(const wire::WindowFacts &f, Element &e) {
+        auto scroll = [](const wire::Fact<wire::ScrollState> &s) -> std::optional<ScrollPos> {
+            if (!s) return std::nullopt;
+            return ScrollPos{s->pos, s->min, s->max};
+        };
+        const wire::Fact<wire::TextRange> &sel =
+            e.kind == Kind::ComboBox ? f.comboEditSelection : f.editSelection;
+        if (sel) {
+            e.selStart = sel->start;
+            e.selEnd = sel->end;
+        }
+        if (f.firstLine) e.firstLine = *f.firstLine;
+        if (f.password) e.password = *f.password;
+        if (f.items) e.items = f.items->texts;
+        if (f.listSelection) e.selected.assign(f.listSelection->begin(), f.listSelection->end());
+        if (f.top) e.top = *f.top;
+        e.dropped = f.dropped && *f.dropped == wire::DropState::Down;
+        e.scroll = scroll(f.scroll);
+        e.vscroll = scroll(f.vscroll);
+        e.hscroll = scroll(f.hscroll);
     }
 
     // A Program Manager item's icon: its command's program's first icon. The group's items are

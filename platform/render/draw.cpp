@@ -4,6 +4,7 @@
 #include <map>
 
 #include "painter.h"
+#include "text_helpers.h"
 
 namespace render {
 
@@ -85,8 +86,17 @@ BoxLayout layoutMessageBox(const Element &w) {
     return b;
 }
 
-BaseUnits dialogUnits() {
-    return fonts().dialog->baseUnits();
+// A dialog's font: the system font unless its template names another, which is drawn in the
+// dialog font (8-point Helv).
+const Font &dialogFont(const Element &w) {
+    return common::equalsIgnoreCase(w.fontFace, "System") || w.fontFace.empty() ? *fonts().system
+                                                                                : *fonts().dialog;
+}
+
+// The base units a dialog was laid out with, so that its controls lie where the session has
+// them; by its font's, for a dialog that does not say.
+BaseUnits dialogUnits(const Element &w) {
+    return w.baseUnits ? *w.baseUnits : dialogFont(w).baseUnits();
 }
 
 }  // namespace
@@ -99,7 +109,7 @@ WindowLayout layoutWindow(const Element &w) {
         int cw = w.rect.w, ch = w.rect.h;
         int x = w.rect.x, y = w.rect.y;
         if (w.kind == Kind::Dialog && w.du) {
-            Rect px = dialogToPixels(*w.du, dialogUnits());
+            Rect px = dialogToPixels(*w.du, dialogUnits(w));
             cw = px.w;
             ch = px.h;
         } else if (w.kind == Kind::MessageBox) {
@@ -160,12 +170,17 @@ void Painter::window(const Element &w, int iconIndex, bool menuOpen) {
         return;
     }
     const bool dialog = w.kind == Kind::Dialog;
-    const Font &font = dialog ? *fonts().dialog : *fonts().system;
+    const Font &font = dialog ? dialogFont(w) : *fonts().system;
     if (w.kind == Kind::Overlapped && isGroup(w)) {
         programItems(w, l.client);
         return;
     }
+    dropped_.clear();
     for (const Element &c : w.children) child(w, c, l.client, font, dialog);
+    for (auto &[r, c] : dropped_) {
+        f_.hits.push_back({Hit::Control, r, w.handle, c->handle, c->id});
+        droppedList(*c, r, font);
+    }
 }
 
 bool Painter::isGroup(const Element &w) {
@@ -191,11 +206,12 @@ void Painter::icon(const Element &w, int n) {
 void Painter::child(const Element &top, const Element &c, const Rect &client, const Font &font,
                     bool dialog) {
     if (!c.visible) return;
-    Rect r = (dialog && c.du) ? dialogToPixels(*c.du, dialogUnits()) : c.rect;
+    Rect r = (dialog && c.du) ? dialogToPixels(*c.du, dialogUnits(top)) : c.rect;
     r.x += client.x;
     r.y += client.y;
-    f_.hits.push_back({Hit::Control, r, top.handle, c.handle, c.id});
+    f_.hits.push_back({Hit::Control, visibleRect(c, r, font), top.handle, c.handle, c.id});
     control(c, r, font);
+    if (listDropped(c)) dropped_.emplace_back(r, &c);
     for (const Element &g : c.children) child(top, g, r, font, false);
 }
 

@@ -6,6 +6,23 @@
 
 namespace render::paint {
 
+namespace {
+constexpr uint32_t kScrollVertical = 0x01;
+}  // namespace
+
+// SS_BLACKRECT to SS_WHITEFRAME: filled or framed in the window frame's colour, the desktop's
+// or the window background's.
+void Painter::rectangle(const Element &c, const Rect &r) {
+    const uint32_t type = c.style & 0x0F;
+    static constexpr uint8_t colours[] = {sys::kWindowFrame, sys::kDesktop, sys::kWindow};
+    const bool frame = type >= 0x7;
+    const uint8_t colour = colours[(type - (frame ? 0x7 : 0x4)) % 3];
+    if (frame)
+        c_.frame(r, colour);
+    else
+        c_.fill(r, colour);
+}
+
 void Painter::control(const Element &c, const Rect &r, const Font &font) {
     Canvas::ClipGuard clip(c_, r);
     const uint8_t ink = c.enabled ? sys::kWindowText : sys::kGrayText;
@@ -63,19 +80,20 @@ void Painter::control(const Element &c, const Rect &r, const Font &font) {
             if (c.icon) c.icon->draw(c_, r.x, r.y);
             break;
         case Kind::Edit:
-        case Kind::ListBox: {
-            c_.fill(r, sys::kWindow);
-            if (c.style & WS_BORDER) c_.frame(r, sys::kWindowFrame);
-            Rect inner = r.inset((c.style & WS_BORDER) ? 2 : 1);
-            Canvas::ClipGuard in(c_, inner);
-            int y = inner.y;
-            for (const std::string &line : wrapText(font, c.text, inner.w)) {
-                font.draw(c_, inner.x, y, line, ink);
-                y += font.height();
-                if (y > inner.bottom()) break;
-            }
+            edit(c, r, font);
             break;
-        }
+        case Kind::ListBox:
+            list(c, r, font, c.style & WS_BORDER);
+            break;
+        case Kind::ComboBox:
+            comboBox(c, r, font);
+            break;
+        case Kind::ScrollBar:
+            scrollBar(r, c.scroll.value_or(ScrollPos{}), c.style & kScrollVertical, c.enabled);
+            break;
+        case Kind::Rectangle:
+            rectangle(c, r);
+            break;
         case Kind::ProgramItem:
         case Kind::Overlapped:
         case Kind::Dialog:

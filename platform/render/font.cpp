@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -42,11 +43,8 @@ Font::Font(const std::string &path) : path_(path) {
         throw std::runtime_error("font " + path + ": " + ftError(e));
     }
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-    ascent_ = static_cast<int>(face->size->metrics.ascender >> 6);
-    height_ = ascent_ - static_cast<int>(face->size->metrics.descender >> 6);
-    if (height_ <= 0)
-        throw std::runtime_error("font " + path + " has no height (" + std::to_string(height_) +
-                                 ")");
+    int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+    int descent = -static_cast<int>(face->size->metrics.descender >> 6);
 
     for (int c = 0; c < 256; ++c) {
         Glyph &g = glyphs_[c];
@@ -59,6 +57,8 @@ Font::Font(const std::string &path) : path_(path) {
         g.top = s->bitmap_top;
         g.width = static_cast<int>(s->bitmap.width);
         g.rows = static_cast<int>(s->bitmap.rows);
+        ascent = std::max(ascent, g.top);
+        descent = std::max(descent, g.rows - g.top);
         g.bits.assign(static_cast<size_t>(g.width) * g.rows, 0);
         for (int y = 0; y < g.rows; ++y) {
             const unsigned char *row = s->bitmap.buffer + y * s->bitmap.pitch;
@@ -70,6 +70,13 @@ Font::Font(const std::string &path) : path_(path) {
             }
         }
     }
+    // The cell is the font's bounding box: the X font's ascent leaves out the accents above
+    // capitals, which Windows counts in a font's height (its internal leading).
+    ascent_ = ascent;
+    height_ = ascent + descent;
+    if (height_ <= 0)
+        throw std::runtime_error("font " + path + " has no height (" + std::to_string(height_) +
+                                 ")");
     // A character the font lacks is drawn as its default character would be: here, '?'.
     for (int c = 0x20; c < 256; ++c)
         if (glyphs_[c].advance == 0) glyphs_[c] = glyphs_['?'];

@@ -30,8 +30,10 @@ class Font {
     Font &operator=(const Font &) = delete;
 
     const std::string &path() const { return path_; }
+    // The text's cell: the font's bounding box, its top ascent() above the baseline, as
+    // Windows counts a font's height (the room for accents above capitals included).
     int ascent() const { return ascent_; }
-    int height() const { return height_; }  // ascent and descent: the text's cell height
+    int height() const { return height_; }
     // The font's average character width as Windows counts it for dialogs: the mean advance of
     // the 52 letters, rounded.
     int averageWidth() const { return averageWidth_; }

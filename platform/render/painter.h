@@ -16,6 +16,12 @@ inline constexpr int kIconSpacing = 76;
 inline constexpr int kMenuItemPad = 3;
 inline constexpr int kMenuSeparator = 9;
 inline constexpr int kMenuLeft = 16;  // room for a check mark
+inline constexpr int kScrollBarSize = 17;  // a vertical bar's width, a horizontal one's height
+
+// A combo box's field, with its font: as tall as an edit field of the same font.
+int comboFieldHeight(const Font &font);
+// Whether a control is a drop-down combo box whose list is down.
+bool listDropped(const Element &c);
 
 inline const Fonts &fonts() {
     return Fonts::get();
@@ -53,6 +59,18 @@ class Painter {
     // The controls (draw_controls.cpp).
     void control(const Element &c, const Rect &r, const Font &font);
     void pushButton(const Element &c, const Rect &r, const Font &font);
+    // Edit fields, lists, combo boxes and scroll bars (draw_lists.cpp).
+    // Where a control is seen: a drop-down combo box whose list is up, its field alone.
+    static Rect visibleRect(const Element &c, const Rect &r, const Font &font);
+    void scrollBar(const Rect &r, const ScrollPos &s, bool vertical, bool enabled);
+    void editText(const Element &c, const Rect &field, const Font &font, bool multi);
+    void edit(const Element &c, const Rect &r, const Font &font);
+    void listRows(const Element &c, const Rect &area, const Font &font);
+    void list(const Element &c, const Rect &r, const Font &font, bool framed);
+    void comboBox(const Element &c, const Rect &r, const Font &font);
+    // A drop-down combo box's list, drawn over the controls after it.
+    void droppedList(const Element &c, const Rect &r, const Font &font);
+    void rectangle(const Element &c, const Rect &r);
     // A message box's text, sign and buttons, laid out from them.
     void messageBox(const Element &w, const Rect &client);
     // A Program Manager group: its items' icons in rows, each with its title under it.
@@ -60,6 +78,8 @@ class Painter {
 
     Frame &f_;
     Canvas &c_;
+    // Drop-down lists that are down, to be drawn after the other controls: where, and which.
+    std::vector<std::pair<Rect, const Element *>> dropped_;
 };
 
 }  // namespace render::paint

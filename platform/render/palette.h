@@ -76,6 +76,7 @@ inline constexpr uint8_t kButtonText = kBlack;
 inline constexpr uint8_t kGrayText = kDarkGrey;
 inline constexpr uint8_t kHighlight = kDarkBlue;
 inline constexpr uint8_t kHighlightText = kWhite;
+inline constexpr uint8_t kScrollBar = kLightGrey;
 }  // namespace sys
 
 }  // namespace render

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "font.h"
 #include "icon.h"
 #include "windows_constants.h"
 
@@ -26,11 +27,19 @@ enum class Kind {
     StaticIcon,
     Edit,  // an edit control (multi-line when the style says so)
     ListBox,
+    ComboBox,     // simple, drop-down or drop-down list, as the style says
+    ScrollBar,    // a scroll bar control, vertical or horizontal as the style says
+    Rectangle,    // a static rectangle or frame, black, grey or white as the style says
     ProgramItem,  // an item of a Program Manager group: its program's icon and its title
     Other,        // a child window drawn as its client area only
 };
 
 enum class Align { Left, Centre, Right };
+
+// A scroll bar's range and position.
+struct ScrollPos {
+    int pos = 0, min = 0, max = 0;
+};
 
 struct MenuItem {
     uint16_t id = 0;
@@ -47,8 +56,25 @@ struct Element {
     Rect rect;
     // A dialog's or a dialog control's rectangle in its template, in dialog units.
     std::optional<Rect> du;
+    // A dialog's: the base units its controls were laid out with, and the font its template
+    // names (no face: the system font).
+    std::optional<BaseUnits> baseUnits;
+    std::string fontFace;
+    int fontPoints = 0;
     std::string title;  // caption, control text, item title
     std::string text;   // a message box's text, an edit control's contents
+    // An edit control's: the selection (start, end) and the first line a multi-line one shows;
+    // the character a password field shows instead of its text.
+    int selStart = 0, selEnd = 0, firstLine = 0;
+    char password = 0;
+    // A list's or a combo box's items, the selected ones, the first shown; whether a combo
+    // box's list is dropped down.
+    std::vector<std::string> items;
+    std::vector<int> selected;
+    int top = 0;
+    bool dropped = false;
+    // A scroll bar control's position; the bars of a window with WS_VSCROLL or WS_HSCROLL.
+    std::optional<ScrollPos> scroll, vscroll, hscroll;
     Align align = Align::Left;
     bool visible = true, enabled = true, active = false, focus = false, checked = false,
          iconic = false, maximized = false;

@@ -2,9 +2,10 @@
 // character height in pixels at VGA resolution (96 dots an inch). A dialog's horizontal unit is a
 // quarter of the width, its vertical unit an eighth of the height.
 //
-// Until the renderer supplies the metrics of the fonts it draws with, this is a table of the
-// fonts Windows 3.0 ships for VGA: the system font and the bitmap faces Helv, Tms Rmn and Courier
-// at their sizes. This is the one place that knows them.
+// A table of the fonts Windows 3.0 ships for VGA: the system font and the bitmap faces Helv, Tms
+// Rmn and Courier at their sizes. This is the one place that knows them. The two the screen is
+// drawn with, the system font and 8-point Helv, are the measured metrics of the bitmap fonts
+// that stand in for them there (a test holds them to it); the others are Windows 3.0's own.
 #pragma once
 
 #include <string_view>
@@ -12,7 +13,7 @@
 namespace w16 {
 
 struct BaseUnits {
-    int cx = 8, cy = 16;  // the system font's
+    int cx = 8, cy = 15;  // the system font's
     bool operator==(const BaseUnits &) const = default;
 };
 

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "System font...",
                       "System Font",
                       8,
-                      16,
+                      15,
                       8,
                       6,
                       100,

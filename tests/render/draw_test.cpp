@@ -4,12 +4,14 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "draw.h"
 #include "font.h"
+#include "font_units.h"
 #include "palette.h"
 #include "png_file.h"
 #include "png_reader.h"
@@ -28,13 +30,21 @@ class FreeTypeFont {
         EXPECT_EQ(FT_New_Face(lib_, path.c_str(), 0, &face_), 0) << path;
         FT_Select_Size(face_, 0);
         FT_Select_Charmap(face_, FT_ENCODING_UNICODE);
+        // Windows' height of a font: its bounding box, over every character it has.
+        for (int c = 0x20; c < 0x100; ++c) {
+            if (FT_Load_Char(face_, static_cast<FT_ULong>(c), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
+                continue;
+            ascent_ = std::max(ascent_, face_->glyph->bitmap_top);
+            descent_ = std::max(
+                descent_, static_cast<int>(face_->glyph->bitmap.rows) - face_->glyph->bitmap_top);
+        }
     }
     ~FreeTypeFont() {
         FT_Done_Face(face_);
         FT_Done_FreeType(lib_);
     }
-    int ascent() const { return static_cast<int>(face_->size->metrics.ascender >> 6); }
-    int height() const { return ascent() - static_cast<int>(face_->size->metrics.descender >> 6); }
+    int ascent() const { return ascent_; }
+    int height() const { return ascent_ + descent_; }
     int advance(char c) {
         FT_Load_Char(face_, static_cast<unsigned char>(c), FT_LOAD_DEFAULT);
         return static_cast<int>(face_->glyph->advance.x >> 6);
@@ -71,6 +81,7 @@ class FreeTypeFont {
   private:
     FT_Library lib_ = nullptr;
     FT_Face face_ = nullptr;
+    int ascent_ = 0, descent_ = 0;
 };
 
 Element control(uint16_t handle, int id, Kind kind, const std::string &title, Rect du) {
@@ -93,6 +104,8 @@ Element optionsDialog() {
     d.title = "RelayHub Options";
     d.rect = {145, 128, 0, 0};
     d.du = Rect{97, 79, 231, 95};
+    d.fontFace = "Helv";
+    d.fontPoints = 8;
     d.active = true;
     d.children = {
         control(0x2008, -1, Kind::GroupBox, "When Windows starts, ", {9, 5, 152, 30}),
@@ -148,6 +161,20 @@ TEST(Draw, DialogControlsLieAtTheirTemplateRectanglesInTheFontsBaseUnits) {
             EXPECT_EQ(dark(f, want.x - 1, want.y + want.h / 2), sys::kWindow);
         }
     }
+}
+
+// The program library lays dialogs out with base units from a table of its own; those of the two
+// fonts the screen is drawn with must be what these fonts measure, or controls drawn in them
+// would not fit where the library put them.
+TEST(Draw, TheLibrarysBaseUnitsAreThoseOfTheFontsTheScreenIsDrawnWith) {
+    FreeTypeFont helv(Fonts::get().dialog->path()), system(Fonts::get().system->path());
+    BaseUnits h = helv.baseUnits(), s = system.baseUnits();
+    EXPECT_EQ(w16::fontBaseUnits("Helv", 8), (w16::BaseUnits{h.x, h.y}))
+        << Fonts::get().dialog->path();
+    EXPECT_EQ(w16::systemBaseUnits(), (w16::BaseUnits{s.x, s.y})) << Fonts::get().system->path();
+    // And the renderer's own measure of them agrees.
+    EXPECT_EQ(Fonts::get().dialog->baseUnits(), h);
+    EXPECT_EQ(Fonts::get().system->baseUnits(), s);
 }
 
 // The pixels inside a check box's square (the square at the control's left, as tall as the
@@ -272,6 +299,62 @@ TEST(Draw, MessageBoxSignsDifferAndItsButtonsCanBeFound) {
         signs.insert(icon);
     }
     EXPECT_EQ(signs.size(), 4u);
+}
+
+// A window holding one multi-line edit control, as Notepad's.
+Scene editScene(const std::string &text, int firstLine) {
+    Element w;
+    w.handle = 0x3000;
+    w.kind = Kind::Overlapped;
+    w.style = WS_OVERLAPPED | WS_CAPTION;
+    w.title = "Editor";
+    w.rect = {20, 20, 300, 200};
+    Element e = control(0x3004, 1, Kind::Edit, "", {});
+    e.du.reset();
+    e.style = WS_CHILD | 0x0004;  // ES_MULTILINE
+    e.rect = {10, 10, 120, 90};
+    e.text = text;
+    e.firstLine = firstLine;
+    w.children.push_back(e);
+    Scene s;
+    s.windows.push_back(w);
+    return s;
+}
+
+TEST(Draw, AMultiLineEditShowsItsLinesFromItsFirstVisibleLineClippedToItself) {
+    const std::string longLine(200, 'W');
+    Frame from1 = draw(editScene("zero\r\none\r\n" + longLine + "\r\nthree", 1));
+    Frame alone = draw(editScene("one\r\n" + longLine + "\r\nthree", 0));
+    auto r = from1.rectOf(0x3004, Hit::Control);
+    ASSERT_TRUE(r);
+    // Scrolled down by one line, it shows what the text without its first line shows.
+    int ink = 0;
+    for (int y = r->y; y < r->bottom(); ++y)
+        for (int x = r->x; x < r->right(); ++x) {
+            ASSERT_EQ(from1.canvas.at(x, y), alone.canvas.at(x, y)) << x << "," << y;
+            ink += from1.canvas.at(x, y) == kBlack;
+        }
+    EXPECT_GT(ink, 50);
+    // The long line stops at the control's edge; the window around it stays blank.
+    for (int y = r->y; y < r->bottom(); ++y)
+        for (int x = r->right(); x < r->right() + 20; ++x)
+            ASSERT_EQ(from1.canvas.at(x, y), sys::kWindow) << x << "," << y;
+    // Lines break at CR LF only, and each is one line: "one" is on the first row, alone.
+    const Font &font = *Fonts::get().system;
+    Rect firstRow{r->x, r->y, r->w, font.height()};
+    int firstInk = 0, secondInk = 0;
+    for (int x = firstRow.x; x < firstRow.right(); ++x)
+        for (int y = firstRow.y; y < firstRow.bottom(); ++y) {
+            firstInk += from1.canvas.at(x, y) == kBlack && x > r->x + font.width("one") + 2;
+            secondInk += from1.canvas.at(x, y + font.height()) == kBlack;
+        }
+    EXPECT_EQ(firstInk, 0);
+    EXPECT_GT(secondInk, font.width(longLine.substr(0, 10)));
+    // Past its last line it shows nothing at all.
+    Frame past = draw(editScene("zero\r\none", 5));
+    for (int y = r->y; y < r->bottom(); ++y)
+        for (int x = r->x; x < r->right(); ++x)
+            ASSERT_EQ(past.canvas.at(x, y), sys::kWindow) << x << "," << y;
 }
 
 TEST(Draw, TextIsWrappedAtBlanksAndLineBreaks) {

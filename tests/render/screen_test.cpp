@@ -232,6 +232,21 @@ TEST_F(ScreenTest, NotepadShowsTheFileItWasGiven) {
     EXPECT_GT(inked, 100);
 }
 
+// A file whose lines end in a line feed alone is shown line by line all the same: the edit
+// control breaks lines at CR LF, which Notepad gives them as it reads the file.
+TEST_F(ScreenTest, NotepadShowsTheLinesOfAFileWithLineFeedsAlone) {
+    startHub();
+    writeFile("UNIX.TXT", "one\ntwo\r\nthree\n");
+    ASSERT_GE(run("notepad " + dir_ + "/UNIX.TXT"), 32);
+    waitIdle("Notepad - UNIX.TXT");
+    auto w = window("Notepad - UNIX.TXT");
+    ASSERT_TRUE(w);
+    auto kids = children(w->hwnd);
+    ASSERT_EQ(kids.size(), 1u);
+    EXPECT_EQ(kids[0].title, "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(kids[0].facts.lines.get(), 4);
+}
+
 TEST_F(ScreenTest, WinShotSaysWhatIsWrong) {
     startHub();
     struct Case {

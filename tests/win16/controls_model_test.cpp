@@ -230,15 +230,15 @@ TEST(FontUnits, TheFontsOfWindows3AtVga) {
         {"Helv", 8, {6, 13}},  // RelayHub's dialogs are laid out on it
         {"helv", 8, {6, 13}},
         {"Helv", 10, {7, 16}},
-        {"Helv", 9, {6, 13}},   // the nearer size; a tie goes to the smaller
+        {"Helv", 9, {6, 13}},  // the nearer size; a tie goes to the smaller
         {"Tms Rmn", 10, {6, 16}},
         {"Courier", 10, {8, 13}},
-        {"System", 10, {8, 16}},
+        {"System", 10, {8, 15}},
         {"MS Sans Serif", 8, {6, 13}},  // a face Windows 3.0 does not have: Helv's metrics
     };
     for (const Case &c : cases)
         EXPECT_EQ(w16::fontBaseUnits(c.face, c.points), c.want) << c.face << " " << c.points;
-    EXPECT_EQ(w16::systemBaseUnits(), (w16::BaseUnits{8, 16}));
+    EXPECT_EQ(w16::systemBaseUnits(), (w16::BaseUnits{8, 15}));
 }
 
 // ---- Dialog templates ----

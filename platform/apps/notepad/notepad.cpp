@@ -49,12 +49,13 @@ static void MakeTitle(LPSTR lpszCmdLine) {
 }
 
 /* The text of the file the command line names, as much of it as fits; none when it cannot be
- * read (a new file). */
+ * read (a new file). A line that ends in a line feed alone (a file written on another system)
+ * is given the CR LF that the edit control breaks lines at. */
 static void ReadText(LPSTR lpszCmdLine) {
     char szName[TITLE_SIZE];
     FILE *f;
     int n = 0;
-    size_t got;
+    int ch, prev = 0;
 
     szText[0] = '\0';
     while (lpszCmdLine && (*lpszCmdLine == ' ' || *lpszCmdLine == '\t')) lpszCmdLine++;
@@ -66,8 +67,13 @@ static void ReadText(LPSTR lpszCmdLine) {
     szName[n] = '\0';
     f = fopen(szName, "rb");
     if (!f) return;
-    got = fread(szText, 1, TEXT_SIZE - 1, f);
-    szText[got] = '\0';
+    n = 0;
+    while (n < TEXT_SIZE - 2 && (ch = fgetc(f)) != EOF) {
+        if (ch == '\n' && prev != '\r') szText[n++] = '\r';
+        szText[n++] = (char)ch;
+        prev = ch;
+    }
+    szText[n] = '\0';
     fclose(f);
 }
 

@@ -187,6 +187,8 @@ static void ProbeScrollAndCalls(HWND hDlg) {
     sprintf(text, "%d..%d", lo, hi);
     ProbeText("scroll.range", text);
     SetScrollPos(hScroll, SB_CTL, 3, TRUE);
+    SetScrollRange(GetDlgItem(hDlg, IDC_HSCROLL), SB_CTL, 0, 100, FALSE);
+    SetScrollPos(GetDlgItem(hDlg, IDC_HSCROLL), SB_CTL, 25, TRUE);
 
     CheckRadioButton(hDlg, IDC_RADIO1, IDC_RADIO3, IDC_RADIO2);
     Probe("radio.checked2", IsDlgButtonChecked(hDlg, IDC_RADIO2));
