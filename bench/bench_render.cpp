@@ -2,7 +2,8 @@
 // the PNG file), the same work inside one process, and one update of the live page from a click
 // on it to the new picture (an input posted to `win desktop`, which has the session press the
 // check box, waits for it to settle, draws the screen again and answers; then the picture is
-// fetched). The screen is RELAYHUB's Options dialog over the desktop.
+// fetched). The screen is RELAYHUB's Options dialog over the desktop, and for the drawing alone
+// also Notepad full of text.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -61,6 +63,32 @@ void BM_ShotInProcess(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ShotInProcess)->Unit(benchmark::kMillisecond);
+
+// The same for a screen full of text: Notepad, full-screen, showing a file of 300 long lines.
+void BM_NotepadShotInProcess(benchmark::State &state) {
+    static std::unique_ptr<bench::Session> notepad;
+    if (!notepad) {
+        notepad = std::make_unique<bench::Session>();
+        std::string text;
+        for (int i = 0; i < 300; ++i)
+            text += "Line " + std::to_string(i) + " of the file, long enough to reach across " +
+                    "most of the screen's width, as a line of prose does.\r\n";
+        std::FILE *f = std::fopen((notepad->dir() + "/TEXT.TXT").c_str(), "wb");
+        if (!f) throw std::runtime_error("cannot write TEXT.TXT in " + notepad->dir());
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        notepad->run("notepad " + notepad->dir() + "/TEXT.TXT");
+        notepad->waitIdle("Notepad - TEXT.TXT");
+    }
+    const std::string sys = std::filesystem::path(bench::bin("win")).parent_path();
+    render::IconSource icons;
+    for (auto _ : state) {
+        auto scene = render::sceneFromSnapshot(notepad->snapshot(), icons, sys);
+        auto png = render::encodePng(render::draw(scene).canvas);
+        benchmark::DoNotOptimize(png.data());
+    }
+}
+BENCHMARK(BM_NotepadShotInProcess)->Unit(benchmark::kMillisecond);
 
 // One HTTP/1.0 request to 127.0.0.1:port; the reply's body.
 std::string http(int port, const std::string &request) {
