@@ -9,7 +9,11 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
     if (c.kind == wire::ClientKind::Control) return refuse(c, seq, "OpenClipboard from control");
     if (r.hwnd && (!window(r.hwnd)))
         return refuse(c, seq, "OpenClipboard for " + hex4(r.hwnd) + ", no such window");
-    reply(c, seq, wire::BoolReply{clip_.open(c.id, r.hwnd)});
+    wire::OpenClipboard::Reply out;
+    out.ok = clip_.open(c.id, r.hwnd);
+    if (out.ok)
+        for (auto [format, h] : clip_.formats()) out.held.push_back({format, h});
+    reply(c, seq, out);
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::CloseClipboard &) {

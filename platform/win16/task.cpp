@@ -138,6 +138,7 @@ std::optional<std::string> Task::exportName(uintptr_t address) {
 }
 
 void Task::onEvent(wire::Op op, std::span<const uint8_t> pkt) {
+    ++traffic_;
     if (op == wire::Op::Sent) {
         auto s = wire::decode<wire::Sent>(pkt);
         if (!s) return;
@@ -169,12 +170,6 @@ int copyText(const std::string &s, LPSTR buf, int size) {
     std::memcpy(buf, s.data(), n);
     buf[n] = 0;
     return static_cast<int>(n);
-}
-
-HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes) {
-    auto r = Task::get().call(
-        wire::SetClipboardBytes{format, std::vector<uint8_t>(bytes.begin(), bytes.end())});
-    return r ? r->h : 0;
 }
 
 }  // namespace w16

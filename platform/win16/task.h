@@ -30,8 +30,18 @@ class Task {
     // A call to the session; nullopt when it refused (the reason went to its log).
     template <class T> std::optional<typename T::Reply> call(const T &req) {
         if (!conn_.connected()) return std::nullopt;
+        ++traffic_;
         return conn_.call(req);
     }
+    // A request whose result the caller knows (see Connection::post).
+    template <class T>
+    bool post(const T &req) {
+        ++traffic_;
+        return conn_.connected() && conn_.post(req);
+    }
+    // Counts this task's requests and the events it has served: what the task learnt from
+    // the session stays true while the count stays where it was.
+    uint64_t traffic() const { return traffic_; }
 
     const wire::Hello::Reply &hello() const { return hello_; }
     heap::Header *heap() { return heap_; }
@@ -59,6 +69,7 @@ class Task {
     void onEvent(wire::Op op, std::span<const uint8_t> pkt);
 
     wire::Connection conn_;
+    uint64_t traffic_ = 0;
     wire::Hello::Reply hello_;
     heap::Header *heap_ = nullptr;
     uint64_t heapDataSize_ = 0;
@@ -75,7 +86,8 @@ inline std::string text(LPCSTR s) { return s ? std::string(s) : std::string(); }
 // Copies s into a program's buffer of size bytes, cut to fit and terminated; gives the length.
 int copyText(const std::string &s, LPSTR buf, int size);
 
-// Platform calls that <windows.h> does not have.
+// Platform calls that <windows.h> does not have: a DOS machine's set, exactly these bytes as a
+// new block (clipboard.cpp).
 HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes);
 
 }  // namespace w16

@@ -1,4 +1,4 @@
-// USER: classes and windows, messages, painting, menus, timers, the clipboard, resources.
+// USER: classes and windows, messages, painting, menus, timers, the clipboard chain, resources.
 #include <windows.h>
 
 #include <algorithm>
@@ -414,31 +414,6 @@ int FAR PASCAL GetSystemMetrics(int n) {
             return Task::get().hello().debug ? 1 : 0;
     }
     return 0;
-}
-
-BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
-    auto r = Task::get().call(wire::OpenClipboard{{hWnd}});
-    return r && r->ok;
-}
-
-BOOL FAR PASCAL CloseClipboard(void) {
-    auto r = Task::get().call(wire::CloseClipboard{});
-    return r && r->ok;
-}
-
-BOOL FAR PASCAL EmptyClipboard(void) {
-    auto r = Task::get().call(wire::EmptyClipboard{});
-    return r && r->ok;
-}
-
-HANDLE FAR PASCAL SetClipboardData(WORD format, HANDLE hMem) {
-    auto r = Task::get().call(wire::SetClipboardData{format, hMem});
-    return r ? r->h : 0;
-}
-
-HANDLE FAR PASCAL GetClipboardData(WORD format) {
-    auto r = Task::get().call(wire::GetClipboardData{format});
-    return r ? r->h : 0;
 }
 
 HWND FAR PASCAL GetClipboardOwner(void) {

@@ -10,8 +10,19 @@
 
 namespace wire {
 
+// A format on the clipboard and the block that holds its data.
+struct ClipHeld {
+    uint16_t format = 0, hmem = 0;
+    WIRE_FIELDS(format, hmem)
+};
+// The reply says what the clipboard holds when the open succeeds: while the caller holds it
+// open nobody else can change it, so its GetClipboardData calls need not ask again.
 struct OpenClipboard : HwndRequest {
-    using Reply = BoolReply;
+    struct Reply {
+        uint8_t ok = 0;
+        std::vector<ClipHeld> held;
+        WIRE_FIELDS(ok, held)
+    };
 };
 struct CloseClipboard {
     WIRE_FIELDS()

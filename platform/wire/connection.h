@@ -46,6 +46,14 @@ class Connection {
         return r;
     }
 
+    // Sends a request without waiting for its reply, for a request whose result the caller
+    // already knows: the session takes it before anything this link sends later, and the
+    // reply, when it comes, is dropped as a late one. False when the link is broken.
+    template <class T>
+    bool post(const T &req) {
+        return sendPacket(encode(++seq_, req));
+    }
+
     // Sends a packet that expects no reply (answers to events).
     bool sendPacket(const std::vector<uint8_t> &pkt);
 

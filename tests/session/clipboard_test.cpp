@@ -40,6 +40,27 @@ TEST_F(Clipboard, EmptyFreesTheBlocksAndTellsTheOldOwner) {
     EXPECT_EQ(value("A", "destroyclip"), "1");
 }
 
+TEST_F(Clipboard, WhatTheOpenerReadsFollowsItsOwnEmptyAndSet) {
+    probe("owner", "A", "old");
+    probe("rewrite", "B", "new");
+    EXPECT_EQ(value("B", "before"), "old");
+    EXPECT_EQ(value("B", "empty"), "1");
+    EXPECT_EQ(value("B", "emptied"), "none");
+    EXPECT_EQ(value("B", "set"), "1");
+    EXPECT_EQ(value("B", "after"), "new");
+    EXPECT_EQ(value("B", "close"), "1");
+    EXPECT_EQ(value("B", "closed"), "none") << "GetClipboardData needs the clipboard open";
+    auto text = clipboardFormat(CF_TEXT);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text->bytes.begin(), text->bytes.end()), std::string("new", 4));
+    // A close after nothing changed gives the clipboard back too, one task after the other.
+    probe("tryopen", "C");
+    EXPECT_EQ(value("C", "open"), "1");
+    probe("tryopen", "D");
+    EXPECT_EQ(value("D", "open"), "1");
+    EXPECT_EQ(snapshot().clipOpener, 0);
+}
+
 TEST_F(Clipboard, CloseNotifiesTheViewerAndReturnsAfterIt) {
     probe("addviewer", "V");
     EXPECT_EQ(value("V", "drawsatset"), "1") << "SetClipboardViewer notifies the new viewer";

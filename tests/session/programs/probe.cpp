@@ -272,6 +272,16 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
             put("after", blockText(GetClipboardData(CF_PROBE_SEEN)));
             CloseClipboard();
         }
+    } else if (m == "rewrite") {
+        /* What the opener reads follows its own empty and set; closed, it reads nothing. */
+        put("open", num(OpenClipboard(g_hwnd)));
+        put("before", blockText(GetClipboardData(CF_TEXT)));
+        put("empty", num(EmptyClipboard()));
+        put("emptied", blockText(GetClipboardData(CF_TEXT)));
+        put("set", num(putClipText(CF_TEXT, g_args.empty() ? "" : g_args[0])));
+        put("after", blockText(GetClipboardData(CF_TEXT)));
+        put("close", num(CloseClipboard()));
+        put("closed", blockText(GetClipboardData(CF_TEXT)));
     } else if (m == "empty") {
         put("open", num(OpenClipboard(g_hwnd)));
         put("empty", num(EmptyClipboard()));

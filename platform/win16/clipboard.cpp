@@ -1,0 +1,115 @@
+// The clipboard calls that open, change, read and close it. While this task holds the clipboard
+// open nobody else can change it, so what the open's reply said the clipboard holds, kept up to
+// date by the task's own empties and sets, answers GetClipboardData without asking the session;
+// and a close after no change has a known result and sends no message, so it is sent without
+// waiting for its reply. What the task knows holds only while it makes no other request and
+// serves no event (either could destroy its window, which ends its hold): then it asks again.
+#include <windows.h>
+
+#include <map>
+
+#include "task.h"
+
+using w16::Task;
+
+namespace {
+
+struct Held {
+    bool valid = false;
+    bool changed = false;  // an empty or a set since the open: the close notifies the viewers
+    uint64_t at = 0;       // the task's traffic when it was last known
+    std::map<WORD, HANDLE> data;
+};
+
+Held held;
+
+bool known() {
+    return held.valid && held.at == Task::get().traffic();
+}
+
+// After a call that changed the clipboard: what is held is still known when it was known
+// before the call and the call was the only traffic since (no event came in meanwhile).
+template <class Change>
+void changedBy(bool knownBefore, uint64_t before, Change change) {
+    if (!knownBefore || Task::get().traffic() != before + 1) {
+        held.valid = false;
+        return;
+    }
+    change(held.data);
+    held.changed = true;
+    held.at = Task::get().traffic();
+}
+
+}  // namespace
+
+BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
+    uint64_t before = Task::get().traffic();
+    auto r = Task::get().call(wire::OpenClipboard{{hWnd}});
+    held = Held{};
+    if (!r || !r->ok) return FALSE;
+    // An event served while the open waited may have made requests of its own after it.
+    held.valid = Task::get().traffic() == before + 1;
+    held.at = Task::get().traffic();
+    for (const wire::ClipHeld &f : r->held) held.data[f.format] = f.hmem;
+    return TRUE;
+}
+
+BOOL FAR PASCAL CloseClipboard(void) {
+    bool quiet = known() && !held.changed;
+    held = Held{};
+    if (quiet) return Task::get().post(wire::CloseClipboard{}) ? TRUE : FALSE;
+    auto r = Task::get().call(wire::CloseClipboard{});
+    return r && r->ok;
+}
+
+BOOL FAR PASCAL EmptyClipboard(void) {
+    bool was = known();
+    uint64_t before = Task::get().traffic();
+    auto r = Task::get().call(wire::EmptyClipboard{});
+    if (!r || !r->ok) {
+        held.valid = false;
+        return FALSE;
+    }
+    changedBy(was, before, [](std::map<WORD, HANDLE> &data) { data.clear(); });
+    return TRUE;
+}
+
+HANDLE FAR PASCAL SetClipboardData(WORD format, HANDLE hMem) {
+    bool was = known();
+    uint64_t before = Task::get().traffic();
+    auto r = Task::get().call(wire::SetClipboardData{format, hMem});
+    HANDLE h = r ? r->h : 0;
+    if (!h) {
+        held.valid = false;
+        return 0;
+    }
+    changedBy(was, before, [&](std::map<WORD, HANDLE> &data) { data[format] = h; });
+    return h;
+}
+
+HANDLE FAR PASCAL GetClipboardData(WORD format) {
+    if (known()) {
+        auto it = held.data.find(format);
+        return it == held.data.end() ? 0 : it->second;
+    }
+    auto r = Task::get().call(wire::GetClipboardData{format});
+    return r ? r->h : 0;
+}
+
+namespace w16 {
+
+HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes) {
+    bool was = known();
+    uint64_t before = Task::get().traffic();
+    auto r = Task::get().call(
+        wire::SetClipboardBytes{format, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    HANDLE h = r ? r->h : 0;
+    if (!h) {
+        held.valid = false;
+        return 0;
+    }
+    changedBy(was, before, [&](std::map<WORD, HANDLE> &data) { data[format] = h; });
+    return h;
+}
+
+}  // namespace w16
