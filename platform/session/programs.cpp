@@ -38,36 +38,6 @@ std::vector<std::string> programEnvironment(const std::string &dir, const std::s
     return env;
 }
 
-std::vector<char *> pointers(std::vector<std::string> &strings) {
-    std::vector<char *> out;
-    for (auto &s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-// What a started program's process sets up between the vfork and the exec, all computed before.
-struct ChildSetup {
-    const char *path;
-    char *const *argv, *const *envp;
-    const char *cwd;
-    int in, out;            // standard input; output and error (-1: the session's)
-    const cpu_set_t *cpus;  // its processors (null: the session's)
-};
-
-[[noreturn]] void execChild(const ChildSetup &c) {
-    setpgid(0, 0);
-    if (c.cpus) sched_setaffinity(0, sizeof *c.cpus, c.cpus);
-    signal(SIGPIPE, SIG_DFL);  // the session ignores it
-    if (c.in >= 0) dup2(c.in, 0);
-    if (c.out >= 0) {
-        dup2(c.out, 1);
-        dup2(c.out, 2);
-    }
-    if (chdir(c.cwd) != 0) _exit(127);
-    execve(c.path, c.argv, c.envp);
-    _exit(127);
-}
-
 std::string exitText(int status) {
     return WIFEXITED(status)     ? "exit code " + std::to_string(WEXITSTATUS(status))
            : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
@@ -140,31 +110,22 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
                                           : "non-Windows program");
 }
 
-// The file is known to be a program, so the session does not wait for it to load. It is started
-// with vfork: the child shares the session's memory until its exec, so a start costs the same
-// however large the session grows, where a fork copied the page tables and then took
-// copy-on-write faults ahead of the task waiting for the program. (posix_spawn would do the same
-// but measured slower here: the session waits while it resets every signal in the child.) The
-// child only makes system calls on values computed before the vfork. -1 when it failed, with what
-// failed and why in *failed.
+// The file is known to be a program, so the session does not wait for it to load, nor for
+// its exec (see Launcher): the child shares the session's memory until its exec, so a start
+// costs the same however large the session grows, where a fork copied the page tables and then
+// took copy-on-write faults ahead of the task waiting for the program. -1 when it failed, with
+// what failed and why in *failed.
 pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> args,
                             const std::string &token, bool hostOnly, std::string *failed) {
-    auto env = programEnvironment(opts_.dir, token);
-    auto argv = pointers(args), envp = pointers(env);
     std::string out = opts_.dir + "/programs.out";
     common::UniqueFd in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     common::UniqueFd outFd(::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-
-    // A program that is not a Windows program is no part of the session's machine: it gets every
-    // processor that the session had before it kept one.
-    const ChildSetup child{path.c_str(),           argv.data(),
-                           envp.data(),            opts_.currentDir.c_str(),
-                           in ? in.get() : -1,     outFd ? outFd.get() : -1,
-                           hostOnly && cpu_ >= 0 ? &allCpus_ : nullptr};
-    pid_t pid = vfork();
-    if (pid == 0) execChild(child);
-    if (pid < 0) *failed = std::string("vfork: ") + std::strerror(errno);
-    return pid;
+    LaunchSpec spec{path, std::move(args), programEnvironment(opts_.dir, token), opts_.currentDir,
+                    in ? in.get() : -1, outFd ? outFd.get() : -1,
+                    // A program that is not a Windows program is no part of the session's
+                    // machine: it gets every processor that the session had before it kept one.
+                    hostOnly && cpu_ >= 0 ? &allCpus_ : nullptr};
+    return launcher_.start(std::move(spec), failed);
 }
 
 void ProgramStarter::addPending(PendingStart p) {
@@ -241,6 +202,7 @@ void ProgramStarter::stopAll() {
     }
     for (auto &ch : children_) waitpid(ch.pid, nullptr, 0);
     children_.clear();
+    launcher_.settle();
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }
 }

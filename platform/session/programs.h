@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "launch.h"
 #include "log.h"
 #include "session.h"
 #include "unique_fd.h"
@@ -97,6 +98,7 @@ class ProgramStarter {
     std::vector<PendingStart> pending_;
     std::vector<Child> children_;
     std::deque<Queued> queue_;
+    Launcher launcher_;
 };
 
 }  // namespace session

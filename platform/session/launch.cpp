@@ -1,0 +1,147 @@
+#include "launch.h"
+
+#include <linux/futex.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace session {
+
+struct Launcher::Child {
+    LaunchSpec spec;
+    std::vector<char *> argv, envp;
+    const char *path = nullptr, *cwd = nullptr;
+    void *stack = nullptr;
+    // The kernel clears it, and wakes its waiters, when the child lets go of the session's
+    // memory: at its exec or its end (CLONE_CHILD_CLEARTID).
+    pid_t inMemory = -1;
+
+    ~Child() {
+        if (stack) munmap(stack, kStackSize);
+    }
+    static constexpr size_t kStackSize = 64 * 1024;
+};
+
+namespace {
+
+std::vector<char *> pointers(std::vector<std::string> &strings) {
+    std::vector<char *> out;
+    for (auto &s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+pid_t readInMemory(const pid_t *p) {
+    return __atomic_load_n(p, __ATOMIC_ACQUIRE);
+}
+
+#if defined(__x86_64__)
+// The child runs on the session's memory beside the session, so it makes its system calls
+// itself: the C library's wrappers would write errno, which is the session's.
+[[gnu::always_inline, gnu::no_sanitize("address", "undefined")]] inline long sys(long n, long a = 0,
+                                                                                 long b = 0,
+                                                                                 long c = 0,
+                                                                                 long d = 0) {
+    long r;
+    register long r10 asm("r10") = d;
+    asm volatile("syscall"
+                 : "=a"(r)
+                 : "a"(n), "D"(a), "S"(b), "d"(c), "r"(r10)
+                 : "rcx", "r11", "memory");
+    return r;
+}
+
+struct KernelSigaction {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;
+};
+const KernelSigaction kDefaultAction{};  // SIG_DFL
+
+// What a started program's process sets up before its exec, all computed before the clone.
+[[gnu::no_sanitize("address", "undefined")]] int childMain(void *arg) {
+    const auto &c = *static_cast<const Launcher::Child *>(arg);
+    sys(SYS_setpgid, 0, 0);
+    if (c.spec.cpus) sys(SYS_sched_setaffinity, 0, sizeof(cpu_set_t), long(c.spec.cpus));
+    sys(SYS_rt_sigaction, SIGPIPE, long(&kDefaultAction), 0, sizeof kDefaultAction.mask);
+    if (c.spec.in >= 0) sys(SYS_dup2, c.spec.in, 0);
+    if (c.spec.out >= 0) {
+        sys(SYS_dup2, c.spec.out, 1);
+        sys(SYS_dup2, c.spec.out, 2);
+    }
+    if (sys(SYS_chdir, long(c.cwd)) == 0)
+        sys(SYS_execve, long(c.path), long(c.argv.data()), long(c.envp.data()));
+    sys(SYS_exit_group, 127);
+    return 127;
+}
+#else
+[[noreturn]] void vforkChild(const Launcher::Child &c) {
+    setpgid(0, 0);
+    if (c.spec.cpus) sched_setaffinity(0, sizeof *c.spec.cpus, c.spec.cpus);
+    signal(SIGPIPE, SIG_DFL);
+    if (c.spec.in >= 0) dup2(c.spec.in, 0);
+    if (c.spec.out >= 0) {
+        dup2(c.spec.out, 1);
+        dup2(c.spec.out, 2);
+    }
+    if (chdir(c.cwd) == 0) execve(c.path, c.argv.data(), c.envp.data());
+    _exit(127);
+}
+#endif
+
+}  // namespace
+
+Launcher::Launcher() = default;
+Launcher::~Launcher() {
+    settle();
+}
+
+pid_t Launcher::start(LaunchSpec spec, std::string *failed) {
+    forgetSettled();
+    auto c = std::make_unique<Child>();
+    c->spec = std::move(spec);
+    c->argv = pointers(c->spec.args);
+    c->envp = pointers(c->spec.env);
+    c->path = c->spec.path.c_str();
+    c->cwd = c->spec.cwd.c_str();
+#if defined(__x86_64__)
+    void *stack = mmap(nullptr, Child::kStackSize, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) {
+        *failed = std::string("no stack for the child: ") + std::strerror(errno);
+        return -1;
+    }
+    c->stack = stack;
+    char *top = static_cast<char *>(stack) + Child::kStackSize;
+    pid_t pid = clone(childMain, top, CLONE_VM | CLONE_CHILD_CLEARTID | SIGCHLD, c.get(), nullptr,
+                      nullptr, &c->inMemory);
+    if (pid < 0) {
+        *failed = std::string("clone: ") + std::strerror(errno);
+        return -1;
+    }
+    children_.push_back(std::move(c));
+#else
+    pid_t pid = vfork();
+    if (pid == 0) vforkChild(*c);
+    if (pid < 0) *failed = std::string("vfork: ") + std::strerror(errno);
+#endif
+    return pid;
+}
+
+void Launcher::forgetSettled() {
+    children_.remove_if([](const auto &c) { return readInMemory(&c->inMemory) == 0; });
+}
+
+void Launcher::settle() {
+    for (auto &c : children_)
+        for (pid_t v; (v = readInMemory(&c->inMemory)) != 0;)
+            syscall(SYS_futex, &c->inMemory, FUTEX_WAIT, v, nullptr, nullptr, 0);
+    children_.clear();
+}
+
+}  // namespace session

@@ -1,0 +1,45 @@
+// Starting a process without waiting for its exec. The child shares the session's memory (no
+// page tables are copied, as with vfork), but the session goes on at once instead of waiting
+// until the child's exec has let go of that memory: what the child reads stays put until the
+// kernel says it has let go. Where that cannot be had, the start is a vfork.
+#pragma once
+
+#include <sched.h>
+#include <sys/types.h>
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace session {
+
+struct LaunchSpec {
+    std::string path;
+    std::vector<std::string> args, env;
+    std::string cwd;
+    int in = -1, out = -1;            // standard input; output and error (-1: the session's)
+    const cpu_set_t *cpus = nullptr;  // its processors (null: the session's)
+};
+
+class Launcher {
+  public:
+    Launcher();
+    Launcher(const Launcher &) = delete;
+    ~Launcher();
+
+    // Starts the program: its pid, or -1 with what failed in *failed. The descriptors of the
+    // spec may be closed as soon as it returns.
+    pid_t start(LaunchSpec spec, std::string *failed);
+    // Waits until every child started has left the session's memory (exec'd or ended).
+    void settle();
+
+    struct Child;  // a child that may still use the session's memory
+
+  private:
+    void forgetSettled();
+
+    std::list<std::unique_ptr<Child>> children_;
+};
+
+}  // namespace session
