@@ -15,14 +15,11 @@ struct Launcher::Child {
     LaunchSpec spec;
     std::vector<char *> argv, envp;
     const char *path = nullptr, *cwd = nullptr;
-    void *stack = nullptr;
+    void *stack = nullptr;  // mapped by the launcher, which keeps a few for the next children
     // The kernel clears it, and wakes its waiters, when the child lets go of the session's
     // memory: at its exec or its end (CLONE_CHILD_CLEARTID).
     pid_t inMemory = -1;
 
-    ~Child() {
-        if (stack) munmap(stack, kStackSize);
-    }
     static constexpr size_t kStackSize = 64 * 1024;
 };
 
@@ -110,18 +107,26 @@ pid_t Launcher::start(LaunchSpec spec, std::string *failed) {
     c->path = c->spec.path.c_str();
     c->cwd = c->spec.cwd.c_str();
 #if defined(__x86_64__)
-    void *stack = mmap(nullptr, Child::kStackSize, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stack == MAP_FAILED) {
+    c->stack = takeStack();
+    if (!c->stack) {
         *failed = std::string("no stack for the child: ") + std::strerror(errno);
         return -1;
     }
-    c->stack = stack;
-    char *top = static_cast<char *>(stack) + Child::kStackSize;
+    char *top = static_cast<char *>(c->stack) + Child::kStackSize;
+    // A child with processors of its own is placed on one of them from its start, so that it
+    // does not take the session's processor from the task that waits for the session: the
+    // session holds the child's set for the moment of the clone.
+    cpu_set_t own;
+    bool moved = c->spec.cpus && sched_getaffinity(0, sizeof own, &own) == 0 &&
+                 sched_setaffinity(0, sizeof *c->spec.cpus, c->spec.cpus) == 0;
     pid_t pid = clone(childMain, top, CLONE_VM | CLONE_CHILD_CLEARTID | SIGCHLD, c.get(), nullptr,
                       nullptr, &c->inMemory);
+    int cloneErrno = errno;
+    if (moved) sched_setaffinity(0, sizeof own, &own);
+    errno = cloneErrno;
     if (pid < 0) {
         *failed = std::string("clone: ") + std::strerror(errno);
+        giveStack(c->stack);
         return -1;
     }
     children_.push_back(std::move(c));
@@ -133,15 +138,38 @@ pid_t Launcher::start(LaunchSpec spec, std::string *failed) {
     return pid;
 }
 
+void *Launcher::takeStack() {
+    if (!spareStacks_.empty()) {
+        void *s = spareStacks_.back();
+        spareStacks_.pop_back();
+        return s;
+    }
+    void *s = mmap(nullptr, Child::kStackSize, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    return s == MAP_FAILED ? nullptr : s;
+}
+
+void Launcher::giveStack(void *stack) {
+    if (!stack) return;
+    if (spareStacks_.size() < kSpareStacks)
+        spareStacks_.push_back(stack);
+    else
+        munmap(stack, Child::kStackSize);
+}
+
 void Launcher::forgetSettled() {
-    children_.remove_if([](const auto &c) { return readInMemory(&c->inMemory) == 0; });
+    children_.remove_if([this](const auto &c) {
+        if (readInMemory(&c->inMemory) != 0) return false;
+        giveStack(c->stack);
+        return true;
+    });
 }
 
 void Launcher::settle() {
     for (auto &c : children_)
         for (pid_t v; (v = readInMemory(&c->inMemory)) != 0;)
             syscall(SYS_futex, &c->inMemory, FUTEX_WAIT, v, nullptr, nullptr, 0);
-    children_.clear();
+    forgetSettled();
 }
 
 }  // namespace session

@@ -37,9 +37,13 @@ class Launcher {
     struct Child;  // a child that may still use the session's memory
 
   private:
+    static constexpr size_t kSpareStacks = 4;
+    void *takeStack();  // nullptr when none can be mapped
+    void giveStack(void *stack);
     void forgetSettled();
 
     std::list<std::unique_ptr<Child>> children_;
+    std::vector<void *> spareStacks_;
 };
 
 }  // namespace session
