@@ -110,12 +110,15 @@ HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std
     h.module = programName;
     if (!connectAndGreet(dir, h, error)) return 0;
     // A DOS machine started from a shell joins the session's processor (its tasks have it
-    // from their start).
-    if (hello_.cpu >= 0) {
+    // from their start), and leaves it again when its program ends: the session handles the
+    // machine's hang-up on that processor, and the end of the program need not wait for it.
+    static cpu_set_t before;
+    if (hello_.cpu >= 0 && sched_getaffinity(0, sizeof before, &before) == 0) {
         cpu_set_t set;
         CPU_ZERO(&set);
         CPU_SET(hello_.cpu, &set);
-        sched_setaffinity(0, sizeof set, &set);
+        if (sched_setaffinity(0, sizeof set, &set) == 0)
+            std::atexit([] { sched_setaffinity(0, sizeof before, &before); });
     }
     return hello_.hwnd;
 }
