@@ -136,4 +136,25 @@ Classified classifyProgram(const std::string &path) {
     return {};
 }
 
+namespace {
+bool sameFile(const struct stat &a, const struct stat &b) {
+    auto same = [](const timespec &x, const timespec &y) {
+        return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
+    };
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mode == b.st_mode && same(a.st_mtim, b.st_mtim) && same(a.st_ctim, b.st_ctim);
+}
+}  // namespace
+
+Classified ProgramKinds::classify(const std::string &path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return classifyProgram(path);
+    if (auto it = kept_.find(path); it != kept_.end() && sameFile(it->second.st, st))
+        return it->second.kind;
+    Classified kind = classifyProgram(path);
+    if (kept_.size() >= kMaxKept) kept_.clear();
+    kept_[path] = Kept{st, kind};
+    return kind;
+}
+
 }  // namespace session

@@ -2,7 +2,10 @@
 // looks for it, and what kind of program the file is.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,5 +48,21 @@ struct Classified {
     std::string why;
 };
 Classified classifyProgram(const std::string &path);
+
+// What classifyProgram said of each file, kept while the file stays the same one, unchanged (its
+// device, inode, size, modification and change times, which a chmod moves too): a WinExec of a
+// program started before reads nothing of its file but its status.
+class ProgramKinds {
+  public:
+    Classified classify(const std::string &path);
+
+  private:
+    static constexpr size_t kMaxKept = 64;
+    struct Kept {
+        struct stat st {};
+        Classified kind;
+    };
+    std::map<std::string, Kept> kept_;
+};
 
 }  // namespace session

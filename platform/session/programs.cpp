@@ -87,7 +87,7 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
                                searchDirs(opts_.currentDir, opts_.dir, opts_.systemDir,
                                           getenv("PATH")));
     if (found.path.empty()) return result(found.error, found.why);
-    auto kind = classifyProgram(found.path);
+    auto kind = kinds_.classify(found.path);
     if (kind.error) return result(kind.error, kind.why);
 
     uint16_t hInstance = newInstance();

@@ -15,6 +15,7 @@
 
 #include "launch.h"
 #include "log.h"
+#include "program_search.h"
 #include "session.h"
 #include "unique_fd.h"
 
@@ -99,6 +100,7 @@ class ProgramStarter {
     std::vector<Child> children_;
     std::deque<Queued> queue_;
     Launcher launcher_;
+    ProgramKinds kinds_;
 };
 
 }  // namespace session

@@ -75,6 +75,22 @@ TEST_F(ProgramSearch, WhatAFileIs) {
     EXPECT_EQ(classifyProgram(dir("cur") + "/text").why, dir("cur") + "/text is no program");
 }
 
+TEST_F(ProgramSearch, WhatAFileIsIsAskedAgainOnceItChanged) {
+    session::ProgramKinds kinds;
+    std::string path = file("cur/tool");
+    EXPECT_EQ(kinds.classify(path).error, 0);
+    chmod(path.c_str(), 0644);  // no longer executable: the same contents, a new mode
+    EXPECT_EQ(kinds.classify(path).error, 11);
+    chmod(path.c_str(), 0755);
+    EXPECT_EQ(kinds.classify(path).error, 0);
+    // Replaced by a text of the same size: another inode.
+    std::string other = file("cur/other", "plain text");
+    fs::rename(other, path);
+    EXPECT_EQ(kinds.classify(path).error, 11);
+    fs::remove(path);
+    EXPECT_EQ(kinds.classify(path).error, 11) << "a file that is gone is no program";
+}
+
 TEST(SplitWords, BlanksAndTabsSeparate) {
     EXPECT_EQ(session::splitWords("  a\tb  c "), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(session::splitWords(" \t ").empty());
