@@ -25,6 +25,26 @@ namespace session {
 namespace {
 int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
+// The requests that change what the screen shows: the windows and what they show.
+bool changesScreen(wire::Op op) {
+    switch (op) {
+        case wire::Op::CreateWindow:
+        case wire::Op::DestroyBegin:
+        case wire::Op::DestroyEnd:
+        case wire::Op::ShowWindow:
+        case wire::Op::EnableWindow:
+        case wire::Op::SetWindowText:
+        case wire::Op::SetFocus:
+        case wire::Op::GetSystemMenu:
+        case wire::Op::InsertMenu:
+        case wire::Op::SetWindowFacts:
+        case wire::Op::RegisterIcon:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The calls of a DOS machine that WinOldAp carries out as a Windows task.
 bool isDosMachineCall(wire::Op op) {
     switch (op) {
@@ -164,6 +184,7 @@ void Server::dispatch(Client &c, std::span<const uint8_t> pkt) {
     auto op = static_cast<wire::Op>(h->op);
     uint32_t seq = h->seq;
     // An exception inside one request (memory that cannot be had) fails that request alone.
+    if (changesScreen(op)) screenWatchers_.changed();
     try {
         dispatchOne(c, op, seq, pkt);
     } catch (const std::exception &e) {
@@ -196,7 +217,10 @@ void Server::dropClient(Client &c) {
     endWaitsOn(c);
     std::erase_if(waiters_, [&](auto &w) { return w.client == c.id; });
     dosTurns_.gone(c.id);
-    if (c.kind != wire::ClientKind::Control && c.hello) taskGone(c);
+    if (c.kind != wire::ClientKind::Control && c.hello) {
+        taskGone(c);
+        screenWatchers_.changed();  // its windows are gone
+    }
     watchFd(c.fd.get(), false);
     fdClient_.erase(c.fd.get());
     c.fd.reset();
@@ -260,6 +284,9 @@ void Server::afterEvents() {
     pumpAll();
     serveDosCalls();
     startNext();
+    // Before the waiters: who hears that the session is idle finds the word of a change that
+    // came before it already sent.
+    tellScreenWatchers();
     checkWaiters();
 }
 

@@ -113,6 +113,7 @@ class Server {
                     int32_t lParam);
     void spyWinExec(const Client &from, const std::string &cmdLine, uint16_t result);
     void tellSpies(const wire::Spied &event);
+    void tellScreenWatchers();
     void readFor(Client &c, uint32_t seq, Client &target, uint32_t offset, uint16_t count,
                  std::function<void(Frame &)> then);
     // Runs what a send's answer would have run, at once: there is no one to send to.
@@ -185,6 +186,7 @@ class Server {
     };
     std::vector<Waiter> waiters_;
     SpyList spies_;
+    ScreenWatchers screenWatchers_;
 };
 
 }  // namespace session

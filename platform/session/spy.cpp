@@ -1,4 +1,5 @@
-// Telling the spies (`win spy`) what is sent, posted and started.
+// Telling the spies (`win spy`) what is sent, posted and started, and the screen's watchers
+// (`win desktop`) that it changed.
 #include <algorithm>
 #include <vector>
 
@@ -10,6 +11,17 @@ void Server::on(Client &c, uint32_t seq, const wire::Spy &) {
     if (c.kind != wire::ClientKind::Control) return refuse(c, seq, "Spy from a task");
     spies_.add(c.id);
     reply(c, seq, wire::BoolReply{1});
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::WatchScreen &) {
+    if (c.kind != wire::ClientKind::Control) return refuse(c, seq, "WatchScreen from a task");
+    screenWatchers_.add(c.id);
+    reply(c, seq, wire::BoolReply{1});
+}
+
+void Server::tellScreenWatchers() {
+    for (uint32_t id : screenWatchers_.take())
+        if (Client *w = client(id)) queuePacket(*w, wire::encode(0, wire::ScreenChanged{}));
 }
 
 void Server::tellSpies(const wire::Spied &event) {

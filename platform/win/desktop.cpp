@@ -1,17 +1,22 @@
 // The live desktop: the session's screen as a page on 127.0.0.1.
 #include "desktop.h"
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "adapter.h"
 #include "connection.h"
@@ -28,10 +33,11 @@ namespace wincmd {
 
 namespace {
 
-// How often the screen is read while a page watches it, and how long an input may take to
-// settle in the session before the screen is read again: both well inside the 100 ms in which
-// the page follows a change.
-constexpr auto kWatchInterval = std::chrono::milliseconds(25);
+// The screen is read again when the session says it changed, at most once in this time (a busy
+// session changes it faster than a page could show), and an input may take this long to settle
+// in the session before the screen is read again: both well inside the 100 ms in which the page
+// follows a change.
+constexpr auto kMinInterval = std::chrono::milliseconds(10);
 constexpr uint32_t kSettleMs = 100;
 
 std::string randomToken() {
@@ -127,12 +133,27 @@ class LiveScreen {
         ended_ = true;
         changed_.notify_all();
     }
+
+    // The pages that follow the screen, counted as they come and go.
+    void addWatcher() {
+        std::lock_guard lock(mutex_);
+        ++watchers_;
+        changed_.notify_all();
+    }
+    void removeWatcher() {
+        std::lock_guard lock(mutex_);
+        --watchers_;
+    }
+    // Waits until a page follows the screen; false when the server ends first.
+    bool awaitWatchers() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return watchers_ > 0 || ended_; });
+        return !ended_;
+    }
     bool ended() {
         std::lock_guard lock(mutex_);
         return ended_;
     }
-
-    std::atomic<int> watchers{0};
 
   private:
     void redrawLocked() {
@@ -157,7 +178,58 @@ class LiveScreen {
     render::Frame frame_;
     std::shared_ptr<const std::vector<uint8_t>> png_;
     uint64_t seq_ = 0;
+    int watchers_ = 0;
     bool ended_ = false;
+};
+
+// The session's word that the screen changed, on a link of its own.
+class ScreenWatch {
+  public:
+    explicit ScreenWatch(const std::string &dir) : ctl_(dir) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) < 0)
+            throw Failure(std::string("pipe: ") + std::strerror(errno));
+        wakeRead_.reset(fds[0]);
+        wakeWrite_.reset(fds[1]);
+        // A change told while the link waits for a reply is kept for the next wait.
+        ctl_.connection().setEventHandler([this](wire::Op op, std::span<const uint8_t>) {
+            if (op == wire::Op::ScreenChanged) pending_ = true;
+        });
+    }
+
+    // Asks to be told of the next change; false when the session is gone.
+    bool arm() {
+        std::string why;
+        auto r = ctl_.connection().call(wire::WatchScreen{}, &why);
+        return r && r->ok;
+    }
+
+    enum Outcome { Changed, Stopped, SessionGone };
+    // Waits until the session says the screen changed, or stop() is called.
+    Outcome wait() {
+        std::vector<uint8_t> buf(wire::kMaxPacket);
+        while (!std::exchange(pending_, false)) {
+            pollfd fds[2] = {{ctl_.connection().fd(), POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return SessionGone;
+            }
+            if (fds[1].revents) return Stopped;
+            ssize_t n = ::recv(fds[0].fd, buf.data(), buf.size(), MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) return SessionGone;
+            auto h = wire::header({buf.data(), static_cast<size_t>(n)});
+            pending_ = h && h->op == static_cast<uint16_t>(wire::Op::ScreenChanged);
+        }
+        return Changed;
+    }
+
+    void stop() { (void)!::write(wakeWrite_.get(), "x", 1); }
+
+  private:
+    Control ctl_;
+    common::UniqueFd wakeRead_, wakeWrite_;
+    bool pending_ = false;
 };
 
 }  // namespace
@@ -165,6 +237,7 @@ class LiveScreen {
 int serveDesktop(const std::string &dir, int port) {
     LiveScreen screen(dir);
     if (!screen.refresh()) throw Failure("the session does not answer");
+    ScreenWatch watch(dir);
     const std::string token = randomToken();
 
     // SIGINT and SIGTERM end the server; they are taken by a thread of their own.
@@ -196,7 +269,7 @@ int serveDesktop(const std::string &dir, int port) {
     server.Get("/events", [&](const httplib::Request &, httplib::Response &res) {
         res.set_header("Cache-Control", "no-store");
         auto sent = std::make_shared<uint64_t>(0);
-        ++screen.watchers;
+        screen.addWatcher();
         res.set_chunked_content_provider(
             "text/event-stream",
             [&screen, sent](size_t, httplib::DataSink &sink) {
@@ -207,7 +280,7 @@ int serveDesktop(const std::string &dir, int port) {
                 *sent = now;
                 return sink.write(event.data(), event.size());
             },
-            [&screen](bool) { --screen.watchers; });
+            [&screen](bool) { screen.removeWatcher(); });
     });
     server.Post("/input", [&](const httplib::Request &req, httplib::Response &res) {
         const std::string kind = req.get_param_value("kind");
@@ -229,32 +302,41 @@ int serveDesktop(const std::string &dir, int port) {
     std::fflush(stdout);
 
     std::atomic<bool> stopping{false};
+    auto stopAll = [&] {
+        screen.end();
+        watch.stop();
+        server.stop();
+    };
     std::thread signals([&] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
         if (stopping.exchange(true)) return;
-        screen.end();
-        server.stop();
+        stopAll();
     });
-    // The screen is read again and again while a page watches it; the session is left alone
-    // while none does.
+    // While a page follows the screen, the screen is read again each time the session says it
+    // changed; nothing is read while none does, and nothing while the session is unchanged.
     std::thread watcher([&] {
-        while (!stopping) {
-            if (screen.watchers > 0 && !screen.refresh()) {
+        auto last = std::chrono::steady_clock::now() - kMinInterval;
+        while (screen.awaitWatchers()) {
+            std::this_thread::sleep_until(last + kMinInterval);
+            last = std::chrono::steady_clock::now();
+            ScreenWatch::Outcome outcome = ScreenWatch::SessionGone;
+            if (watch.arm() && screen.refresh()) outcome = watch.wait();
+            if (outcome == ScreenWatch::Stopped) return;
+            if (outcome == ScreenWatch::SessionGone) {
                 std::fprintf(stderr, "win desktop: the session has ended\n");
                 if (!stopping.exchange(true)) {
-                    screen.end();
-                    server.stop();
+                    stopAll();
                     ::kill(::getpid(), SIGTERM);  // lets the signal thread end
                 }
                 return;
             }
-            std::this_thread::sleep_for(kWatchInterval);
         }
     });
     server.listen_after_bind();
     stopping = true;
     screen.end();
+    watch.stop();
     ::kill(::getpid(), SIGTERM);
     signals.join();
     watcher.join();

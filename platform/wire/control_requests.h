@@ -153,6 +153,18 @@ struct Spied {
     WIRE_FIELDS(time, kind, fromTask, fromModule, hwnd, msg, wParam, lParam, toModule, className,
                 title, wParamName, loName, hiName, block, cmdLine)
 };
+// The session tells this control client, with one ScreenChanged event, when what the screen
+// shows next changes (a window made, shown, hidden, destroyed, enabled, focused, or its text,
+// menu, icon or facts), at the end of the turn in which it changed; then it forgets the client
+// until it asks again. A live view asks again before it reads the screen, so that no change
+// falls between the two.
+struct WatchScreen {
+    WIRE_FIELDS()
+    using Reply = BoolReply;
+};
+struct ScreenChanged {
+    WIRE_FIELDS()
+};
 struct Clock {
     uint32_t advanceMs = 0;
     WIRE_FIELDS(advanceMs)

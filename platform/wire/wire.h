@@ -94,13 +94,15 @@ namespace wire {
     X(Fail, 108)                                                      \
     X(Stop, 109)                                                      \
     X(Type, 110)                                                      \
-    X(Spy, 111)
+    X(Spy, 111)                                                       \
+    X(WatchScreen, 112)
 
 // What the session sends a client besides replies: messages for its windows, reads of its data.
 #define WIRE_EVENTS(X) \
     X(Sent, 3)         \
     X(ReadData, 4)     \
-    X(Spied, 5)
+    X(Spied, 5)        \
+    X(ScreenChanged, 6)
 
 enum class Op : uint16_t {
     Reply = 1,    // the answer to a request; seq names it; the body is the request's Reply

@@ -165,6 +165,28 @@ TEST_F(DesktopTest, TheOptionsDialogIsWorkedThroughThePageInABrowser) {
     EXPECT_EQ(readFile("RELAYHUB.INI"), "[RelayHub]\r\nHideFlag=TRUE\r\n");
 }
 
+// A change the page did not ask for (a dialog opened from outside) reaches it: the session says
+// that the screen changed, and the server draws it again and tells the page.
+TEST_F(DesktopTest, AChangeMadeElsewhereReachesThePage) {
+    auto program = render_test::Browser::find();
+    if (!program) GTEST_SKIP() << "no Chromium here: the page is not tried in a browser";
+    DesktopServer server(dir_);
+    render_test::Browser browser(*program, dir_ + "/browser-profile");
+    browser.open(server.address);
+    const char *frameAbove =
+        "new Promise(r => { const t0 = Date.now(); const f = () => window.desktop && "
+        "window.desktop.frame() > %d ? r(window.desktop.frame()) : Date.now() - t0 > 20000 ? "
+        "r(-1) : setTimeout(f, 5); f(); })";
+    char js[512];
+    std::snprintf(js, sizeof js, frameAbove, 0);
+    const int first = browser.evaluate(js).get<int>();
+    ASSERT_GE(first, 1) << "the page shows the screen";
+    ASSERT_TRUE(menu("RelayHub", "RelayHub &Options...").ok);
+    waitIdle(kOptions);
+    std::snprintf(js, sizeof js, frameAbove, first);
+    EXPECT_GT(browser.evaluate(js).get<int>(), first) << "the page follows the new dialog";
+}
+
 TEST_F(DesktopTest, ARequestWithoutTheTokenIsRefused) {
     DesktopServer server(dir_);
     ASSERT_EQ(server.token.size(), 32u) << server.address;

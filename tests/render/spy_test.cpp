@@ -1,12 +1,15 @@
 // win spy while RELAYCMD has RELAYHUB start a program and while RELAYHUB installs itself in
-// Program Manager: the messages of each, in order, against a table.
+// Program Manager: the messages of each, in order, against a table. And what the session tells
+// a client that watches the screen (win desktop).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "connection.h"
 #include "fixture.h"
 
 namespace {
@@ -186,6 +189,72 @@ TEST_F(SpyTest, FiltersLetThroughOnlyWhatTheyName) {
         ASSERT_FALSE(lines.empty());
         for (auto &l : lines) EXPECT_NE(l.find(cases[i].every), std::string::npos) << l;
     }
+}
+
+// A control client that watches the screen, as `win desktop` does.
+class Watcher {
+  public:
+    explicit Watcher(const std::string &dir) {
+        std::string why;
+        if (!conn_.connect(dir, &why)) throw std::runtime_error(why);
+        wire::Hello h;
+        h.kind = wire::ClientKind::Control;
+        h.pid = static_cast<uint32_t>(getpid());
+        if (!conn_.call(h, &why)) throw std::runtime_error(why);
+    }
+    bool arm() {
+        auto r = conn_.call(wire::WatchScreen{});
+        return r && r->ok;
+    }
+    // The ScreenChanged events the session has sent by now: the test waited for the session to
+    // be idle first, so that whatever it was going to send is in the socket.
+    int told() {
+        int n = 0;
+        std::vector<uint8_t> buf(wire::kMaxPacket);
+        for (;;) {
+            ssize_t got = ::recv(conn_.fd(), buf.data(), buf.size(), MSG_DONTWAIT);
+            if (got <= 0) return n;
+            auto h = wire::header({buf.data(), static_cast<size_t>(got)});
+            n += h && h->op == static_cast<uint16_t>(wire::Op::ScreenChanged);
+        }
+    }
+
+  private:
+    wire::Connection conn_;
+};
+
+// The session tells a watcher once that the screen changed, after it changed, and nothing while
+// it does not change or until the watcher asks again; many changes in a row are one word.
+TEST_F(SpyTest, AScreenWatcherIsToldOnceOfAChangeAndOfNothingElse) {
+    Watcher w(dir_);
+    ASSERT_TRUE(w.arm());
+    // What changes nothing on the screen: the clock, a snapshot, a wait.
+    clock(1000);
+    snapshot();
+    waitIdle();
+    EXPECT_EQ(w.told(), 0);
+
+    // A program's windows: one word, however many requests made them.
+    ASSERT_GE(run("progman"), 32);
+    waitIdle("Program Manager");
+    EXPECT_EQ(w.told(), 1);
+    // Not asked again: not told again.
+    ASSERT_TRUE(menu("Program Manager", "Mi&nimize").ok);
+    waitIdle();
+    EXPECT_EQ(w.told(), 0);
+    // Asked again: told of the next change, a window shown again.
+    ASSERT_TRUE(w.arm());
+    waitIdle();
+    EXPECT_EQ(w.told(), 0);
+    ASSERT_TRUE(menu("Program Manager", "&Restore").ok);
+    waitIdle();
+    EXPECT_EQ(w.told(), 1);
+    // A task that ends takes its windows with it.
+    ASSERT_TRUE(w.arm());
+    ASSERT_TRUE(menu("Program Manager", "&Close").ok);
+    waitIdle();
+    EXPECT_FALSE(window("Program Manager"));
+    EXPECT_EQ(w.told(), 1);
 }
 
 }  // namespace
