@@ -1,6 +1,6 @@
 // The session's memory over a long run: RELAYCMD exchanges, one after the other, against a
 // session with RELAYHUB, and the session's resident set (VmRSS) and its peak (VmHWM) from
-// /proc before and after, with the size of its log files. The session should stay flat: its
+// /proc before and after, with the size of its log files; RELAYHUB's the same (hub_...). The session should stay flat: its
 // log goes to a file, its heap's freed pages go back to the system.
 //
 //   bench_memory --benchmark_filter=BM_SessionMemory/100000    (about four minutes)
@@ -53,7 +53,11 @@ void BM_SessionMemory(benchmark::State &state) {
     };
     // The first exchanges set up what stays (RELAYHUB's conversation with the viewer chain).
     for (int i = 0; i < 10; ++i) exchange();
-    double before = statusKiB(cred.pid, "VmRSS");
+    pid_t hub = 0;
+    for (auto &t : session.snapshot().tasks)
+        if (t.module == "RELAYHUB") hub = static_cast<pid_t>(t.pid);
+    double before = statusKiB(cred.pid, "VmRSS"), hubBefore = statusKiB(hub, "VmRSS");
+    double peakBefore = statusKiB(cred.pid, "VmHWM");
     for (auto _ : state) {
         try {
             for (size_t i = 0; i < exchanges; ++i) exchange();
@@ -66,6 +70,10 @@ void BM_SessionMemory(benchmark::State &state) {
     state.counters["rss_before_kib"] = before;
     state.counters["rss_after_kib"] = statusKiB(cred.pid, "VmRSS");
     state.counters["rss_peak_kib"] = statusKiB(cred.pid, "VmHWM");
+    state.counters["rss_peak_before_kib"] = peakBefore;
+    state.counters["hub_rss_before_kib"] = hubBefore;
+    state.counters["hub_rss_after_kib"] = statusKiB(hub, "VmRSS");
+    state.counters["hub_rss_peak_kib"] = statusKiB(hub, "VmHWM");
     state.counters["log_kib"] = fileKiB(session.dir() + "/log") + fileKiB(session.dir() + "/log.1");
     state.counters["exchanges"] = static_cast<double>(exchanges);
 }
