@@ -21,7 +21,7 @@ std::string ftError(FT_Error e) {
 
 }  // namespace
 
-Font::Font(const std::string &path) : path_(path) {
+Font::Font(const std::string &path, int cellHeight) : path_(path) {
     FT_Library lib = nullptr;
     if (FT_Error e = FT_Init_FreeType(&lib)) throw std::runtime_error("FreeType: " + ftError(e));
     // Every glyph is rendered now, so that neither library nor face outlives the constructor.
@@ -72,8 +72,8 @@ Font::Font(const std::string &path) : path_(path) {
     }
     // The cell is the font's bounding box: the X font's ascent leaves out the accents above
     // capitals, which Windows counts in a font's height (its internal leading).
-    ascent_ = ascent;
-    height_ = ascent + descent;
+    ascent_ = ascent + std::max(0, cellHeight - (ascent + descent));
+    height_ = ascent_ + descent;
     if (height_ <= 0)
         throw std::runtime_error("font " + path + " has no height (" + std::to_string(height_) +
                                  ")");
@@ -144,7 +144,11 @@ std::string findBitmapFont(const std::vector<std::string> &dirs, const std::stri
 
 namespace {
 
-std::unique_ptr<Font> loadHelvetica(const char *weight, int pixels, const char *what) {
+// The rows of the VGA system font's cell.
+constexpr int kSystemCell = 16;
+
+std::unique_ptr<Font> loadHelvetica(const char *weight, int pixels, const char *what,
+                                    int cellHeight = 0) {
     std::vector<std::string> dirs;
     if (const char *d = std::getenv("RELAY_FONT_DIR"); d && *d) dirs.push_back(d);
     dirs.push_back("/usr/share/fonts/X11/75dpi");
@@ -157,7 +161,7 @@ std::unique_ptr<Font> loadHelvetica(const char *weight, int pixels, const char *
                                  " (Helvetica, helv" + weight + "*.pcf.gz) in " + where +
                                  ": install xfonts-75dpi");
     }
-    return std::make_unique<Font>(path);
+    return std::make_unique<Font>(path, cellHeight);
 }
 
 }  // namespace
@@ -166,9 +170,10 @@ const Fonts &Fonts::get() {
     static std::once_flag once;
     static Fonts fonts;
     std::call_once(once, [] {
-        // At 75 dpi: helvB12 for the system font (VGA's is bold and about 16 pixels high),
-        // helvR10 for 8-point Helv on a 96 dpi display (10.7 pixels).
-        fonts.system = loadHelvetica("B", 12, "system font");
+        // At 75 dpi: helvB12 for the system font (VGA's is bold, in a cell of 16 rows, which
+        // dialogs without a font of their own are laid out with; helvB12's box is a row short,
+        // and gets it as leading), helvR10 for 8-point Helv on a 96 dpi display (10.7 pixels).
+        fonts.system = loadHelvetica("B", 12, "system font", kSystemCell);
         fonts.dialog = loadHelvetica("R", 10, "dialog font");
     });
     if (!fonts.system) throw std::runtime_error("the screen's fonts could not be loaded");

@@ -23,8 +23,9 @@ struct BaseUnits {
 class Font {
   public:
     // Loads the bitmap font file at `path` (a .pcf.gz, or anything FreeType opens) in its first
-    // (for bitmap fonts, only) size. Throws std::runtime_error naming the file and the failure.
-    explicit Font(const std::string &path);
+    // (for bitmap fonts, only) size. A cell shorter than `cellHeight` gets the missing rows as
+    // leading above the glyphs. Throws std::runtime_error naming the file and the failure.
+    explicit Font(const std::string &path, int cellHeight = 0);
     ~Font();
     Font(const Font &) = delete;
     Font &operator=(const Font &) = delete;

@@ -20,7 +20,7 @@ constexpr Size kHelv[] = {{8, {6, 13}},   {10, {7, 16}},  {12, {8, 20}},
 constexpr Size kTmsRmn[] = {{8, {5, 13}},   {10, {6, 16}},  {12, {7, 19}},
                             {14, {9, 22}},  {18, {11, 28}}, {24, {14, 37}}};
 constexpr Size kCourier[] = {{10, {8, 13}}, {12, {9, 16}}, {15, {12, 20}}};
-constexpr Size kSystem[] = {{10, {8, 15}}};
+constexpr Size kSystem[] = {{10, {8, 16}}};
 
 std::span<const Size> sizesOf(std::string_view face) {
     if (common::equalsIgnoreCase(face, "System")) return kSystem;

@@ -3,9 +3,9 @@
 // quarter of the width, its vertical unit an eighth of the height.
 //
 // A table of the fonts Windows 3.0 ships for VGA: the system font and the bitmap faces Helv, Tms
-// Rmn and Courier at their sizes. This is the one place that knows them. The two the screen is
-// drawn with, the system font and 8-point Helv, are the measured metrics of the bitmap fonts
-// that stand in for them there (a test holds them to it); the others are Windows 3.0's own.
+// Rmn and Courier at their sizes. This is the one place that knows them. The screen is drawn
+// with bitmap fonts that stand in for the system font and 8-point Helv, and their cells measure
+// these figures (a test holds them to it).
 #pragma once
 
 #include <string_view>
@@ -13,7 +13,7 @@
 namespace w16 {
 
 struct BaseUnits {
-    int cx = 8, cy = 15;  // the system font's
+    int cx = 8, cy = 16;  // the system font's
     bool operator==(const BaseUnits &) const = default;
 };
 

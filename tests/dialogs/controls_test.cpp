@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "System font...",
                       "System Font",
                       8,
-                      15,
+                      16,
                       8,
                       6,
                       100,

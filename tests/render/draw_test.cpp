@@ -169,6 +169,9 @@ TEST(Draw, DialogControlsLieAtTheirTemplateRectanglesInTheFontsBaseUnits) {
 TEST(Draw, TheLibrarysBaseUnitsAreThoseOfTheFontsTheScreenIsDrawnWith) {
     FreeTypeFont helv(Fonts::get().dialog->path()), system(Fonts::get().system->path());
     BaseUnits h = helv.baseUnits(), s = system.baseUnits();
+    // The system font's cell is the VGA one, 16 rows, with leading above a shorter box.
+    ASSERT_LE(s.y, 16) << Fonts::get().system->path();
+    s.y = 16;
     EXPECT_EQ(w16::fontBaseUnits("Helv", 8), (w16::BaseUnits{h.x, h.y}))
         << Fonts::get().dialog->path();
     EXPECT_EQ(w16::systemBaseUnits(), (w16::BaseUnits{s.x, s.y})) << Fonts::get().system->path();

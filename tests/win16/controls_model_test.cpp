@@ -233,12 +233,12 @@ TEST(FontUnits, TheFontsOfWindows3AtVga) {
         {"Helv", 9, {6, 13}},  // the nearer size; a tie goes to the smaller
         {"Tms Rmn", 10, {6, 16}},
         {"Courier", 10, {8, 13}},
-        {"System", 10, {8, 15}},
+        {"System", 10, {8, 16}},
         {"MS Sans Serif", 8, {6, 13}},  // a face Windows 3.0 does not have: Helv's metrics
     };
     for (const Case &c : cases)
         EXPECT_EQ(w16::fontBaseUnits(c.face, c.points), c.want) << c.face << " " << c.points;
-    EXPECT_EQ(w16::systemBaseUnits(), (w16::BaseUnits{8, 15}));
+    EXPECT_EQ(w16::systemBaseUnits(), (w16::BaseUnits{8, 16}));
 }
 
 // ---- Dialog templates ----
