@@ -78,8 +78,9 @@ TEST(Desk, ClicksOpenMenusChooseItemsAndPressControls) {
     EXPECT_EQ(clickOn(0x2010, Hit::SysMenuBox), C{});
     open = draw(desk.show(s));
     for (auto &h : open.hits)
-        if (h.part == Hit::MenuItem && h.id == 0)
+        if (h.part == Hit::MenuItem && h.id == 0) {
             EXPECT_EQ(desk.click(s, open, h.rect.x + 5, h.rect.y + 2, false), C{});
+        }
     EXPECT_FALSE(desk.menu());
     EXPECT_EQ(clickOn(0x2010, Hit::SysMenuBox), C{});
     EXPECT_TRUE(desk.menu());
