@@ -40,7 +40,7 @@ class RequestHarness {
                 fail("no socket pair");
             peers_[i].reset(pair[1]);
             auto c = std::make_unique<Client>();
-            c->fd = pair[0];
+            c->fd.reset(pair[0]);
             c->id = server_.nextClientId_++;
             clients_[i] = c->id;
             server_.clients_[c->id] = std::move(c);
