@@ -62,7 +62,7 @@ Located locateWithDirectory(const std::string &prog, const std::string &currentD
     std::string dir = full.substr(0, full.rfind('/'));
     if (!dir.empty() && !isDir(dir)) return {"", 3, "no directory " + dir};
     for (auto &name : namesFor(full.substr(full.rfind('/') + 1)))
-        if (auto path = findFileAnyCase(dir.empty() ? "/" : dir, name); !path.empty()) return {path};
+        if (auto path = findFileAnyCase(dir.empty() ? "/" : dir, name); !path.empty()) return {path, 0, ""};
     return {"", 2, "no file " + full};
 }
 
@@ -114,7 +114,7 @@ Located locateProgram(const std::string &prog, const std::string &currentDir,
         for (auto &d : dirs)
             for (auto &n : names)
                 if (!d.empty())
-                    if (auto path = find(d, n); !path.empty()) return {path};
+                    if (auto path = find(d, n); !path.empty()) return {path, 0, ""};
     return {"", 2, "no program " + prog};
 }
 
@@ -128,7 +128,7 @@ Classified classifyProgram(const std::string &path) {
         if (desc->versionMajor > 3 || (desc->versionMajor == 3 && desc->versionMinor > 0))
             return {{}, 10, path + " wants Windows " + std::to_string(desc->versionMajor) + "." +
                                 std::to_string(desc->versionMinor)};
-        return {std::move(desc)};
+        return {std::move(desc), 0, ""};
     }
     // An executable image that does not hold together is no program, whatever it claims.
     if (elfError == w16::ElfError::Malformed) return {{}, 11, error};

@@ -197,7 +197,9 @@ TEST_F(ControlsScreenTest, StaticRectanglesAndFramesAndARightAlignedText) {
         for (auto &k : kids)
             if (k.facts.du && k.facts.du->x == c.x && k.facts.du->y == c.y) s = &k;
         ASSERT_TRUE(s);
-        if (c.id != -1) EXPECT_EQ(static_cast<int16_t>(s->id), c.id);
+        if (c.id != -1) {
+            EXPECT_EQ(static_cast<int16_t>(s->id), c.id);
+        }
         auto r = f.rectOf(s->hwnd, Hit::Control);
         ASSERT_TRUE(r);
         EXPECT_EQ(f.canvas.at(r->x, r->y), c.colour);

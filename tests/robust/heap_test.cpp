@@ -70,7 +70,7 @@ TEST_F(SharedTable, AScribbledTableAndAnAttemptToCutTheHeapShortEndNothing) {
     ASSERT_TRUE(mine && mine->h);
     auto before = holdings();
 
-    std::memset(task.header().blocks, 0xFF, sizeof task.header().blocks);
+    std::memset(static_cast<void *>(task.header().blocks), 0xFF, sizeof task.header().blocks);
     EXPECT_NE(::ftruncate(task.fd, 4096), 0);
     EXPECT_EQ(errno, EPERM);
     EXPECT_NE(::ftruncate(task.fd, static_cast<off_t>(task.size) * 2), 0);
