@@ -1,9 +1,9 @@
 // The clipboard calls that open, change, read and close it. While this task holds the clipboard
 // open nobody else can change it, so what the open's reply said the clipboard holds, kept up to
 // date by the task's own empties and sets, answers GetClipboardData without asking the session;
-// and a close after no change has a known result and sends no message, so it is sent without
-// waiting for its reply. What the task knows holds only while it makes no other request and
-// serves no event (either could destroy its window, which ends its hold): then it asks again.
+// and a close after no change has a known result and sends no message, so a task sends it
+// without waiting for its reply. What the task knows holds only while it makes no other request
+// and serves no event (either could destroy its window, which ends its hold): then it asks again.
 #include <windows.h>
 
 #include <map>
@@ -55,7 +55,9 @@ BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
 }
 
 BOOL FAR PASCAL CloseClipboard(void) {
-    bool quiet = known() && !held.changed;
+    // A DOS machine's calls take turns with the other machines' calls, and its release of the
+    // time slice must not overtake a close that waits for its turn: it waits for the close.
+    bool quiet = known() && !held.changed && !Task::get().isDosMachine();
     held = Held{};
     if (quiet) return Task::get().post(wire::CloseClipboard{}) ? TRUE : FALSE;
     auto r = Task::get().call(wire::CloseClipboard{});

@@ -109,6 +109,7 @@ HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std
     h.exePath = exePath_;
     h.module = programName;
     if (!connectAndGreet(dir, h, error)) return 0;
+    dosMachine_ = true;
     // A DOS machine started from a shell joins the session's processor (its tasks have it
     // from their start), and leaves it again when its program ends: the session handles the
     // machine's hang-up on that processor, and the end of the program need not wait for it.

@@ -26,6 +26,7 @@ class Task {
     // Joins as a DOS machine's hidden WinOldAp task; returns its window, 0 on failure.
     HWND joinAsDos(const std::string &dir, const std::string &programName, std::string *error);
     bool joined() const { return conn_.connected(); }
+    bool isDosMachine() const { return dosMachine_; }
 
     // A call to the session; nullopt when it refused (the reason went to its log).
     template <class T> std::optional<typename T::Reply> call(const T &req) {
@@ -70,6 +71,7 @@ class Task {
 
     wire::Connection conn_;
     uint64_t traffic_ = 0;
+    bool dosMachine_ = false;
     wire::Hello::Reply hello_;
     heap::Header *heap_ = nullptr;
     uint64_t heapDataSize_ = 0;
