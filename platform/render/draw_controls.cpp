@@ -8,7 +8,38 @@ namespace render::paint {
 
 namespace {
 constexpr uint32_t kScrollVertical = 0x01;
+
+// A radio button's mark, 12 pixels square: a round outline ('#'), white inside ('.'), the dot
+// of a checked button ('o'); the corners (' ') keep the background.
+// clang-format off
+constexpr const char *kRadioMark[12] = {
+    "    ####    ",
+    "  ##....##  ",
+    " #........# ",
+    " #...oo...# ",
+    "#...oooo...#",
+    "#..oooooo..#",
+    "#..oooooo..#",
+    "#...oooo...#",
+    " #...oo...# ",
+    " #........# ",
+    "  ##....##  ",
+    "    ####    ",
+};
+// clang-format on
 }  // namespace
+
+void Painter::radioMark(const Rect &b, bool checked) {
+    // Scaled down, not clipped, in a control too short for the whole mark.
+    for (int y = 0; y < b.h; ++y)
+        for (int x = 0; x < b.w; ++x) {
+            char p = kRadioMark[y * 12 / b.h][x * 12 / b.w];
+            if (p == '#' || (p == 'o' && checked))
+                c_.set(b.x + x, b.y + y, sys::kWindowFrame);
+            else if (p != ' ')
+                c_.set(b.x + x, b.y + y, sys::kWindow);
+        }
+}
 
 // SS_BLACKRECT to SS_WHITEFRAME: filled or framed in the window frame's colour, the desktop's
 // or the window background's.
@@ -36,9 +67,7 @@ void Painter::control(const Element &c, const Rect &r, const Font &font) {
             const int box = std::min(12, r.h);
             Rect b{r.x, r.y + (r.h - box) / 2, box, box};
             if (c.kind == Kind::RadioButton) {
-                c_.fill(b.inset(1), sys::kWindow);
-                c_.frame(b, sys::kWindowFrame);
-                if (c.checked) c_.fill(b.inset(3), sys::kWindowFrame);
+                radioMark(b, c.checked);
             } else {
                 c_.fill(b, sys::kWindow);
                 c_.frame(b, sys::kWindowFrame);

@@ -59,6 +59,8 @@ class Painter {
     // The controls (draw_controls.cpp).
     void control(const Element &c, const Rect &r, const Font &font);
     void pushButton(const Element &c, const Rect &r, const Font &font);
+    // A radio button's round mark in its square `b`, the dot inside when checked.
+    void radioMark(const Rect &b, bool checked);
     // Edit fields, lists, combo boxes and scroll bars (draw_lists.cpp).
     // Where a control is seen: a drop-down combo box whose list is up, its field alone.
     static Rect visibleRect(const Element &c, const Rect &r, const Font &font);

@@ -207,6 +207,46 @@ TEST(Draw, ACheckBoxShowsItsMarkOnlyWhenChecked) {
     EXPECT_EQ(marks(draw(s), *checked), 0);
 }
 
+// Windows 3.0's radio button mark is round: in its 12-pixel square the corners keep the
+// background while the outline touches the middle of each side, and the dot in the middle is
+// there only when the button is checked.
+TEST(Draw, ARadioButtonsMarkIsRoundWithADotWhenChecked) {
+    Scene s;
+    s.windows.push_back(optionsDialog());
+    auto &kids = s.windows[0].children;
+    kids.push_back(control(0x2024, 304, Kind::RadioButton, "&Low", {171, 50, 49, 12}));
+    kids.push_back(control(0x2028, 305, Kind::RadioButton, "&High", {171, 64, 49, 12}));
+    kids[kids.size() - 2].checked = true;
+    Frame f = draw(s);
+    struct Case {
+        uint16_t handle;
+        bool checked;
+    };
+    for (Case c : {Case{0x2024, true}, Case{0x2028, false}}) {
+        SCOPED_TRACE(c.handle);
+        auto r = f.rectOf(c.handle, Hit::Control);
+        ASSERT_TRUE(r);
+        const int box = std::min(12, r->h), top = r->y + (r->h - box) / 2;
+        const Rect b{r->x, top, box, box};
+        for (auto [x, y] : {std::pair{b.x, b.y},
+                            {b.right() - 1, b.y},
+                            {b.x, b.bottom() - 1},
+                            {b.right() - 1, b.bottom() - 1},
+                            {b.x + 1, b.y + 1}})
+            EXPECT_EQ(f.canvas.at(x, y), sys::kWindow) << "corner " << x - b.x << "," << y - b.y;
+        for (auto [x, y] : {std::pair{b.x + box / 2, b.y},
+                            {b.x, b.y + box / 2},
+                            {b.right() - 1, b.y + box / 2},
+                            {b.x + box / 2, b.bottom() - 1}})
+            EXPECT_EQ(f.canvas.at(x, y), kBlack) << "outline " << x - b.x << "," << y - b.y;
+        const uint8_t centre = c.checked ? uint8_t{kBlack} : sys::kWindow;
+        for (int d : {-1, 0})
+            EXPECT_EQ(f.canvas.at(b.x + box / 2 + d, b.y + box / 2 + d), centre) << d;
+        // Between the outline and the dot, white.
+        EXPECT_EQ(f.canvas.at(b.x + 2, b.y + box / 2), sys::kWindow);
+    }
+}
+
 TEST(Draw, ActiveAndInactiveCaptionsHaveWindows30sDefaultColours) {
     Scene s;
     for (int i = 0; i < 2; ++i) {
