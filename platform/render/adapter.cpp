@@ -316,6 +316,7 @@ class Builder {
         if (f.items) e.items = f.items->texts;
         if (f.listSelection) e.selected.assign(f.listSelection->begin(), f.listSelection->end());
         if (f.top) e.top = *f.top;
+        if (f.caret) e.caret = *f.caret;
         e.dropped = f.dropped && *f.dropped == wire::DropState::Down;
         e.scroll = scroll(f.scroll);
         e.vscroll = scroll(f.vscroll);

@@ -54,18 +54,28 @@ void Canvas::frame(const Rect &r, uint8_t colour, int thickness) {
 }
 
 void Canvas::dottedFrame(const Rect &r, uint8_t colour) {
+    dots(r, [colour](uint8_t) { return colour; });
+}
+
+void Canvas::invertedDottedFrame(const Rect &r) {
+    dots(r, [](uint8_t old) { return static_cast<uint8_t>(old ^ 0x0F); });
+}
+
+template <class F>
+void Canvas::dots(const Rect &r, F colourOf) {
     if (r.empty()) return;
     // A pixel of the outline is drawn when the sum of its offsets is even: a checkerboard.
+    // Each pixel once, corners included, so that inverting dots does not undo itself.
     auto dot = [&](int x, int y) {
-        if ((x - r.x + y - r.y) % 2 == 0) set(x, y, colour);
+        if ((x - r.x + y - r.y) % 2 == 0 && clip_.contains(x, y)) set(x, y, colourOf(at(x, y)));
     };
     for (int x = r.x; x < r.right(); ++x) {
         dot(x, r.y);
-        dot(x, r.bottom() - 1);
+        if (r.h > 1) dot(x, r.bottom() - 1);
     }
-    for (int y = r.y; y < r.bottom(); ++y) {
+    for (int y = r.y + 1; y < r.bottom() - 1; ++y) {
         dot(r.x, y);
-        dot(r.right() - 1, y);
+        if (r.w > 1) dot(r.right() - 1, y);
     }
 }
 

@@ -41,6 +41,9 @@ class Canvas {
     void frame(const Rect &r, uint8_t colour, int thickness = 1);
     // The dotted rectangle of the keyboard focus: every other pixel of the outline.
     void dottedFrame(const Rect &r, uint8_t colour);
+    // The same dots inverted, colour by colour, as the focus rectangle of a list's item is
+    // drawn: black on white, yellow on the dark blue of a selected item.
+    void invertedDottedFrame(const Rect &r);
 
     // Drawing is confined to r (within the canvas) until the guard ends.
     class ClipGuard {
@@ -58,6 +61,10 @@ class Canvas {
     };
 
   private:
+    // Sets every other pixel of r's outline to colourOf(its colour), each pixel once.
+    template <class F>
+    void dots(const Rect &r, F colourOf);
+
     int width_, height_;
     Rect clip_;
     std::vector<uint8_t> pixels_;

@@ -133,13 +133,19 @@ void Painter::edit(const Element &c, const Rect &r, const Font &font) {
 void Painter::listRows(const Element &c, const Rect &area, const Font &font) {
     Canvas::ClipGuard clip(c_, area);
     const uint8_t ink = c.enabled ? sys::kWindowText : sys::kGrayText;
+    // The focus rectangle lies round the caret item: a multiple-selection list's own, a
+    // single-selection list's selected item. A combo box's list shows none.
+    int caret = c.caret >= 0 ? c.caret : c.selected.empty() ? -1 : c.selected.front();
     int y = area.y;
     for (size_t i = static_cast<size_t>(std::max(0, c.top)); i < c.items.size(); ++i) {
         if (y >= area.bottom()) break;
         bool sel = std::find(c.selected.begin(), c.selected.end(), static_cast<int>(i)) !=
                    c.selected.end();
-        if (sel) c_.fill({area.x, y, area.w, font.height()}, sys::kHighlight);
+        Rect row{area.x, y, area.w, font.height()};
+        if (sel) c_.fill(row, sys::kHighlight);
         font.draw(c_, area.x + 2, y, c.items[i], sel ? sys::kHighlightText : ink);
+        if (c.kind == Kind::ListBox && c.focus && static_cast<int>(i) == caret)
+            c_.invertedDottedFrame(row);
         y += font.height();
     }
 }

@@ -72,6 +72,7 @@ struct Element {
     std::vector<std::string> items;
     std::vector<int> selected;
     int top = 0;
+    int caret = -1;  // a multiple-selection list's item with the focus rectangle
     bool dropped = false;
     // A scroll bar control's position; the bars of a window with WS_VSCROLL or WS_HSCROLL.
     std::optional<ScrollPos> scroll, vscroll, hscroll;

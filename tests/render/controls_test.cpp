@@ -27,11 +27,12 @@ constexpr int kDropList = 203, kSimple = 204, kDropDown = 205, kScroll = 206, kH
 
 class ControlsScreenTest : public dlgtest::DialogTest {
   protected:
-    Frame screen() {
+    render::Scene scene() {
         render::IconSource icons;
-        return render::draw(render::sceneFromSnapshot(
-            snapshot(), icons, fs::path(testing_session::bin("win")).parent_path()));
+        return render::sceneFromSnapshot(snapshot(), icons,
+                                         fs::path(testing_session::bin("win")).parent_path());
     }
+    Frame screen() { return render::draw(scene()); }
     Rect drawn(const Frame &f, int id) {
         auto r = f.rectOf(control(kControls, id).hwnd, Hit::Control);
         EXPECT_TRUE(r) << "control " << id << " was not drawn";
@@ -218,6 +219,101 @@ TEST_F(ControlsScreenTest, StaticRectanglesAndFramesAndARightAlignedText) {
             }
     EXPECT_GE(rightmost, right.right() - 3);
     EXPECT_GT(leftmost, right.x + 3);
+}
+
+// What the focus adds to a control: the pixels of its drawn rectangle that differ between two
+// screens, and the rectangle round them.
+struct Changed {
+    std::vector<std::pair<int, int>> pixels;
+    Rect box;
+};
+Changed changed(const Frame &a, const Frame &b, const Rect &r) {
+    Changed c;
+    int l = r.right(), t = r.bottom(), rt = r.x - 1, bt = r.y - 1;
+    for (int y = r.y; y < r.bottom(); ++y)
+        for (int x = r.x; x < r.right(); ++x)
+            if (a.canvas.at(x, y) != b.canvas.at(x, y)) {
+                c.pixels.push_back({x, y});
+                l = std::min(l, x), t = std::min(t, y), rt = std::max(rt, x), bt = std::max(bt, y);
+            }
+    c.box = {l, t, rt - l + 1, bt - t + 1};
+    return c;
+}
+
+render::Element *find(std::vector<render::Element> &in, uint16_t handle) {
+    for (render::Element &e : in) {
+        if (e.handle == handle) return &e;
+        if (render::Element *c = find(e.children, handle)) return c;
+    }
+    return nullptr;
+}
+
+// Tab takes the focus round the dialog; each control that gets it shows the dotted focus
+// rectangle (what the screen gains over the same screen drawn with the control's focus left
+// out), and loses it with the focus: a button and a radio button round their text, a list round
+// its caret item, the item a multiple-selection list's caret names and a single-selection list's
+// selected one.
+TEST_F(ControlsScreenTest, TheControlWithTheFocusShowsTheDottedFocusRectangle) {
+    open("Controls...", kControls);
+    const int rowH = render::Fonts::get().dialog->height();
+    for (int id : {201, 202, 210, 1}) {
+        SCOPED_TRACE("control " + std::to_string(id));
+        for (int i = 0; i < 30 && focusedId(kControls) != id; ++i) press(kControls, "Tab");
+        ASSERT_EQ(focusedId(kControls), id);
+        if (id == 202) {
+            // The caret leaves the selected item: the rectangle goes with it.
+            press(kControls, "Down");
+            auto facts = control(kControls, id).facts;
+            ASSERT_TRUE(facts.caret && facts.listSelection);
+            ASSERT_EQ(std::count(facts.listSelection->begin(), facts.listSelection->end(),
+                                 *facts.caret),
+                      0);
+        }
+        render::Scene s = scene();
+        Frame focused = render::draw(s);
+        render::Element *e = find(s.windows, control(kControls, id).hwnd);
+        ASSERT_TRUE(e && e->focus);
+        e->focus = false;
+        Rect r = drawn(focused, id);
+        Frame unfocused = render::draw(s);
+        Changed c = changed(unfocused, focused, r);
+        ASSERT_FALSE(c.pixels.empty());
+        // Every changed pixel is on the outline of the rectangle round them, every other one.
+        const Rect &b = c.box;
+        for (auto [x, y] : c.pixels) {
+            EXPECT_TRUE(x == b.x || x == b.right() - 1 || y == b.y || y == b.bottom() - 1)
+                << x - b.x << "," << y - b.y << " inside " << b.w << "x" << b.h;
+            EXPECT_EQ((x - b.x + y - b.y) % 2, 0) << x - b.x << "," << y - b.y;
+        }
+        EXPECT_GT(static_cast<int>(c.pixels.size()), b.w) << "dots along both long sides";
+        if (id == 201 || id == 202) {
+            auto facts = control(kControls, id).facts;
+            ASSERT_TRUE(facts.listSelection);
+            int caret = id == 202
+                            ? facts.caret.get().value_or(-1)
+                            : (facts.listSelection->empty() ? -1 : facts.listSelection->front());
+            ASSERT_GE(caret, 0);
+            int top = facts.top.get().value_or(0);
+            EXPECT_EQ((Rect{b.x, b.y, 0, b.h}),
+                      (Rect{r.x + 1, r.y + 1 + (caret - top) * rowH, 0, rowH}));
+            EXPECT_GT(b.w, r.w / 2);
+            // On a selected item the dots are the highlight inverted, on another black.
+            bool selected =
+                std::count(facts.listSelection->begin(), facts.listSelection->end(), caret) > 0;
+            EXPECT_EQ(focused.canvas.at(b.x, b.y), selected ? render::kYellow : render::kBlack);
+        } else {
+            EXPECT_LT(b.h, r.h + 1);
+            EXPECT_GT(b.x, r.x + 8) << "round the text, beside a radio button's mark";
+        }
+        // Leaving, the focus takes its rectangle along. (The OK button's is left out: leaving
+        // it for Cancel, it gives up being the default button too.)
+        press(kControls, "Tab");
+        ASSERT_NE(focusedId(kControls), id);
+        if (id != 1) {
+            EXPECT_TRUE(changed(unfocused, screen(), r).pixels.empty())
+                << "the focus rectangle stays";
+        }
+    }
 }
 
 TEST_F(ControlsScreenTest, AFocusedEditFieldShowsItsSelection) {
