@@ -99,6 +99,21 @@ BaseUnits dialogUnits(const Element &w) {
     return w.baseUnits ? *w.baseUnits : dialogFont(w).baseUnits();
 }
 
+// A window's own bars take their room from its client area: a bar is kScrollBarSize across,
+// less the line it shares with the frame (or the caption's line above a vertical bar). A dialog's
+// client area stays the size of its template.
+void ownScrollBars(const Element &w, WindowLayout &l) {
+    if (w.kind != Kind::Overlapped) return;
+    const bool v = w.style & WS_VSCROLL, h = w.style & WS_HSCROLL;
+    const int room = kScrollBarSize - 1;
+    Rect &c = l.client;
+    if (v) c.w = std::max(0, c.w - room);
+    if (h) c.h = std::max(0, c.h - room);
+    if (v) l.vbar = {c.right(), c.y - 1, kScrollBarSize, c.h + 2};
+    if (h) l.hbar = {c.x - 1, c.bottom(), c.w + 2, kScrollBarSize};
+    if (v && h) l.corner = {c.right() + 1, c.bottom() + 1, room - 1, room - 1};
+}
+
 }  // namespace
 
 WindowLayout layoutWindow(const Element &w) {
@@ -147,6 +162,7 @@ WindowLayout layoutWindow(const Element &w) {
     } else {
         l.client = inner;
     }
+    ownScrollBars(w, l);
     return l;
 }
 
@@ -163,6 +179,7 @@ void Painter::window(const Element &w, int iconIndex, bool menuOpen) {
     frame(w, l);
     if (!l.caption.empty()) caption(w, l, menuOpen);
     f_.hits.push_back({Hit::Client, l.client, w.handle});
+    windowBars(w, l);
     Canvas::ClipGuard clip(c_, l.client);
     c_.fill(l.client, sys::kWindow);
     if (w.kind == Kind::MessageBox) {
@@ -181,6 +198,15 @@ void Painter::window(const Element &w, int iconIndex, bool menuOpen) {
         f_.hits.push_back({Hit::Control, r, w.handle, c->handle, c->id});
         droppedList(*c, r, font);
     }
+}
+
+void Painter::windowBars(const Element &w, const WindowLayout &l) {
+    // A window's bars run from 0 to 100 until the program sets them.
+    const ScrollPos unset{0, 0, 100};
+    Canvas::ClipGuard clip(c_, l.outer);
+    if (!l.vbar.empty()) scrollBar(l.vbar, w.vscroll.value_or(unset), true, w.enabled);
+    if (!l.hbar.empty()) scrollBar(l.hbar, w.hscroll.value_or(unset), false, w.enabled);
+    if (!l.corner.empty()) c_.fill(l.corner, sys::kButtonFace);
 }
 
 bool Painter::isGroup(const Element &w) {

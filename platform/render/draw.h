@@ -60,6 +60,9 @@ Rect iconSlot(int n);
 // The parts of a top-level window, on the screen.
 struct WindowLayout {
     Rect outer, caption, sysBox, minBox, maxBox, client;
+    // The window's own scroll bars (WS_VSCROLL, WS_HSCROLL) along the right and the bottom of
+    // its client area, their outer lines on the frame's, and the square between the two.
+    Rect vbar, hbar, corner;
     int border = 0;  // width of the frame
 };
 WindowLayout layoutWindow(const Element &window);

@@ -51,6 +51,8 @@ class Painter {
     void frame(const Element &w, const WindowLayout &l);
     void caption(const Element &w, const WindowLayout &l, bool menuOpen);
     void captionButton(const Rect &b);
+    // The window's own scroll bars, drawn as scroll bar controls are (draw.cpp).
+    void windowBars(const Element &w, const WindowLayout &l);
     // A minimized window: its icon and its title under it, at its place along the bottom.
     void icon(const Element &w, int n);
     // A control of a window: `client` is its parent's client area on the screen.

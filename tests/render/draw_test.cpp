@@ -247,6 +247,71 @@ TEST(Draw, ARadioButtonsMarkIsRoundWithADotWhenChecked) {
     }
 }
 
+// The first black pixel along a scroll bar's middle line between its arrows, from the bar's
+// start: the thumb's leading edge; -1 when there is none.
+int thumbAt(const Frame &f, const Rect &bar, bool vertical) {
+    const int side = vertical ? bar.w : bar.h, length = vertical ? bar.h : bar.w;
+    for (int i = side; i < length - side; ++i) {
+        int x = vertical ? bar.x + bar.w / 2 : bar.x + i;
+        int y = vertical ? bar.y + i : bar.y + bar.h / 2;
+        if (f.canvas.at(x, y) == kBlack) return i;
+    }
+    return -1;
+}
+
+// A window with WS_VSCROLL and WS_HSCROLL has its bars inside its frame, along the right and
+// the bottom of a client area made smaller by them, each thumb where its position lies in its
+// range (0 to 100 until the program says), drawn over by none of the window's children.
+TEST(Draw, AWindowsOwnScrollBarsLieInsideItsFrameWithTheirThumbsAtTheirPositions) {
+    Element w;
+    w.handle = 0x300;
+    w.kind = Kind::Overlapped;
+    w.style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    w.title = "Scrolled";
+    w.rect = {40, 30, 320, 240};
+    w.active = true;
+    Element cover = control(0x304, 5, Kind::Rectangle, "", {});
+    cover.du.reset();
+    cover.style = WS_CHILD | 0x4;  // SS_BLACKRECT, over the whole client area and beyond
+    cover.rect = {0, 0, 1000, 1000};
+    w.children.push_back(cover);
+    Scene plain;
+    plain.windows.push_back(w);
+    const Rect inner = *draw(plain).rectOf(0x300, Hit::Client);
+    struct Case {
+        std::optional<ScrollPos> v, h;
+        int vPercent, hPercent;  // where each thumb lies along its travel
+    };
+    const Case cases[] = {
+        {ScrollPos{25, 0, 100}, ScrollPos{100, 0, 100}, 25, 100},
+        {ScrollPos{-5, -10, 10}, ScrollPos{3, 3, 9}, 25, 0},
+        {std::nullopt, ScrollPos{20, 0, 40}, 0, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.vPercent * 1000 + c.hPercent);
+        Scene s = plain;
+        s.windows[0].style |= WS_VSCROLL | WS_HSCROLL;
+        s.windows[0].vscroll = c.v;
+        s.windows[0].hscroll = c.h;
+        Frame f = draw(s);
+        const Rect client = *f.rectOf(0x300, Hit::Client);
+        EXPECT_EQ(client, (Rect{inner.x, inner.y, inner.w - 16, inner.h - 16}));
+        // The bars' outer lines are the frame's and the caption's.
+        const Rect v{client.right(), inner.y - 1, 17, client.h + 2};
+        const Rect h{inner.x - 1, client.bottom(), client.w + 2, 17};
+        for (int y = v.y; y < v.bottom(); ++y)
+            ASSERT_EQ(f.canvas.at(v.x, y), kBlack) << "the vertical bar's left line at " << y;
+        for (int x = h.x; x < h.right(); ++x)
+            ASSERT_EQ(f.canvas.at(x, h.y), kBlack) << "the horizontal bar's top line at " << x;
+        EXPECT_EQ(f.canvas.at(v.x + v.w / 2, v.y + 8), kBlack) << "the up arrow";
+        EXPECT_EQ(f.canvas.at(v.x + v.w / 2, v.bottom() - v.w - 2), sys::kScrollBar) << "the shaft";
+        EXPECT_EQ(thumbAt(f, v, true), v.w + c.vPercent * (v.h - 3 * v.w) / 100);
+        EXPECT_EQ(thumbAt(f, h, false), h.h + c.hPercent * (h.w - 3 * h.h) / 100);
+        EXPECT_EQ(f.canvas.at(client.right() + 8, client.bottom() + 8), sys::kButtonFace);
+        EXPECT_EQ(f.canvas.at(client.right() - 1, client.bottom() - 1), kBlack);
+    }
+}
+
 TEST(Draw, ActiveAndInactiveCaptionsHaveWindows30sDefaultColours) {
     Scene s;
     for (int i = 0; i < 2; ++i) {
