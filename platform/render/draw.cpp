@@ -86,17 +86,23 @@ BoxLayout layoutMessageBox(const Element &w) {
     return b;
 }
 
-// A dialog's font: the system font unless its template names another, which is drawn in the
-// dialog font (8-point Helv).
+bool systemFont(const Element &w) {
+    return w.fontFace.empty() || common::equalsIgnoreCase(w.fontFace, "System");
+}
+
+// A dialog's font for its text: the system font unless its template names another; that one
+// as an installed bitmap font has it, else 8-point Helv.
 const Font &dialogFont(const Element &w) {
-    return common::equalsIgnoreCase(w.fontFace, "System") || w.fontFace.empty() ? *fonts().system
-                                                                                : *fonts().dialog;
+    if (systemFont(w)) return *fonts().system;
+    const Font *named = Fonts::named(w.fontFace, w.fontPoints);
+    return named ? *named : *fonts().dialog;
 }
 
 // The base units a dialog was laid out with, so that its controls lie where the session has
-// them; by its font's, for a dialog that does not say.
+// them; for a dialog that does not say, the system font's or 8-point Helv's.
 BaseUnits dialogUnits(const Element &w) {
-    return w.baseUnits ? *w.baseUnits : dialogFont(w).baseUnits();
+    if (w.baseUnits) return *w.baseUnits;
+    return (systemFont(w) ? *fonts().system : *fonts().dialog).baseUnits();
 }
 
 // A window's own bars take their room from its client area: a bar is kScrollBarSize across,

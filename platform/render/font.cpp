@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <stdexcept>
+
+#include "text_helpers.h"
 
 namespace render {
 
@@ -147,12 +150,17 @@ namespace {
 // The rows of the VGA system font's cell.
 constexpr int kSystemCell = 16;
 
-std::unique_ptr<Font> loadHelvetica(const char *weight, int pixels, const char *what,
-                                    int cellHeight = 0) {
+std::vector<std::string> fontDirs() {
     std::vector<std::string> dirs;
     if (const char *d = std::getenv("RELAY_FONT_DIR"); d && *d) dirs.push_back(d);
     dirs.push_back("/usr/share/fonts/X11/75dpi");
     dirs.push_back("/usr/share/fonts/X11/100dpi");
+    return dirs;
+}
+
+std::unique_ptr<Font> loadHelvetica(const char *weight, int pixels, const char *what,
+                                    int cellHeight = 0) {
+    std::vector<std::string> dirs = fontDirs();
     std::string path = findBitmapFont(dirs, "helv", weight, pixels);
     if (path.empty()) {
         std::string where;
@@ -186,6 +194,27 @@ const Font &Fonts::signs() {
     static std::unique_ptr<Font> font;
     std::call_once(once, [] { font = loadHelvetica("B", 25, "message box signs"); });
     return *font;
+}
+
+const Font *Fonts::named(std::string_view face, int points) {
+    static constexpr std::pair<std::string_view, const char *> families[] = {
+        {"Courier", "cour"}, {"Tms Rmn", "tim"}, {"Helv", "helv"}};
+    const char *family = nullptr;
+    for (auto &[name, x11] : families)
+        if (common::equalsIgnoreCase(face, name)) family = x11;
+    if (!family || points <= 0) return nullptr;
+    const Fonts &base = get();
+    std::string path =
+        findBitmapFont(fontDirs(), family, "R", static_cast<int>(std::lround(points * 96 / 72.0)));
+    if (path.empty()) return nullptr;
+    if (path == base.dialog->path()) return base.dialog.get();
+    // Loaded once each, as dialogs name them; kept for the program's life.
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<Font>> loaded;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<Font> &font = loaded[path];
+    if (!font) font = std::make_unique<Font>(path);
+    return font.get();
 }
 
 }  // namespace render

@@ -69,6 +69,10 @@ struct Fonts {
     static const Fonts &get();
     // Bold and large: the signs drawn on message box icons.
     static const Font &signs();
+    // The font a dialog's template names, for its text: of the family standing in for the face
+    // (Courier, Tms Rmn, Helv), the size nearest `points` on a 96 dpi display; 8-point Helv is
+    // `dialog`. nullptr for another face, or a family that is not installed.
+    static const Font *named(std::string_view face, int points);
 };
 
 // The font file of the X11 bitmap font family `family` ("helv") in weight `weight` ("R", "B")

@@ -372,6 +372,49 @@ TEST(Draw, AStaticTextsPixelsAreTheFontsRenderingOfIt) {
     }
 }
 
+// A dialog whose template names another face or size has its text drawn in the installed bitmap
+// font of that family nearest the size on a 96 dpi display (points * 4/3 pixels), its controls
+// still where the library's base units put them; a face with no stand-in is drawn in 8-point Helv.
+TEST(Draw, ADialogsTextIsDrawnInTheFontItsTemplateNames) {
+    struct Case {
+        std::string face;
+        int points;
+        std::string file;  // the X11 font drawn with
+        BaseUnits base;    // the library's, for the face
+    };
+    const Case cases[] = {
+        {"Courier", 10, "courR12", {8, 13}},  {"Tms Rmn", 12, "timR14", {7, 19}},
+        {"helv", 14, "helvR18", {9, 23}},     {"Helv", 8, "helvR10", {6, 13}},
+        {"Nonesuch", 10, "helvR10", {7, 16}},
+    };
+    const std::string text = "Wide and iii narrow";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.face + " " + std::to_string(c.points));
+        Element d = optionsDialog();
+        d.fontFace = c.face;
+        d.fontPoints = c.points;
+        d.baseUnits = c.base;
+        d.children = {control(0x3000, -1, Kind::Text, text, {4, 20, 184, 30})};
+        Scene s;
+        s.windows.push_back(d);
+        Frame f = draw(s);
+        auto client = f.rectOf(d.handle, Hit::Client);
+        auto r = f.rectOf(0x3000, Hit::Control);
+        ASSERT_TRUE(client && r);
+        EXPECT_EQ(*r, (Rect{client->x + 4 * c.base.x / 4, client->y + 20 * c.base.y / 8,
+                            184 * c.base.x / 4, 30 * c.base.y / 8}));
+        const Font *named = Fonts::named(c.face, c.points);
+        const std::string &path = named ? named->path() : Fonts::get().dialog->path();
+        EXPECT_EQ(fs::path(path).filename().string().substr(0, c.file.size()), c.file) << path;
+        FreeTypeFont ft(path);
+        std::set<std::pair<int, int>> got;
+        for (int y = r->y; y < r->bottom(); ++y)
+            for (int x = r->x; x < r->right(); ++x)
+                if (f.canvas.at(x, y) == sys::kWindowText) got.insert({x, y});
+        EXPECT_EQ(got, ft.pixels(text, r->x, r->y));
+    }
+}
+
 TEST(Draw, MessageBoxSignsDifferAndItsButtonsCanBeFound) {
     std::set<std::vector<uint8_t>> signs;
     for (StockIcon sign :
