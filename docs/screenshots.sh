@@ -2,6 +2,7 @@
 # Makes the README's pictures with `win shot`, from a build in build/:
 #   docs/options.png   RELAYHUB's Options dialog over the desktop
 #   docs/progman.png   Program Manager after RELAYHUB installed itself in it
+#   docs/notepad.png   Notepad started from the DOS prompt with RELAYCMD, showing the README
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export PATH="$PWD/build/bin:$PATH"
@@ -25,3 +26,8 @@ win wait --for "RelayHub Options"
 win click "RelayHub Options" "&Install RelayHub in Program Manager"
 win wait
 win shot docs/progman.png
+
+# From the DOS prompt, whose C: is this directory.
+win dos -c "relaycmd notepad README.md" >/dev/null
+win wait --for "Notepad - README.MD"
+win shot docs/notepad.png
