@@ -114,7 +114,8 @@ HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std
     dosMachine_ = true;
     // A DOS machine started from a shell joins the session's processor (its tasks have it
     // from their start). It keeps it to the end: giving it back as the process ends costs a
-    // call and gains nothing, as the exit does not move the process off the processor.
+    // call and gains nothing, as the exit does not move the process off the processor. The
+    // session has mostly given it already, and then the call changes nothing.
     if (hello_.cpu >= 0) {
         cpu_set_t set;
         CPU_ZERO(&set);
