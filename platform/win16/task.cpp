@@ -26,11 +26,9 @@ extern "C" char _end[];
 
 namespace w16 {
 
-// Never destroyed: the end of the process closes the connection and unmaps the global heap,
-// so its exit does not first hang up on the session, which would run on the same processor.
 Task &Task::get() {
-    static Task *t = new Task;
-    return *t;
+    static Task t;
+    return t;
 }
 
 Task::Task() : exePath_(common::ownExecutablePath()) {}
@@ -113,14 +111,15 @@ HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std
     if (!connectAndGreet(dir, h, error)) return 0;
     dosMachine_ = true;
     // A DOS machine started from a shell joins the session's processor (its tasks have it
-    // from their start). It keeps it to the end: giving it back as the process ends costs a
-    // call and gains nothing, as the exit does not move the process off the processor. The
-    // session has mostly given it already, and then the call changes nothing.
-    if (hello_.cpu >= 0) {
+    // from their start), and leaves it again when its program ends: the session handles the
+    // machine's hang-up on that processor, and the end of the program need not wait for it.
+    static cpu_set_t before;
+    if (hello_.cpu >= 0 && sched_getaffinity(0, sizeof before, &before) == 0) {
         cpu_set_t set;
         CPU_ZERO(&set);
         CPU_SET(hello_.cpu, &set);
-        sched_setaffinity(0, sizeof set, &set);
+        if (sched_setaffinity(0, sizeof set, &set) == 0)
+            std::atexit([] { sched_setaffinity(0, sizeof before, &before); });
     }
     return hello_.hwnd;
 }
