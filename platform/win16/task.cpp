@@ -108,17 +108,23 @@ HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std
     h.pid = static_cast<uint32_t>(getpid());
     h.exePath = exePath_;
     h.module = programName;
-    if (!connectAndGreet(dir, h, error)) return 0;
-    dosMachine_ = true;
     // A DOS machine started from a shell joins the session's processor (its tasks have it
     // from their start), and leaves it again when its program ends: the session handles the
     // machine's hang-up on that processor, and the end of the program need not wait for it.
+    // The session mostly gives it the processor as it answers the hello.
     static cpu_set_t before;
-    if (hello_.cpu >= 0 && sched_getaffinity(0, sizeof before, &before) == 0) {
-        cpu_set_t set;
+    bool known = sched_getaffinity(0, sizeof before, &before) == 0;
+    if (!connectAndGreet(dir, h, error)) {
+        if (known) sched_setaffinity(0, sizeof before, &before);
+        return 0;
+    }
+    dosMachine_ = true;
+    if (hello_.cpu >= 0 && known) {
+        cpu_set_t set, now;
         CPU_ZERO(&set);
         CPU_SET(hello_.cpu, &set);
-        if (sched_setaffinity(0, sizeof set, &set) == 0)
+        bool given = sched_getaffinity(0, sizeof now, &now) == 0 && CPU_EQUAL(&now, &set);
+        if (given || sched_setaffinity(0, sizeof set, &set) == 0)
             std::atexit([] { sched_setaffinity(0, sizeof before, &before); });
     }
     return hello_.hwnd;
