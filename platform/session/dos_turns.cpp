@@ -8,6 +8,17 @@ bool DosTurns::turnAllows(uint32_t machine, Clock::time_point now) const {
     return holder_ == 0 || holder_ == machine || now - lastActive_ >= kTimeSlice;
 }
 
+void DosTurns::noteTasks(bool taskRuns, Clock::time_point now) {
+    if (taskRuns && !tasksRun_) tasksSince_ = now;
+    tasksRun_ = taskRuns;
+}
+
+DosTurns::Clock::time_point DosTurns::boundOfFront() const {
+    Clock::time_point from = kept_.front().came;
+    if (tasksRun_) from = std::max(from, tasksSince_);
+    return from + kTaskBound;
+}
+
 void DosTurns::serve(uint32_t machine, Clock::time_point now) {
     if (holder_ != machine) holderWasBusy_ = false;
     holder_ = machine;
@@ -16,6 +27,7 @@ void DosTurns::serve(uint32_t machine, Clock::time_point now) {
 
 bool DosTurns::admit(uint32_t machine, std::span<const uint8_t> packet, bool taskRuns,
                      Clock::time_point now) {
+    noteTasks(taskRuns, now);
     // The machine with the turn goes on; any other waits behind the calls kept before its own.
     if (!taskRuns && turnAllows(machine, now) && (holder_ == machine || kept_.empty())) {
         serve(machine, now);
@@ -32,9 +44,10 @@ std::optional<DosTurns::Call> DosTurns::next(bool taskRuns, Clock::time_point no
         serve(c.machine, now);
         return c;
     };
+    noteTasks(taskRuns, now);
     if (kept_.empty()) return std::nullopt;
     // The oldest call has waited long enough, whoever runs.
-    if (now - kept_.front().came >= kTaskBound) return take(kept_.begin());
+    if (now >= boundOfFront()) return take(kept_.begin());
     if (taskRuns) return std::nullopt;
     auto own = std::find_if(kept_.begin(), kept_.end(),
                             [&](const Call &c) { return c.machine == holder_; });
@@ -60,7 +73,7 @@ void DosTurns::gone(uint32_t machine) {
 
 std::optional<DosTurns::Clock::time_point> DosTurns::wakeAt(Clock::time_point now) const {
     if (kept_.empty()) return std::nullopt;
-    Clock::time_point at = kept_.front().came + kTaskBound;
+    Clock::time_point at = boundOfFront();
     // A turn that ends later; one that has ended waits only for the Windows tasks, and a task
     // that stops running tells the session so.
     if (holder_ && lastActive_ + kTimeSlice > now) at = std::min(at, lastActive_ + kTimeSlice);

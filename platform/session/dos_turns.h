@@ -21,7 +21,9 @@ namespace session {
 class DosTurns {
   public:
     using Clock = std::chrono::steady_clock;
-    // How long a call waits for the Windows tasks at most. Longer than PeekMessage's yield: a
+    // How long a call waits for the Windows tasks at most, counted from when they began to run
+    // (a call that waited its turn behind other DOS machines before still waits for a task that
+    // has just started: its handling must not be interleaved). Longer than PeekMessage's yield: a
     // program that handles a DOS box's request (starting a program, writing the reply) must not
     // be interleaved by another box's call on a loaded machine, and a DOS box that waits a
     // second for a busy Windows is what Windows 3.0 gave (without any bound).
@@ -54,12 +56,18 @@ class DosTurns {
 
   private:
     bool turnAllows(uint32_t machine, Clock::time_point now) const;
+    // Notes whether Windows tasks run, and since when they have run without a break.
+    void noteTasks(bool taskRuns, Clock::time_point now);
+    // When the front call's wait for the Windows tasks is over.
+    Clock::time_point boundOfFront() const;
     void serve(uint32_t machine, Clock::time_point now);
 
     std::deque<Call> kept_;
     uint32_t holder_ = 0;
     bool holderWasBusy_ = false;
     Clock::time_point lastActive_;
+    bool tasksRun_ = false;
+    Clock::time_point tasksSince_;
 };
 
 }  // namespace session

@@ -34,6 +34,19 @@ TEST(DosTurns, ACallWaitsWhileAWindowsTaskRunsUpToItsBound) {
     EXPECT_TRUE(t.empty());
 }
 
+TEST(DosTurns, ACallThatWaitedItsTurnStillWaitsForATaskThatHasJustStarted) {
+    DosTurns t;
+    EXPECT_TRUE(t.admit(kA, kPacket, false, at(0ms)));
+    EXPECT_FALSE(t.admit(kB, kPacket, false, at(1ms)));  // A has the turn and goes on calling
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(DosTurns::kTaskBound);
+    t.holderBusy(true, at(bound + 500ms));
+    // A Windows task starts to run (one handling A's close, say) long after B's call came.
+    EXPECT_EQ(nextMachine(t, true, bound + 500ms), 0u);
+    EXPECT_EQ(nextMachine(t, true, 2 * bound + 499ms), 0u);
+    EXPECT_EQ(t.wakeAt(at(2 * bound + 499ms)), at(2 * bound + 500ms));
+    EXPECT_EQ(nextMachine(t, true, 2 * bound + 500ms), kB);
+}
+
 TEST(DosTurns, TheMachineWithTheTurnGoesOnTheOthersWaitInOrder) {
     DosTurns t;
     EXPECT_TRUE(t.admit(kA, kPacket, false, at(0ms)));
