@@ -26,9 +26,12 @@ extern "C" char _end[];
 
 namespace w16 {
 
+// Never destroyed: the end of the process closes the connection and unmaps the global heap, so
+// that its exit does not first hang up on the session, whose handling of it would run on the
+// processor the exiting process is on.
 Task &Task::get() {
-    static Task t;
-    return t;
+    static Task *t = new Task;
+    return *t;
 }
 
 Task::Task() : exePath_(common::ownExecutablePath()) {}
@@ -109,23 +112,22 @@ HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std
     h.exePath = exePath_;
     h.module = programName;
     // A DOS machine started from a shell joins the session's processor (its tasks have it
-    // from their start), and leaves it again when its program ends: the session handles the
-    // machine's hang-up on that processor, and the end of the program need not wait for it.
-    // The session mostly gives it the processor as it answers the hello.
-    static cpu_set_t before;
+    // from their start); the session mostly gives it the processor as it answers the hello. It
+    // keeps it to its end: giving it back as the process ends costs a call and gains nothing,
+    // as a running process is not moved off its processor. A join that fails gives it back.
+    cpu_set_t before;
     bool known = sched_getaffinity(0, sizeof before, &before) == 0;
     if (!connectAndGreet(dir, h, error)) {
         if (known) sched_setaffinity(0, sizeof before, &before);
         return 0;
     }
     dosMachine_ = true;
-    if (hello_.cpu >= 0 && known) {
+    if (hello_.cpu >= 0) {
         cpu_set_t set, now;
         CPU_ZERO(&set);
         CPU_SET(hello_.cpu, &set);
-        bool given = sched_getaffinity(0, sizeof now, &now) == 0 && CPU_EQUAL(&now, &set);
-        if (given || sched_setaffinity(0, sizeof set, &set) == 0)
-            std::atexit([] { sched_setaffinity(0, sizeof before, &before); });
+        if (sched_getaffinity(0, sizeof now, &now) != 0 || !CPU_EQUAL(&now, &set))
+            sched_setaffinity(0, sizeof set, &set);
     }
     return hello_.hwnd;
 }
