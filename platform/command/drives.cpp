@@ -74,12 +74,12 @@ std::optional<DosPath> Drives::parse(std::string_view text, std::string *error) 
         path.drive = upper(text.substr(0, 1))[0];
         text.remove_prefix(2);
         if (!drives_.count(path.drive)) {
-            *error = "Invalid drive specification";
+            *error = kInvalidDrive;
             return std::nullopt;
         }
     }
     if (!drives_.count(path.drive)) {
-        *error = "Invalid drive specification";
+        *error = kInvalidDrive;
         return std::nullopt;
     }
     if (text.empty() || text[0] != '\\') path.parts = drives_.at(path.drive).cwd.parts;
@@ -108,7 +108,7 @@ std::optional<DosPath> Drives::parse(std::string_view text, std::string *error) 
 std::optional<HostPath> Drives::locate(const DosPath &path, std::string *error) const {
     auto drive = drives_.find(path.drive);
     if (drive == drives_.end()) {
-        *error = "Invalid drive specification";
+        *error = kInvalidDrive;
         return std::nullopt;
     }
     HostPath found;

@@ -11,6 +11,9 @@
 
 namespace command {
 
+// What the prompt says of a drive letter it has no drive for.
+inline constexpr const char *kInvalidDrive = "Invalid drive";
+
 // A path on a drive, its parts in capitals, with no "." or "..".
 struct DosPath {
     char drive = 'C';

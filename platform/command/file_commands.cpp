@@ -114,7 +114,7 @@ int cdCommand(Interpreter &in, std::string_view tail) {
     std::string arg = upper(args[0]);
     if (arg.size() == 2 && arg[1] == ':') {
         if (!drives.has(arg[0])) {
-            in.console().line("Invalid drive specification");
+            in.console().line(kInvalidDrive);
             return 1;
         }
         in.console().line(drives.currentDir(arg[0]).text());

@@ -97,7 +97,7 @@ int volCommand(Interpreter &in, std::string_view tail) {
     if (!words.empty()) {
         std::string w = upper(words[0]);
         if (w.size() != 2 || w[1] != ':' || !in.drives().has(w[0])) {
-            in.console().line("Invalid drive specification");
+            in.console().line(kInvalidDrive);
             return 1;
         }
         drive = w[0];

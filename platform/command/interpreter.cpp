@@ -269,7 +269,7 @@ int Interpreter::runCommand(std::string_view text) {
     // "A:" alone selects a drive.
     if (name.size() == 2 && name[1] == ':' && trim(inv.tail).empty()) {
         if (!drives_.select(name[0])) {
-            console_.line("Invalid drive specification");
+            console_.line(kInvalidDrive);
             return status_ = 1;
         }
         return status_ = errorLevel_;

@@ -64,7 +64,7 @@ TEST_F(Interpreter, InternalCommandsSayWhatDosSays) {
         {"cd sub\ncd\ncd..\ncd\ncd \\sub\ncd d:\nD:\ncd\ncd c:\n",
          "C:\\SUB\r\nC:\\\r\nD:\\\r\nD:\\\r\nC:\\SUB\r\n", 0},
         {"cd nosuch", "Invalid directory\r\n", 1},
-        {"q:", "Invalid drive specification\r\n", 1},
+        {"q:", "Invalid drive\r\n", 1},
         {"type readme.txt", "line one\nline two\n", 0},  // the file's bytes as they are
         {"TYPE C:\\README.TXT", "line one\nline two\n", 0},
         {"type nosuch.txt", "File not found\r\n", 1},

@@ -99,7 +99,7 @@ TEST_F(HostDir, DosPathsAreReadAgainstTheDrivesAndFoundThroughDosNames) {
     EXPECT_FALSE(drives.resolve("inner\\file.txt\\x", &error));
     EXPECT_EQ(error, "Path not found");
     EXPECT_FALSE(drives.resolve("q:\\x", &error));
-    EXPECT_EQ(error, "Invalid drive specification");
+    EXPECT_EQ(error, "Invalid drive");
 }
 
 TEST_F(HostDir, BatchLinesEndAtLfOrCrLfAndAtCtrlZ) {
