@@ -102,17 +102,17 @@ bool Interpreter::interrupted() const {
 }
 
 std::string Interpreter::prompt() const {
-    std::string spec = getEnv("PROMPT").value_or("$N$G");
+    std::string format = getEnv("PROMPT").value_or("$N$G");
     std::string out;
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     ::localtime_r(&now, &tm);
-    for (std::size_t i = 0; i < spec.size(); ++i) {
-        if (spec[i] != '$' || i + 1 >= spec.size()) {
-            if (spec[i] != '$') out += spec[i];
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '$' || i + 1 >= format.size()) {
+            if (format[i] != '$') out += format[i];
             continue;
         }
-        char code = upper(spec.substr(++i, 1))[0];
+        char code = upper(format.substr(++i, 1))[0];
         char buf[32];
         switch (code) {
         case 'P': out += drives_.currentDir().text(); break;

@@ -12,7 +12,7 @@
 namespace session {
 
 struct Launcher::Child {
-    LaunchSpec spec;
+    LaunchPlan plan;
     std::vector<char *> argv, envp;
     const char *path = nullptr, *cwd = nullptr;
     void *stack = nullptr;  // mapped by the launcher, which keeps a few for the next children
@@ -64,12 +64,12 @@ const KernelSigaction kDefaultAction{};  // SIG_DFL
 [[gnu::no_sanitize("address", "undefined")]] int childMain(void *arg) {
     const auto &c = *static_cast<const Launcher::Child *>(arg);
     sys(SYS_setpgid, 0, 0);
-    if (c.spec.cpus) sys(SYS_sched_setaffinity, 0, sizeof(cpu_set_t), long(c.spec.cpus));
+    if (c.plan.cpus) sys(SYS_sched_setaffinity, 0, sizeof(cpu_set_t), long(c.plan.cpus));
     sys(SYS_rt_sigaction, SIGPIPE, long(&kDefaultAction), 0, sizeof kDefaultAction.mask);
-    if (c.spec.in >= 0) sys(SYS_dup2, c.spec.in, 0);
-    if (c.spec.out >= 0) {
-        sys(SYS_dup2, c.spec.out, 1);
-        sys(SYS_dup2, c.spec.out, 2);
+    if (c.plan.in >= 0) sys(SYS_dup2, c.plan.in, 0);
+    if (c.plan.out >= 0) {
+        sys(SYS_dup2, c.plan.out, 1);
+        sys(SYS_dup2, c.plan.out, 2);
     }
     if (sys(SYS_chdir, long(c.cwd)) == 0)
         sys(SYS_execve, long(c.path), long(c.argv.data()), long(c.envp.data()));
@@ -79,12 +79,12 @@ const KernelSigaction kDefaultAction{};  // SIG_DFL
 #else
 [[noreturn]] void vforkChild(const Launcher::Child &c) {
     setpgid(0, 0);
-    if (c.spec.cpus) sched_setaffinity(0, sizeof *c.spec.cpus, c.spec.cpus);
+    if (c.plan.cpus) sched_setaffinity(0, sizeof *c.plan.cpus, c.plan.cpus);
     signal(SIGPIPE, SIG_DFL);
-    if (c.spec.in >= 0) dup2(c.spec.in, 0);
-    if (c.spec.out >= 0) {
-        dup2(c.spec.out, 1);
-        dup2(c.spec.out, 2);
+    if (c.plan.in >= 0) dup2(c.plan.in, 0);
+    if (c.plan.out >= 0) {
+        dup2(c.plan.out, 1);
+        dup2(c.plan.out, 2);
     }
     if (chdir(c.cwd) == 0) execve(c.path, c.argv.data(), c.envp.data());
     _exit(127);
@@ -98,14 +98,14 @@ Launcher::~Launcher() {
     settle();
 }
 
-pid_t Launcher::start(LaunchSpec spec, std::string *failed) {
+pid_t Launcher::start(LaunchPlan plan, std::string *failed) {
     forgetSettled();
     auto c = std::make_unique<Child>();
-    c->spec = std::move(spec);
-    c->argv = pointers(c->spec.args);
-    c->envp = pointers(c->spec.env);
-    c->path = c->spec.path.c_str();
-    c->cwd = c->spec.cwd.c_str();
+    c->plan = std::move(plan);
+    c->argv = pointers(c->plan.args);
+    c->envp = pointers(c->plan.env);
+    c->path = c->plan.path.c_str();
+    c->cwd = c->plan.cwd.c_str();
 #if defined(__x86_64__)
     c->stack = takeStack();
     if (!c->stack) {
@@ -117,8 +117,8 @@ pid_t Launcher::start(LaunchSpec spec, std::string *failed) {
     // does not take the session's processor from the task that waits for the session: the
     // session holds the child's set for the moment of the clone.
     cpu_set_t own;
-    bool moved = c->spec.cpus && sched_getaffinity(0, sizeof own, &own) == 0 &&
-                 sched_setaffinity(0, sizeof *c->spec.cpus, c->spec.cpus) == 0;
+    bool moved = c->plan.cpus && sched_getaffinity(0, sizeof own, &own) == 0 &&
+                 sched_setaffinity(0, sizeof *c->plan.cpus, c->plan.cpus) == 0;
     pid_t pid = clone(childMain, top, CLONE_VM | CLONE_CHILD_CLEARTID | SIGCHLD, c.get(), nullptr,
                       nullptr, &c->inMemory);
     int cloneErrno = errno;

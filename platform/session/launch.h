@@ -14,7 +14,7 @@
 
 namespace session {
 
-struct LaunchSpec {
+struct LaunchPlan {
     std::string path;
     std::vector<std::string> args, env;
     std::string cwd;
@@ -29,8 +29,8 @@ class Launcher {
     ~Launcher();
 
     // Starts the program: its pid, or -1 with what failed in *failed. The descriptors of the
-    // spec may be closed as soon as it returns.
-    pid_t start(LaunchSpec spec, std::string *failed);
+    // plan may be closed as soon as it returns.
+    pid_t start(LaunchPlan plan, std::string *failed);
     // Waits until every child started has left the session's memory (exec'd or ended).
     void settle();
 

@@ -120,12 +120,12 @@ pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> ar
     std::string out = opts_.dir + "/programs.out";
     common::UniqueFd in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     common::UniqueFd outFd(::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-    LaunchSpec spec{path, std::move(args), programEnvironment(opts_.dir, token), opts_.currentDir,
+    LaunchPlan plan{path, std::move(args), programEnvironment(opts_.dir, token), opts_.currentDir,
                     in ? in.get() : -1, outFd ? outFd.get() : -1,
                     // A program that is not a Windows program is no part of the session's
                     // machine: it gets every processor that the session had before it kept one.
                     hostOnly && cpu_ >= 0 ? &allCpus_ : nullptr};
-    return launcher_.start(std::move(spec), failed);
+    return launcher_.start(std::move(plan), failed);
 }
 
 void ProgramStarter::addPending(PendingStart p) {
