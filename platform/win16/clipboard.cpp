@@ -40,6 +40,20 @@ void changedBy(bool knownBefore, uint64_t before, Change change) {
     held.at = Task::get().traffic();
 }
 
+// Sets the format's data with the request `set`: the handle the session gave it, or 0.
+template <class Set> HANDLE setData(WORD format, const Set &set) {
+    bool was = known();
+    uint64_t before = Task::get().traffic();
+    auto r = Task::get().call(set);
+    HANDLE h = r ? r->h : 0;
+    if (!h) {
+        held.valid = false;
+        return 0;
+    }
+    changedBy(was, before, [&](std::map<WORD, HANDLE> &data) { data[format] = h; });
+    return h;
+}
+
 }  // namespace
 
 BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
@@ -76,17 +90,10 @@ BOOL FAR PASCAL EmptyClipboard(void) {
     return TRUE;
 }
 
+
+
 HANDLE FAR PASCAL SetClipboardData(WORD format, HANDLE hMem) {
-    bool was = known();
-    uint64_t before = Task::get().traffic();
-    auto r = Task::get().call(wire::SetClipboardData{format, hMem});
-    HANDLE h = r ? r->h : 0;
-    if (!h) {
-        held.valid = false;
-        return 0;
-    }
-    changedBy(was, before, [&](std::map<WORD, HANDLE> &data) { data[format] = h; });
-    return h;
+    return setData(format, wire::SetClipboardData{format, hMem});
 }
 
 HANDLE FAR PASCAL GetClipboardData(WORD format) {
@@ -101,17 +108,8 @@ HANDLE FAR PASCAL GetClipboardData(WORD format) {
 namespace w16 {
 
 HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes) {
-    bool was = known();
-    uint64_t before = Task::get().traffic();
-    auto r = Task::get().call(
-        wire::SetClipboardBytes{format, std::vector<uint8_t>(bytes.begin(), bytes.end())});
-    HANDLE h = r ? r->h : 0;
-    if (!h) {
-        held.valid = false;
-        return 0;
-    }
-    changedBy(was, before, [&](std::map<WORD, HANDLE> &data) { data[format] = h; });
-    return h;
+    return setData(format,
+                   wire::SetClipboardBytes{format, std::vector<uint8_t>(bytes.begin(), bytes.end())});
 }
 
 }  // namespace w16
