@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "profile.h"
 
@@ -183,7 +184,9 @@ void Server::dropSilentClients() {
 }
 
 void Server::readClient(Client &c, uint32_t events) {
-    static std::vector<uint8_t> buf(wire::kMaxPacket + 1);
+    // Not zero-filled: only the pages that a request's bytes land in become resident, so the
+    // session does not hold a whole largest packet's worth of memory for small requests.
+    static const auto buf = std::make_unique_for_overwrite<uint8_t[]>(wire::kMaxPacket + 1);
     if (!c.reading) {
         // Its requests wait in its socket until it has read its replies; a hang-up is seen now.
         if (events & (EPOLLHUP | EPOLLERR)) c.dead = true;
@@ -197,7 +200,7 @@ void Server::readClient(Client &c, uint32_t events) {
             watchClient(c);
             return;
         }
-        ssize_t n = ::recv(c.fd.get(), buf.data(), buf.size(), MSG_DONTWAIT);
+        ssize_t n = ::recv(c.fd.get(), buf.get(), wire::kMaxPacket + 1, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) {
@@ -208,7 +211,7 @@ void Server::readClient(Client &c, uint32_t events) {
             refuse(c, 0, "a request larger than " + std::to_string(wire::kMaxPacket) + " bytes");
             continue;
         }
-        handlePacket(c, std::span<const uint8_t>(buf.data(), static_cast<size_t>(n)));
+        handlePacket(c, std::span<const uint8_t>(buf.get(), static_cast<size_t>(n)));
     }
 }
 
