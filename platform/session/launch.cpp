@@ -63,14 +63,17 @@ const KernelSigaction kDefaultAction{};  // SIG_DFL
 // What a started program's process sets up before its exec, all computed before the clone.
 [[gnu::no_sanitize("address", "undefined")]] int childMain(void *arg) {
     const auto &c = *static_cast<const Launcher::Child *>(arg);
+    constexpr long kSetSize = sizeof(cpu_set_t);
+    if (c.plan.startCpus) sys(SYS_sched_setaffinity, 0, kSetSize, long(c.plan.startCpus));
     sys(SYS_setpgid, 0, 0);
-    if (c.plan.cpus) sys(SYS_sched_setaffinity, 0, sizeof(cpu_set_t), long(c.plan.cpus));
     sys(SYS_rt_sigaction, SIGPIPE, long(&kDefaultAction), 0, sizeof kDefaultAction.mask);
     if (c.plan.in >= 0) sys(SYS_dup2, c.plan.in, 0);
     if (c.plan.out >= 0) {
         sys(SYS_dup2, c.plan.out, 1);
         sys(SYS_dup2, c.plan.out, 2);
     }
+    // The program's own processors: widening the set does not move a running process.
+    if (c.plan.cpus) sys(SYS_sched_setaffinity, 0, kSetSize, long(c.plan.cpus));
     if (sys(SYS_chdir, long(c.cwd)) == 0)
         sys(SYS_execve, long(c.path), long(c.argv.data()), long(c.envp.data()));
     sys(SYS_exit_group, 127);
@@ -113,22 +116,16 @@ pid_t Launcher::start(LaunchPlan plan, std::string *failed) {
         return -1;
     }
     char *top = static_cast<char *>(c->stack) + Child::kStackSize;
-    // A child with processors of its own is placed on one of them from its start, so that it
-    // does not take the session's processor from the task that waits for the session: the
-    // session holds the child's set for the moment of the clone.
-    cpu_set_t own;
-    bool moved = c->plan.cpus && sched_getaffinity(0, sizeof own, &own) == 0 &&
-                 sched_setaffinity(0, sizeof *c->plan.cpus, c->plan.cpus) == 0;
     pid_t pid = clone(childMain, top, CLONE_VM | CLONE_CHILD_CLEARTID | SIGCHLD, c.get(), nullptr,
                       nullptr, &c->inMemory);
-    int cloneErrno = errno;
-    if (moved) sched_setaffinity(0, sizeof own, &own);
-    errno = cloneErrno;
     if (pid < 0) {
         *failed = std::string("clone: ") + std::strerror(errno);
         giveStack(c->stack);
         return -1;
     }
+    // The child inherits the session's processor. Moved while it waits for its first turn there,
+    // it never runs on it; its own move covers a child that ran before this.
+    if (c->plan.startCpus) sched_setaffinity(pid, sizeof *c->plan.startCpus, c->plan.startCpus);
     children_.push_back(std::move(c));
 #else
     pid_t pid = vfork();

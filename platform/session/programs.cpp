@@ -56,6 +56,8 @@ ProgramStarter::ProgramStarter(const Options &opts, Log &log, RunningTasks tasks
 void ProgramStarter::keepCpu(int cpu, const cpu_set_t &all) {
     cpu_ = cpu;
     allCpus_ = all;
+    otherCpus_ = all;
+    CPU_CLR(cpu, &otherCpus_);
 }
 
 uint16_t ProgramStarter::newInstance() {
@@ -124,7 +126,8 @@ pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> ar
                     in ? in.get() : -1, outFd ? outFd.get() : -1,
                     // A program that is not a Windows program is no part of the session's
                     // machine: it gets every processor that the session had before it kept one.
-                    hostOnly && cpu_ >= 0 ? &allCpus_ : nullptr};
+                    hostOnly && cpu_ >= 0 ? &allCpus_ : nullptr,
+                    hostOnly && cpu_ >= 0 && CPU_COUNT(&otherCpus_) ? &otherCpus_ : nullptr};
     return launcher_.start(std::move(plan), failed);
 }
 

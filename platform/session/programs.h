@@ -94,6 +94,7 @@ class ProgramStarter {
     std::function<void(int, bool)> watch_;
     int cpu_ = -1;
     cpu_set_t allCpus_{};
+    cpu_set_t otherCpus_{};  // allCpus_ without the session's
     uint16_t nextInstance_ = 0;
     std::optional<uint16_t> forced_;
     std::vector<PendingStart> pending_;
