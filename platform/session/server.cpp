@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "profile.h"
+#include "rseq_off.h"
 
 namespace session {
 
@@ -303,6 +304,7 @@ int Server::run(int readyFd) {
         return 1;
     }
     signal(SIGPIPE, SIG_IGN);
+    common::leaveRestartableSequences();
     log("session", "started in " + opts_.dir);
     if (ready) {
         char one = 1;

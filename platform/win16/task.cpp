@@ -14,6 +14,7 @@
 
 #include "elf_file.h"
 #include "own_path.h"
+#include "rseq_off.h"
 #include "unique_fd.h"
 
 // A DOS machine links this library too, and has neither resources nor a module descriptor.
@@ -80,6 +81,7 @@ bool Task::connectAndGreet(const std::string &dir, const wire::Hello &hello, std
     }
     heap_ = static_cast<heap::Header *>(p);
     heapDataSize_ = size - heap::dataOffset();
+    common::leaveRestartableSequences();
     conn_.setEventHandler([this](wire::Op op, std::span<const uint8_t> pkt) { onEvent(op, pkt); });
     return true;
 }
