@@ -70,6 +70,7 @@ struct Client {
     uint32_t helloDue = 0;  // session time by which a new connection must have said hello
     bool dead = false;
     bool waitedOnce = false;  // it has waited for a message at least once
+    uint32_t unanswered = 0;  // the request being carried out, when its sender wants no reply
 };
 
 }  // namespace session

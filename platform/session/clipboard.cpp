@@ -13,6 +13,10 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
     out.ok = clip_.open(c.id, r.hwnd);
     if (out.ok)
         for (auto [format, h] : clip_.formats()) out.held.push_back({format, h});
+    // What an empty would send: nothing to a gone owner, nor to a DOS machine's window while the
+    // machine is not inside a call (its next call waits behind the empty).
+    out.quietEmpty = out.ok && (!window(clip_.owner()) || (c.kind == wire::ClientKind::Dos &&
+                                                           clip_.owner() == r.hwnd));
     reply(c, seq, out);
 }
 

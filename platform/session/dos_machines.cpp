@@ -23,6 +23,7 @@ void Server::serveDosCalls() {
 
 void Server::on(Client &c, uint32_t seq, const wire::ReleaseTimeSlice &) {
     if (c.kind != wire::ClientKind::Dos) return refuse(c, seq, "ReleaseTimeSlice from a non-DOS client");
+    dosTurns_.release(c.id);  // it came in its order, behind a call of its own that was kept
     reply(c, seq, wire::Empty{});
 }
 

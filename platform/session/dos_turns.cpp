@@ -29,7 +29,9 @@ bool DosTurns::admit(uint32_t machine, std::span<const uint8_t> packet, bool tas
                      Clock::time_point now) {
     noteTasks(taskRuns, now);
     // The machine with the turn goes on; any other waits behind the calls kept before its own.
-    if (!taskRuns && turnAllows(machine, now) && (holder_ == machine || kept_.empty())) {
+    // A machine's calls keep their order: one that it sent without waiting may still be kept.
+    if (!taskRuns && !keeps(machine) && turnAllows(machine, now) &&
+        (holder_ == machine || kept_.empty())) {
         serve(machine, now);
         return true;
     }
@@ -63,12 +65,19 @@ void DosTurns::holderBusy(bool busy, Clock::time_point now) {
 }
 
 void DosTurns::release(uint32_t machine) {
-    if (holder_ == machine) holder_ = 0;
+    // Not while a call it made before is kept: the release comes in its order, when it is
+    // carried out.
+    if (holder_ == machine && !keeps(machine)) holder_ = 0;
 }
 
 void DosTurns::gone(uint32_t machine) {
     std::erase_if(kept_, [machine](const Call &c) { return c.machine == machine; });
     release(machine);
+}
+
+bool DosTurns::keeps(uint32_t machine) const {
+    return std::any_of(kept_.begin(), kept_.end(),
+                       [machine](const Call &c) { return c.machine == machine; });
 }
 
 std::optional<DosTurns::Clock::time_point> DosTurns::wakeAt(Clock::time_point now) const {

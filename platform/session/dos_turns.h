@@ -46,6 +46,8 @@ class DosTurns {
     void holderBusy(bool busy, Clock::time_point now);
     // The machine released its time slice: the others' calls go first.
     void release(uint32_t machine);
+    // Whether a call of the machine is kept.
+    bool keeps(uint32_t machine) const;
     // The machine has ended: its kept call goes, and so does its turn.
     void gone(uint32_t machine);
 

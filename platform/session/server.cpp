@@ -110,6 +110,7 @@ std::string Server::taskName(const Client &c) const {
 
 void Server::refuse(Client &c, uint32_t seq, const std::string &reason) {
     log("refused", taskName(c) + ": " + reason);
+    if (seq && seq == c.unanswered) return;
     queuePacket(c, wire::encode(wire::Op::Refused, seq, wire::Refusal{reason}));
 }
 
@@ -186,12 +187,15 @@ void Server::dispatch(Client &c, std::span<const uint8_t> pkt) {
     uint32_t seq = h->seq;
     // An exception inside one request (memory that cannot be had) fails that request alone.
     if (changesScreen(op)) screenWatchers_.changed();
+    // A posted request's answer is known to its sender; one that comes later is sent.
+    c.unanswered = (h->flags & wire::kNoReply) ? seq : 0;
     try {
         dispatchOne(c, op, seq, pkt);
     } catch (const std::exception &e) {
         log("fault", taskName(c) + ": request " + std::to_string(h->op) + " failed: " + e.what());
         refuse(c, seq, std::string("the request failed: ") + e.what());
     }
+    c.unanswered = 0;
 }
 
 void Server::dispatchOne(Client &c, wire::Op op, uint32_t seq, std::span<const uint8_t> pkt) {

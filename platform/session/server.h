@@ -54,6 +54,7 @@ class Server {
     Window *window(uint16_t hwnd) { return windows_.get(hwnd); }
     uint16_t existing(uint16_t hwnd) { return window(hwnd) ? hwnd : 0; }
     template <class R> void reply(Client &c, uint32_t seq, const R &r) {
+        if (seq && seq == c.unanswered) return;
         queuePacket(c, wire::encode(wire::Op::Reply, seq, r));
     }
     void replyTo(uint32_t clientId, uint32_t seq, const auto &r) {

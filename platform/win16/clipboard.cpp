@@ -1,12 +1,15 @@
 // The clipboard calls that open, change, read and close it. While this task holds the clipboard
 // open nobody else can change it, so what the open's reply said the clipboard holds, kept up to
-// date by the task's own empties and sets, answers GetClipboardData without asking the session;
-// and a close after no change has a known result and sends no message, so a task sends it
-// without waiting for its reply. What the task knows holds only while it makes no other request
-// and serves no event (either could destroy its window, which ends its hold): then it asks again.
+// date by the task's own empties and sets, answers GetClipboardData without asking the session.
+// A call whose result is known and that sends no message is sent without waiting for its reply:
+// a close after no change, an empty that the open's reply said sends nothing, and a set of a
+// block of the task's own that the clipboard does not hold. What the task knows holds only while
+// it makes no other request and serves no event (either could destroy its window, which ends its
+// hold): then it asks again.
 #include <windows.h>
 
 #include <map>
+#include <type_traits>
 
 #include "task.h"
 
@@ -16,8 +19,9 @@ namespace {
 
 struct Held {
     bool valid = false;
-    bool changed = false;  // an empty or a set since the open: the close notifies the viewers
-    uint64_t at = 0;       // the task's traffic when it was last known
+    bool changed = false;     // an empty or a set since the open: the close notifies the viewers
+    bool quietEmpty = false;  // an empty sends no message
+    uint64_t at = 0;          // the task's traffic when it was last known
     std::map<WORD, HANDLE> data;
 };
 
@@ -40,10 +44,27 @@ void changedBy(bool knownBefore, uint64_t before, Change change) {
     held.at = Task::get().traffic();
 }
 
+// Whether the session puts this block on the clipboard as this format, as it is sure to for
+// a live block of this task's own that the clipboard does not hold.
+bool surelyPut(HANDLE hMem) {
+    Task &t = Task::get();
+    heap::Header *hdr = t.heap();
+    uint32_t i = heap::indexOf(hMem);
+    if (!hdr || i == 0 || i >= heap::kMaxBlocks) return false;
+    const heap::BlockEntry &e = hdr->blocks[i];
+    return e.inUse.load() && !e.clipboard && e.ownerTask == t.hello().taskId;
+}
+
 // Sets the format's data with the request `set`: the handle the session gave it, or 0.
 template <class Set> HANDLE setData(WORD format, const Set &set) {
     bool was = known();
     uint64_t before = Task::get().traffic();
+    if constexpr (std::is_same_v<Set, wire::SetClipboardData>) {
+        if (was && surelyPut(set.hmem) && Task::get().post(set)) {
+            changedBy(was, before, [&](std::map<WORD, HANDLE> &data) { data[format] = set.hmem; });
+            return set.hmem;
+        }
+    }
     auto r = Task::get().call(set);
     HANDLE h = r ? r->h : 0;
     if (!h) {
@@ -64,6 +85,7 @@ BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
     // An event served while the open waited may have made requests of its own after it.
     held.valid = Task::get().traffic() == before + 1;
     held.at = Task::get().traffic();
+    held.quietEmpty = r->quietEmpty;
     for (const wire::ClipHeld &f : r->held) held.data[f.format] = f.hmem;
     return TRUE;
 }
@@ -81,12 +103,22 @@ BOOL FAR PASCAL CloseClipboard(void) {
 BOOL FAR PASCAL EmptyClipboard(void) {
     bool was = known();
     uint64_t before = Task::get().traffic();
+    auto emptied = [](std::map<WORD, HANDLE> &data) {
+        data.clear();
+        // The caller's window owns the clipboard now: a DOS machine's answers for itself, a
+        // task's is sent WM_DESTROYCLIPBOARD by the next empty.
+        held.quietEmpty = Task::get().isDosMachine();
+    };
+    if (was && held.quietEmpty && Task::get().post(wire::EmptyClipboard{})) {
+        changedBy(was, before, emptied);
+        return TRUE;
+    }
     auto r = Task::get().call(wire::EmptyClipboard{});
     if (!r || !r->ok) {
         held.valid = false;
         return FALSE;
     }
-    changedBy(was, before, [](std::map<WORD, HANDLE> &data) { data.clear(); });
+    changedBy(was, before, emptied);
     return TRUE;
 }
 
@@ -106,6 +138,11 @@ HANDLE FAR PASCAL GetClipboardData(WORD format) {
 }
 
 namespace w16 {
+
+void clipboardUnchangedBy(uint64_t before) {
+    if (held.valid && held.at == before && Task::get().traffic() == before + 1)
+        held.at = Task::get().traffic();
+}
 
 HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes) {
     return setData(format,

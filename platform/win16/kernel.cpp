@@ -92,7 +92,9 @@ BOOL FAR PASCAL WritePrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR value, 
 }
 
 HANDLE FAR PASCAL GlobalAlloc(WORD wFlags, DWORD dwBytes) {
+    uint64_t before = Task::get().traffic();
     auto r = Task::get().call(wire::GlobalAlloc{wFlags, dwBytes});
+    w16::clipboardUnchangedBy(before);
     return r ? r->h : 0;
 }
 

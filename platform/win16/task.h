@@ -91,5 +91,9 @@ int copyText(const std::string &s, LPSTR buf, int size);
 // Platform calls that <windows.h> does not have: a DOS machine's set, exactly these bytes as a
 // new block (clipboard.cpp).
 HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes);
+// After a call that changes nothing on the clipboard, made when the task's traffic was
+// `before`: what the task knew of the clipboard it holds open is still true when no event came
+// meanwhile.
+void clipboardUnchangedBy(uint64_t before);
 
 }  // namespace w16

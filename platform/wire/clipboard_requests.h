@@ -16,12 +16,15 @@ struct ClipHeld {
     WIRE_FIELDS(format, hmem)
 };
 // The reply says what the clipboard holds when the open succeeds: while the caller holds it
-// open nobody else can change it, so its GetClipboardData calls need not ask again.
+// open nobody else can change it, so its GetClipboardData calls need not ask again. It also
+// says whether emptying it now sends no message (its owner has no window, or is the caller's
+// own DOS machine's), so that the empty's result is known without waiting for it.
 struct OpenClipboard : HwndRequest {
     struct Reply {
         uint8_t ok = 0;
         std::vector<ClipHeld> held;
-        WIRE_FIELDS(ok, held)
+        uint8_t quietEmpty = 0;
+        WIRE_FIELDS(ok, held, quietEmpty)
     };
 };
 struct CloseClipboard {

@@ -47,11 +47,12 @@ class Connection {
     }
 
     // Sends a request without waiting for its reply, for a request whose result the caller
-    // already knows: the session takes it before anything this link sends later, and the
-    // reply, when it comes, is dropped as a late one. False when the link is broken.
+    // already knows: the session takes it before anything this link sends later and sends no
+    // reply (one that comes all the same is dropped as a late one). False when the link is
+    // broken.
     template <class T>
     bool post(const T &req) {
-        return sendPacket(encode(++seq_, req));
+        return sendPacket(encode(opOf<T>, ++seq_, req, kNoReply));
     }
 
     // Sends a packet that expects no reply (answers to events).

@@ -114,9 +114,11 @@ enum class Op : uint16_t {
 
 struct Header {
     uint16_t op;
-    uint16_t pad;
+    uint16_t flags;
     uint32_t seq;
 };
+// A request whose sender does not wait for its reply (it knows the result): none is sent.
+constexpr uint16_t kNoReply = 1;
 static_assert(sizeof(Header) == 8);
 
 constexpr size_t kMaxPacket = 256 * 1024;
@@ -149,9 +151,9 @@ static_assert(opsAreDistinct(), "two messages have the same op");
 // ---- Packets ----
 
 template <class T>
-std::vector<uint8_t> encode(Op op, uint32_t seq, const T &body) {
+std::vector<uint8_t> encode(Op op, uint32_t seq, const T &body, uint16_t flags = 0) {
     Writer w;
-    Header h{static_cast<uint16_t>(op), 0, seq};
+    Header h{static_cast<uint16_t>(op), flags, seq};
     w.raw(&h, sizeof h);
     w.field(body);
     return std::move(w.buf);

@@ -134,6 +134,35 @@ TEST_F(Access, BadRequestsAreRefusedAndLoggedAndTheSessionGoesOn) {
     EXPECT_EQ(value("P", "bcast"), "1");
 }
 
+// A request its sender does not wait for is carried out and answered with nothing, refused or
+// not: the next packet the sender gets is the reply to its next call.
+TEST_F(Access, APostedRequestGetsNoAnswer) {
+    expectCleanLog_ = false;
+    RawClient raw;
+    raw.open(dir_);
+    auto h = raw.conn.call(wire::GlobalAlloc{0, 16});
+    ASSERT_TRUE(h && h->h);
+    ASSERT_TRUE(raw.conn.sendPacket(wire::encode(wire::Op::GlobalFree, 20, wire::GlobalFree{h->h},
+                                                 wire::kNoReply)));
+    ASSERT_TRUE(raw.conn.sendPacket(wire::encode(wire::Op::ShowWindow, 21,
+                                                 wire::ShowWindow{0x2FFC, 1}, wire::kNoReply)));
+    ASSERT_TRUE(raw.conn.sendPacket(wire::encode(22, wire::GlobalAlloc{0, 16})));
+    pollfd p{raw.conn.fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    std::vector<uint8_t> buf(wire::kMaxPacket);
+    ssize_t n = recv(raw.conn.fd(), buf.data(), buf.size(), 0);
+    ASSERT_GT(n, 0);
+    buf.resize(static_cast<size_t>(n));
+    auto head = wire::header(buf);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->op, op(wire::Op::Reply));
+    EXPECT_EQ(head->seq, 22u);
+    auto second = raw.conn.call(wire::GlobalFree{h->h});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->h, h->h) << "the posted free was carried out: this one fails";
+    EXPECT_EQ(logged("refused", "ShowWindow of 0x2FFC, no such window").size(), 1u);
+}
+
 TEST_F(Access, AnyTaskMayShowSendOrPostToAnyWindow) {
     uint16_t p = probe("idle", "P");
     RawClient raw;

@@ -77,6 +77,27 @@ TEST(DosTurns, ReleasingTheTimeSliceOrEndingPassesTheTurnAtOnce) {
     EXPECT_TRUE(t.empty());
 }
 
+// A machine may send a call without waiting for the one before (whose result it knew): the
+// later one never goes first, nor does its release of the time slice.
+TEST(DosTurns, AMachinesCallsKeepTheirOrderWhenOneIsKept) {
+    DosTurns t;
+    const std::vector<uint8_t> first{1}, second{2};
+    EXPECT_TRUE(t.admit(kA, kPacket, false, at(0ms)));
+    EXPECT_FALSE(t.admit(kA, first, true, at(1ms)));  // a Windows task runs
+    // The task has stopped and A has the turn, but its first call is still kept.
+    EXPECT_FALSE(t.admit(kA, second, false, at(2ms)));
+    t.release(kA);  // its release comes behind them too
+    EXPECT_EQ(t.holder(), kA);
+    auto c = t.next(false, at(3ms));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->packet, first);
+    c = t.next(false, at(3ms));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->packet, second);
+    t.release(kA);
+    EXPECT_EQ(t.holder(), 0u);
+}
+
 TEST(DosTurns, AMachineInsideACallKeepsItsTurnUntilItLeavesIt) {
     DosTurns t;
     EXPECT_TRUE(t.admit(kA, kPacket, false, at(0ms)));
