@@ -183,6 +183,15 @@ void Server::dropSilentClients() {
         }
 }
 
+namespace {
+bool awaitsReply(std::span<const uint8_t> pkt) {
+    auto h = wire::header(pkt);
+    if (!h || (h->flags & wire::kNoReply)) return false;
+    auto op = static_cast<wire::Op>(h->op);
+    return op != wire::Op::SentResult && op != wire::Op::DataResult;
+}
+}  // namespace
+
 void Server::readClient(Client &c, uint32_t events) {
     // Not zero-filled: only the pages that a request's bytes land in become resident, so the
     // session does not hold a whole largest packet's worth of memory for small requests.
@@ -211,7 +220,11 @@ void Server::readClient(Client &c, uint32_t events) {
             refuse(c, 0, "a request larger than " + std::to_string(wire::kMaxPacket) + " bytes");
             continue;
         }
-        handlePacket(c, std::span<const uint8_t>(buf.get(), static_cast<size_t>(n)));
+        std::span<const uint8_t> pkt(buf.get(), static_cast<size_t>(n));
+        handlePacket(c, pkt);
+        // A client that waits for the reply to this request has sent nothing after it: asking
+        // the socket again would only say so. The socket stays readable if it did after all.
+        if (awaitsReply(pkt)) return;
     }
 }
 

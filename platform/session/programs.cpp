@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,11 +120,16 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
 // what failed and why in *failed.
 pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> args,
                             const std::string &token, bool hostOnly, std::string *failed) {
-    std::string out = opts_.dir + "/programs.out";
-    common::UniqueFd in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    common::UniqueFd outFd(::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    if (!devNull_) devNull_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (programsOut_ && (fstat(programsOut_.get(), &st) < 0 || st.st_nlink == 0))
+        programsOut_.reset();
+    if (!programsOut_) {
+        std::string out = opts_.dir + "/programs.out";
+        programsOut_.reset(::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    }
     LaunchPlan plan{path, std::move(args), programEnvironment(opts_.dir, token), opts_.currentDir,
-                    in ? in.get() : -1, outFd ? outFd.get() : -1,
+                    devNull_ ? devNull_.get() : -1, programsOut_ ? programsOut_.get() : -1,
                     // A program that is not a Windows program is no part of the session's
                     // machine: it gets every processor that the session had before it kept one.
                     hostOnly && cpu_ >= 0 ? &allCpus_ : nullptr,

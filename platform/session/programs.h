@@ -102,6 +102,9 @@ class ProgramStarter {
     std::deque<Queued> queue_;
     Launcher launcher_;
     ProgramKinds kinds_;
+    // What started programs get as standard input, and as output and error: programs.out,
+    // opened again when it has been removed.
+    common::UniqueFd devNull_, programsOut_;
 };
 
 }  // namespace session

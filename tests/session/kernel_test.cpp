@@ -214,6 +214,25 @@ TEST_F(WinExec, AHostProgramStartsWithTheSessionsSetUpAndNoneOfItsState) {
     EXPECT_NE(readFile("programs.out").find("to programs.out\n"), std::string::npos);
 }
 
+// Output goes on to programs.out after the file was removed: it is made again.
+TEST_F(WinExec, AHostProgramsOutputFindsProgramsOutEvenAfterItWasRemoved) {
+    ASSERT_EQ(mkfifo((dir_ + "/done.fifo").c_str(), 0600), 0);
+    auto says = [&](const std::string &word) {
+        writeFile(word + ".sh", "#!/bin/sh\necho " + word + "\necho done > \"$WIN_SESSION/done.fifo\"\n");
+        std::filesystem::permissions(dir_ + "/" + word + ".sh", std::filesystem::perms::owner_all);
+        ASSERT_TRUE(looksLikeSelector(run(dir_ + "/" + word + ".sh")));
+        std::ifstream fifo(dir_ + "/done.fifo");  // opens when the program opens it to write
+        std::string line;
+        std::getline(fifo, line);
+        EXPECT_EQ(line, "done");
+    };
+    says("one");
+    EXPECT_EQ(readFile("programs.out"), "one\n");
+    std::filesystem::remove(dir_ + "/programs.out");
+    says("two");
+    EXPECT_EQ(readFile("programs.out"), "two\n");
+}
+
 TEST_F(WinExec, AWindowsProgramStartsAsATask) {
     uint16_t h = run("probe idle T");
     EXPECT_TRUE(looksLikeSelector(h)) << hex(h);
