@@ -105,16 +105,20 @@ std::vector<std::string> searchDirs(const std::string &currentDir, const std::st
 }
 
 Located locateProgram(const std::string &prog, const std::string &currentDir,
-                      const std::vector<std::string> &dirs) {
+                      const std::vector<std::string> &dirs, DirectoryNames *known) {
     if (prog.find('/') != std::string::npos) return locateWithDirectory(prog, currentDir);
     // The name as written first, in every directory; only then in any letter case, which
     // means reading whole directories.
     auto names = namesFor(prog);
-    for (auto find : {findExact, findFileAnyCase})
+    if (known) known->takeChanges();
+    for (bool anyCase : {false, true})
         for (auto &d : dirs)
-            for (auto &n : names)
-                if (!d.empty())
-                    if (auto path = find(d, n); !path.empty()) return {path, 0, ""};
+            for (auto &n : names) {
+                if (d.empty()) continue;
+                if (known && known->mayHold(d, n, anyCase) == false) continue;
+                auto path = anyCase ? findFileAnyCase(d, n) : findExact(d, n);
+                if (!path.empty()) return {path, 0, ""};
+            }
     return {"", 2, "no program " + prog};
 }
 

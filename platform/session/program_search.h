@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "directory_names.h"
 #include "module.h"
 
 namespace session {
@@ -36,8 +37,9 @@ struct Located {
 // A name with a directory (relative to currentDir) is looked for there only; one without is
 // looked for in dirs, as written first in every directory, then in any letter case, as DOS
 // names are. "NAME.EXE" also finds "NAME".
+// With names, the directories that surely do not hold the name are passed over unasked.
 Located locateProgram(const std::string &prog, const std::string &currentDir,
-                      const std::vector<std::string> &dirs);
+                      const std::vector<std::string> &dirs, DirectoryNames *names = nullptr);
 
 // What the file is: a Windows program of this platform (it carries a module descriptor), a
 // program the host runs, or no program for Windows 3.0 (error 10: it wants a newer Windows;
