@@ -177,9 +177,9 @@ std::string ownStatus(const std::string &key) {
 
 // What a host program finds when it starts: the session named and no task, the session's
 // current directory, a process group of its own, standard input from /dev/null and output into
-// programs.out, SIGPIPE not ignored (the session ignores it), and every processor that the
-// session had before it kept one for itself. It reports through a FIFO, so the test waits for it
-// by reading.
+// programs.out, SIGPIPE not ignored (the session ignores it), every processor that the
+// session had before it kept one for itself, and the usual scheduling policy. It reports
+// through a FIFO, so the test waits for it by reading.
 TEST_F(WinExec, AHostProgramStartsWithTheSessionsSetUpAndNoneOfItsState) {
     writeFile("seen.sh",
               "#!/bin/sh\n"
@@ -192,6 +192,7 @@ TEST_F(WinExec, AHostProgramStartsWithTheSessionsSetUpAndNoneOfItsState) {
               "  echo \"pgrp=$pgrp\"\n"
               "  echo \"pid=$$\"\n"
               "  echo \"stdin=$(readlink /proc/$$/fd/0)\"\n"
+              "  awk '{print \"policy=\" $41}' /proc/$$/stat\n"
               "  sed -n 's/^SigIgn:[[:space:]]*/sigign=/p; "
               "s/^Cpus_allowed_list:[[:space:]]*/cpus=/p' /proc/$$/status\n"
               "} > \"$WIN_SESSION/seen.fifo\"\n");
@@ -211,6 +212,7 @@ TEST_F(WinExec, AHostProgramStartsWithTheSessionsSetUpAndNoneOfItsState) {
     const unsigned long long sigpipeBit = 1ull << (SIGPIPE - 1);
     EXPECT_EQ(std::stoull(seen.at("sigign"), nullptr, 16) & sigpipeBit, 0u) << seen["sigign"];
     EXPECT_EQ(seen["cpus"], ownStatus("Cpus_allowed_list"));
+    EXPECT_EQ(seen["policy"], "0") << "the session's scheduling policy is its own";
     EXPECT_NE(readFile("programs.out").find("to programs.out\n"), std::string::npos);
 }
 
