@@ -42,6 +42,10 @@ struct Incoming {
     int32_t lParam = 0;
     uint32_t offset = 0;
     uint16_t count = 0;
+    // A send to the caller's own window whose result alone its call waits for: the call and the
+    // reply body the call gets (see wire::Sent).
+    uint32_t answers = 0;
+    std::vector<uint8_t> answer;
 };
 
 struct Posted {
@@ -71,6 +75,7 @@ struct Client {
     bool dead = false;
     bool waitedOnce = false;  // it has waited for a message at least once
     uint32_t unanswered = 0;  // the request being carried out, when its sender wants no reply
+    std::vector<uint32_t> answeredAhead;  // calls a sent message has given the reply of
 };
 
 }  // namespace session

@@ -28,7 +28,8 @@ void Server::on(Client &c, uint32_t seq, const wire::CloseClipboard &) {
     // WM_DRAWCLIPBOARD has returned, so whatever the chain adds is there when the closer goes on.
     uint32_t cid = c.id;
     sendFor(c, seq, clip_.viewer(), WM_DRAWCLIPBOARD, 0, 0,
-            [this, cid](Frame &f) { replyTo(cid, f.seq, wire::BoolReply{1}); });
+            [this, cid](Frame &f) { replyTo(cid, f.seq, wire::BoolReply{1}); },
+            wire::bodyOf(wire::BoolReply{1}));
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::EmptyClipboard &) {

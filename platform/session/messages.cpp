@@ -29,7 +29,8 @@ Frame Server::waitFrame(uint32_t seq, std::function<void(Frame &)> then) {
 }
 
 void Server::sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint16_t wParam,
-                     int32_t lParam, std::function<void(Frame &)> then) {
+                     int32_t lParam, std::function<void(Frame &)> then,
+                     std::optional<std::vector<uint8_t>> answer) {
     if (spies_.any()) spyMessage(c, wire::Spied::Sent, hwnd, msg, wParam, lParam);
     Frame f = waitFrame(seq, std::move(then));
     Window *w = window(hwnd);
@@ -44,6 +45,10 @@ void Server::sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint1
     }
     waitOwner_[f.waitId] = c.id;
     Incoming in{Incoming::Send, f.waitId, hwnd, msg, wParam, lParam, 0, 0};
+    if (t == &c && answer) {
+        in.answers = seq;
+        in.answer = std::move(*answer);
+    }
     c.frames.push_back(std::move(f));
     t->incoming.push_back(in);
     if (t != &c) pump(*t);
@@ -94,6 +99,13 @@ void Server::completeWait(uint32_t waitId, int32_t result, std::vector<uint8_t> 
     pump(*c);
 }
 
+bool Server::answeredAhead(Client &c, uint32_t seq) {
+    auto it = std::find(c.answeredAhead.begin(), c.answeredAhead.end(), seq);
+    if (it == c.answeredAhead.end()) return false;
+    c.answeredAhead.erase(it);
+    return true;
+}
+
 bool Server::deliver(Client &c) {
     if (c.incoming.empty()) return false;
     Incoming in = c.incoming.front();
@@ -102,8 +114,12 @@ bool Server::deliver(Client &c) {
     h.kind = Frame::Handler;
     h.handling = in.id;
     c.frames.push_back(h);
-    if (in.kind == Incoming::Send)
-        queuePacket(c, wire::encode(0, wire::Sent{in.id, in.hwnd, in.msg, in.wParam, in.lParam}));
+    if (in.kind == Incoming::Send) {
+        // The call's reply goes with the message: the session sends it no other.
+        if (in.answers) c.answeredAhead.push_back(in.answers);
+        queuePacket(c, wire::encode(0, wire::Sent{in.id, in.hwnd, in.msg, in.wParam, in.lParam,
+                                                  in.answers, std::move(in.answer)}));
+    }
     else
         queuePacket(c, wire::encode(0, wire::ReadData{in.id, in.offset, in.count}));
     return true;

@@ -54,13 +54,15 @@ class Server {
     Window *window(uint16_t hwnd) { return windows_.get(hwnd); }
     uint16_t existing(uint16_t hwnd) { return window(hwnd) ? hwnd : 0; }
     template <class R> void reply(Client &c, uint32_t seq, const R &r) {
-        if (seq && seq == c.unanswered) return;
+        if (seq && (seq == c.unanswered || answeredAhead(c, seq))) return;
         queuePacket(c, wire::encode(wire::Op::Reply, seq, r));
     }
     void replyTo(uint32_t clientId, uint32_t seq, const auto &r) {
         if (Client *c = client(clientId)) reply(*c, seq, r);
     }
     void refuse(Client &c, uint32_t seq, const std::string &reason);
+    // Whether a sent message already gave the call its reply (and forgets it).
+    static bool answeredAhead(Client &c, uint32_t seq);
     void queuePacket(Client &c, std::vector<uint8_t> pkt);
     // A reply that carries a file descriptor; only as the first packet a client gets.
     template <class R> void replyWithFd(Client &c, uint32_t seq, const R &r, int fd) {
@@ -107,8 +109,11 @@ class Server {
     void pump(Client &c);
     void pumpAll();
     Frame waitFrame(uint32_t seq, std::function<void(Frame &)> then);
+    // With answer: the reply body the call gets once the message returns, which a caller that
+    // handles the message itself is told with it.
     void sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint16_t wParam,
-                 int32_t lParam, std::function<void(Frame &)> then);
+                 int32_t lParam, std::function<void(Frame &)> then,
+                 std::optional<std::vector<uint8_t>> answer = std::nullopt);
     // spy.cpp: what the spies are told (call only when spies_.any()).
     void spyMessage(const Client &from, uint8_t kind, uint16_t hwnd, uint16_t msg, uint16_t wParam,
                     int32_t lParam);

@@ -54,6 +54,11 @@ bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string
         ~Depth() { --d; }
     } depth(depth_);
     for (;;) {
+        if (auto it = answered_.find(seq); it != answered_.end()) {
+            pkt = std::move(it->second);
+            answered_.erase(it);
+            return true;
+        }
         iovec iov{buf, kMaxPacket};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
         msghdr msg{};
@@ -88,10 +93,20 @@ bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string
             return true;
         }
         if (op == Op::Sent || op == Op::ReadData) {
+            std::optional<Sent> sent;
+            if (op == Op::Sent) sent = decode<Sent>(p);
+            // Once the message is answered, the call it answers has its reply.
+            if (sent && sent->answers) {
+                Header reply{static_cast<uint16_t>(Op::Reply), 0, sent->answers};
+                std::vector<uint8_t> r(sizeof reply);
+                std::memcpy(r.data(), &reply, sizeof reply);
+                r.insert(r.end(), sent->answer.begin(), sent->answer.end());
+                answered_[sent->answers] = std::move(r);
+            }
             if (events_) {
                 events_(op, p);
             } else if (op == Op::Sent) {
-                if (auto s = decode<Sent>(p)) sendPacket(encode(0, SentResult{s->sendId, 0}));
+                if (sent) sendPacket(encode(0, SentResult{sent->sendId, 0}));
             } else if (auto d = decode<ReadData>(p)) {
                 sendPacket(encode(0, DataResult{d->readId, 0, {}}));
             }

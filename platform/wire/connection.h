@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,6 +75,7 @@ class Connection {
     uint32_t seq_ = 0;
     EventHandler events_;
     std::deque<std::unique_ptr<uint8_t[]>> bufs_;  // one per nesting depth, not zero-filled
+    std::map<uint32_t, std::vector<uint8_t>> answered_;  // replies a sent message gave ahead
     size_t depth_ = 0;
 };
 

@@ -15,7 +15,12 @@ struct Sent {
     uint32_t sendId = 0;
     uint16_t hwnd = 0, msg = 0, wParam = 0;
     int32_t lParam = 0;
-    WIRE_FIELDS(sendId, hwnd, msg, wParam, lParam)
+    // When the receiver's own call `answers` waits for nothing but this message's result: the
+    // call's reply body, which the receiver takes as the reply once it has answered the message
+    // (the session sends no other).
+    uint32_t answers = 0;
+    std::vector<uint8_t> answer;
+    WIRE_FIELDS(sendId, hwnd, msg, wParam, lParam, answers, answer)
 };
 struct SentResult {
     uint32_t sendId = 0;

@@ -164,6 +164,14 @@ std::vector<uint8_t> encode(uint32_t seq, const T &body) {
     return encode(opOf<T>, seq, body);
 }
 
+// The body of a message, without a header.
+template <class T>
+std::vector<uint8_t> bodyOf(const T &body) {
+    Writer w;
+    w.field(body);
+    return std::move(w.buf);
+}
+
 inline std::optional<Header> header(std::span<const uint8_t> pkt) {
     if (pkt.size() < sizeof(Header)) return std::nullopt;
     Header h;
