@@ -60,6 +60,7 @@ bool GlobalHeap::create(uint32_t limit, std::string *error, int backingFd) {
     live_.assign(heap::kMaxBlocks, false);
     slots_.assign(heap::kMaxTasks, 0);
     free_[0] = limit;
+    backed_.assign(pageUp(limit) / pageSize(), false);
     return true;
 }
 
@@ -101,13 +102,20 @@ bool GlobalHeap::reserve(uint64_t offset, uint64_t length) {
     if (length == 0) return true;
     uint64_t start = heap::dataOffset() + offset, end = start + length;
     uint64_t first = pageUp(start), last = pageDown(end);
+    // A small block in pages that other blocks keep backed needs only its zeros.
+    if (last <= first && backed(pageDown(start), pageUp(end))) {
+        std::memset(base_ + start, 0, length);
+        return true;
+    }
     bool dropped = last > first && fallocate(fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
                                              static_cast<off_t>(first),
                                              static_cast<off_t>(last - first)) == 0;
     if (fallocate(fd_.get(), 0, static_cast<off_t>(start), static_cast<off_t>(length)) < 0) {
         lastError_ = "no memory to back it: " + std::string(std::strerror(errno));
+        if (dropped) markBacked(first, last, false);
         return false;
     }
+    markBacked(pageDown(start), pageUp(end), true);
     if (!dropped) {
         std::memset(base_ + start, 0, length);
     } else {
@@ -151,6 +159,7 @@ uint16_t GlobalHeap::alloc(uint32_t size, uint16_t flags, uint32_t owner) {
     if (len > need) free_[offset + static_cast<uint32_t>(need)] = len - static_cast<uint32_t>(need);
     blocks_[index] = Block{offset, size, owner, flags, false};
     live_[index] = true;
+    ++owned_[owner];
     // The tasks' copy: what GlobalLock and GlobalSize read.
     auto &e = hdr_->blocks[index];
     e.offset = offset;
@@ -169,6 +178,7 @@ void GlobalHeap::release(uint16_t h) {
     uint32_t i = heap::indexOf(h);
     Block b = blocks_[i];
     live_[i] = false;
+    if (auto o = owned_.find(b.ownerTask); o != owned_.end() && --o->second == 0) owned_.erase(o);
     blocks_[i] = Block{};
     hdr_->blocks[i].inUse.store(0);
     auto need = static_cast<uint32_t>(rounded(b.size));
@@ -198,9 +208,23 @@ void GlobalHeap::giveBack(uint32_t offset, uint32_t length) {
     uint64_t lo = pageDown(base + offset), hi = pageUp(base + offset + length);
     if (lo < base + start) lo += pageSize();
     if (hi > base + start + total) hi -= pageSize();
-    if (hi > lo)
+    if (hi > lo) {
         fallocate(fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(lo),
                   static_cast<off_t>(hi - lo));
+        markBacked(lo, hi, false);
+    }
+}
+
+// The pages of the data area in [from, to) (offsets from the start of the mapping, page
+// aligned): whether every one has memory behind it, and noting that they have or have not.
+bool GlobalHeap::backed(uint64_t from, uint64_t to) const {
+    for (uint64_t p = from; p < to; p += pageSize())
+        if (!backed_[(p - heap::dataOffset()) / pageSize()]) return false;
+    return true;
+}
+
+void GlobalHeap::markBacked(uint64_t from, uint64_t to, bool yes) {
+    for (uint64_t p = from; p < to; p += pageSize()) backed_[(p - heap::dataOffset()) / pageSize()] = yes;
 }
 
 uint32_t GlobalHeap::addTask(uint32_t taskId) {
@@ -237,10 +261,12 @@ void GlobalHeap::advanceClock(uint32_t ms) {
 }
 
 void GlobalHeap::taskGone(uint32_t taskId, uint32_t slot) {
-    for (uint16_t h : handles()) {
-        const Block *e = entry(h);
-        if (e->ownerTask == taskId && !e->clipboard && !(e->flags & GMEM_DDESHARE)) release(h);
-    }
+    // Most tasks leave nothing: the table is searched only for one that has blocks.
+    if (owned_.count(taskId))
+        for (uint16_t h : handles()) {
+            const Block *e = entry(h);
+            if (e->ownerTask == taskId && !e->clipboard && !(e->flags & GMEM_DDESHARE)) release(h);
+        }
     removeTask(slot);
 }
 

@@ -78,6 +78,8 @@ class GlobalHeap {
         return (size + heap::kAlign - 1) / heap::kAlign * heap::kAlign + heap::kAlign;
     }
     bool reserve(uint64_t offset, uint64_t length);
+    bool backed(uint64_t from, uint64_t to) const;
+    void markBacked(uint64_t from, uint64_t to, bool yes);
     void giveBack(uint32_t offset, uint32_t length);
     heap::Header &header() { return *hdr_; }
     uint8_t *data() { return base_ + heap::dataOffset(); }
@@ -91,6 +93,8 @@ class GlobalHeap {
     uint32_t manualNow_ = 0;
     std::vector<Block> blocks_;  // by table index; live when `live_` says so
     std::vector<bool> live_;
+    std::vector<bool> backed_;  // by page of the data area: memory is behind it
+    std::map<uint32_t, uint32_t> owned_;  // task id -> how many live blocks it owns
     std::vector<uint32_t> slots_;        // task id by slot, 0 when free
     std::map<uint32_t, uint32_t> free_;  // offset -> length of free ranges
     std::string lastError_;

@@ -7,6 +7,7 @@
 
 #include <sched.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -163,6 +164,7 @@ class Server {
     int cpu_ = -1;
     Steady::time_point start_;
     uint32_t nextClientId_ = 1, nextId_ = 1;
+    const uid_t uid_ = getuid();  // the session's user, the only one who may connect
     std::map<uint32_t, std::unique_ptr<Client>> clients_;
     std::unordered_map<int, uint32_t> fdClient_;
     std::unordered_map<uint32_t, uint32_t> waitOwner_;  // wait id -> client waiting for it
