@@ -15,8 +15,8 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
         for (auto [format, h] : clip_.formats()) out.held.push_back({format, h});
     // What an empty would send: nothing to a gone owner, nor to a DOS machine's window while the
     // machine is not inside a call (its next call waits behind the empty).
-    out.quietEmpty = out.ok && (!window(clip_.owner()) || (c.kind == wire::ClientKind::Dos &&
-                                                           clip_.owner() == r.hwnd));
+    out.quietEmpty = out.ok && (!window(clip_.owner()) ||
+                                (c.kind == wire::ClientKind::Dos && clip_.owner() == r.hwnd));
     reply(c, seq, out);
 }
 
@@ -27,9 +27,10 @@ void Server::on(Client &c, uint32_t seq, const wire::CloseClipboard &) {
     // The viewers learn of the change inside the close: it returns when the first viewer's
     // WM_DRAWCLIPBOARD has returned, so whatever the chain adds is there when the closer goes on.
     uint32_t cid = c.id;
-    sendFor(c, seq, clip_.viewer(), WM_DRAWCLIPBOARD, 0, 0,
-            [this, cid](Frame &f) { replyTo(cid, f.seq, wire::BoolReply{1}); },
-            wire::bodyOf(wire::BoolReply{1}));
+    sendFor(
+        c, seq, clip_.viewer(), WM_DRAWCLIPBOARD, 0, 0,
+        [this, cid](Frame &f) { replyTo(cid, f.seq, wire::BoolReply{1}); },
+        wire::bodyOf(wire::BoolReply{1}));
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::EmptyClipboard &) {

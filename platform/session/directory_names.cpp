@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 #include <linux/magic.h>
-#include <sys/statfs.h>
 #include <sys/inotify.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,7 +111,8 @@ std::optional<bool> DirectoryNames::mayHold(const std::string &dir, const std::s
                                             bool anyCase) {
     Listing *l = listing(dir);
     if (!l) return std::nullopt;
-    return anyCase ? contains(l->folded, hashOf(common::upper(name))) : contains(l->exact, hashOf(name));
+    return anyCase ? contains(l->folded, hashOf(common::upper(name)))
+                   : contains(l->exact, hashOf(name));
 }
 
 }  // namespace session

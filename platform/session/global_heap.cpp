@@ -224,7 +224,8 @@ bool GlobalHeap::backed(uint64_t from, uint64_t to) const {
 }
 
 void GlobalHeap::markBacked(uint64_t from, uint64_t to, bool yes) {
-    for (uint64_t p = from; p < to; p += pageSize()) backed_[(p - heap::dataOffset()) / pageSize()] = yes;
+    for (uint64_t p = from; p < to; p += pageSize())
+        backed_[(p - heap::dataOffset()) / pageSize()] = yes;
 }
 
 uint32_t GlobalHeap::addTask(uint32_t taskId) {

@@ -93,7 +93,7 @@ class GlobalHeap {
     uint32_t manualNow_ = 0;
     std::vector<Block> blocks_;  // by table index; live when `live_` says so
     std::vector<bool> live_;
-    std::vector<bool> backed_;  // by page of the data area: memory is behind it
+    std::vector<bool> backed_;            // by page of the data area: memory is behind it
     std::map<uint32_t, uint32_t> owned_;  // task id -> how many live blocks it owns
     std::vector<uint32_t> slots_;        // task id by slot, 0 when free
     std::map<uint32_t, uint32_t> free_;  // offset -> length of free ranges

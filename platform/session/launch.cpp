@@ -59,7 +59,7 @@ struct KernelSigaction {
     unsigned long mask;
 };
 const KernelSigaction kDefaultAction{};  // SIG_DFL
-const sched_param kUsualScheduling{};     // SCHED_OTHER's, not the session's own policy
+const sched_param kUsualScheduling{};    // SCHED_OTHER's, not the session's own policy
 
 // What a started program's process sets up before its exec, all computed before the clone.
 [[gnu::no_sanitize("address", "undefined")]] int childMain(void *arg) {

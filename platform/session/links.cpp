@@ -150,8 +150,7 @@ void Server::acceptClient() {
         if (!fd) return;
         ucred cred{};
         socklen_t len = sizeof cred;
-        if (getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) < 0 ||
-            cred.uid != uid_) {
+        if (getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) < 0 || cred.uid != uid_) {
             log("refused", "connection from uid " + std::to_string(cred.uid) + " (pid " +
                                std::to_string(cred.pid) + "): not the session's user");
             continue;

@@ -119,8 +119,7 @@ bool Server::deliver(Client &c) {
         if (in.answers) c.answeredAhead.push_back(in.answers);
         queuePacket(c, wire::encode(0, wire::Sent{in.id, in.hwnd, in.msg, in.wParam, in.lParam,
                                                   in.answers, std::move(in.answer)}));
-    }
-    else
+    } else
         queuePacket(c, wire::encode(0, wire::ReadData{in.id, in.offset, in.count}));
     return true;
 }

@@ -86,10 +86,9 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
     // The first word is the program, the rest its arguments, as Windows takes them.
     auto words = splitWords(cmdLine);
     if (words.empty()) return result(2, "no program named");
-    auto found = locateProgram(words[0], opts_.currentDir,
-                               searchDirs(opts_.currentDir, opts_.dir, opts_.systemDir,
-                                          getenv("PATH")),
-                               &searched_);
+    auto found = locateProgram(
+        words[0], opts_.currentDir,
+        searchDirs(opts_.currentDir, opts_.dir, opts_.systemDir, getenv("PATH")), &searched_);
     if (found.path.empty()) return result(found.error, found.why);
     auto kind = kinds_.classify(found.path);
     if (kind.error) return result(kind.error, kind.why);

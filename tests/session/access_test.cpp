@@ -142,10 +142,10 @@ TEST_F(Access, APostedRequestGetsNoAnswer) {
     raw.open(dir_);
     auto h = raw.conn.call(wire::GlobalAlloc{0, 16});
     ASSERT_TRUE(h && h->h);
-    ASSERT_TRUE(raw.conn.sendPacket(wire::encode(wire::Op::GlobalFree, 20, wire::GlobalFree{h->h},
-                                                 wire::kNoReply)));
-    ASSERT_TRUE(raw.conn.sendPacket(wire::encode(wire::Op::ShowWindow, 21,
-                                                 wire::ShowWindow{0x2FFC, 1}, wire::kNoReply)));
+    ASSERT_TRUE(raw.conn.sendPacket(
+        wire::encode(wire::Op::GlobalFree, 20, wire::GlobalFree{h->h}, wire::kNoReply)));
+    ASSERT_TRUE(raw.conn.sendPacket(
+        wire::encode(wire::Op::ShowWindow, 21, wire::ShowWindow{0x2FFC, 1}, wire::kNoReply)));
     ASSERT_TRUE(raw.conn.sendPacket(wire::encode(22, wire::GlobalAlloc{0, 16})));
     pollfd p{raw.conn.fd(), POLLIN, 0};
     ASSERT_EQ(poll(&p, 1, 5000), 1);

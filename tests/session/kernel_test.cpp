@@ -220,7 +220,8 @@ TEST_F(WinExec, AHostProgramStartsWithTheSessionsSetUpAndNoneOfItsState) {
 TEST_F(WinExec, AHostProgramsOutputFindsProgramsOutEvenAfterItWasRemoved) {
     ASSERT_EQ(mkfifo((dir_ + "/done.fifo").c_str(), 0600), 0);
     auto says = [&](const std::string &word) {
-        writeFile(word + ".sh", "#!/bin/sh\necho " + word + "\necho done > \"$WIN_SESSION/done.fifo\"\n");
+        writeFile(word + ".sh",
+                  "#!/bin/sh\necho " + word + "\necho done > \"$WIN_SESSION/done.fifo\"\n");
         std::filesystem::permissions(dir_ + "/" + word + ".sh", std::filesystem::perms::owner_all);
         ASSERT_TRUE(looksLikeSelector(run(dir_ + "/" + word + ".sh")));
         std::ifstream fifo(dir_ + "/done.fifo");  // opens when the program opens it to write

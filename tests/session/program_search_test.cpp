@@ -1,4 +1,6 @@
 // WinExec's search and classification of files, in a directory tree of the test's own.
+#include "program_search.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <functional>
 
-#include "program_search.h"
 #include "temp_dir.h"
 
 namespace {
@@ -97,7 +98,9 @@ TEST_F(ProgramSearch, WhatAFileIsIsAskedAgainOnceItChanged) {
 TEST_F(ProgramSearch, TheRememberedSearchFollowsEveryChange) {
     session::DirectoryNames names;
     fs::create_directory(root_ / "bin");
-    auto all = [&] { return std::vector<std::string>{dir("cur"), dir("win"), dir("sys"), dir("bin")}; };
+    auto all = [&] {
+        return std::vector<std::string>{dir("cur"), dir("win"), dir("sys"), dir("bin")};
+    };
     auto found = [&](const std::string &prog) {
         std::string remembered = locateProgram(prog, dir("cur"), all(), &names).path;
         EXPECT_EQ(remembered, locateProgram(prog, dir("cur"), all()).path) << prog;
@@ -117,11 +120,16 @@ TEST_F(ProgramSearch, TheRememberedSearchFollowsEveryChange) {
          dir("bin") + "/TOOL"},
         {"moved in from elsewhere", [&] { fs::rename(root_ / "bin/TOOL", root_ / "sys/tool"); },
          "tool", dir("sys") + "/tool"},
-        {"a dangling link before it", [&] { fs::create_symlink(root_ / "nowhere", root_ / "cur/tool"); },
-         "tool", dir("sys") + "/tool"},
+        {"a dangling link before it",
+         [&] { fs::create_symlink(root_ / "nowhere", root_ / "cur/tool"); }, "tool",
+         dir("sys") + "/tool"},
         {"a new program", [&] { file("cur/fresh"); }, "fresh", dir("cur") + "/fresh"},
         {"its directory removed", [&] { fs::remove_all(root_ / "sys"); }, "tool", ""},
-        {"its directory made again", [&] { fs::create_directory(root_ / "sys"); file("sys/tool"); },
+        {"its directory made again",
+         [&] {
+             fs::create_directory(root_ / "sys");
+             file("sys/tool");
+         },
          "tool", dir("sys") + "/tool"},
     };
     for (auto &step : steps) {
