@@ -75,6 +75,13 @@ void DirectoryNames::takeChanges() {
     }
 }
 
+void DirectoryNames::unwatch(int watch) {
+    // Not when another path to the directory (a symbolic link) shares the watch.
+    bool shared = std::any_of(listings_.begin(), listings_.end(),
+                              [watch](const auto &p) { return p.second.watch == watch; });
+    if (!shared) inotify_rm_watch(inotify_.get(), watch);
+}
+
 DirectoryNames::Listing *DirectoryNames::listing(const std::string &dir) {
     if (auto it = listings_.find(dir); it != listings_.end())
         return it->second.watch < 0 ? nullptr : &it->second;
@@ -85,10 +92,7 @@ DirectoryNames::Listing *DirectoryNames::listing(const std::string &dir) {
     DIR *d = opendir(dir.c_str());
     bool here = d && local(dirfd(d));
     if (!here) {
-        // Not when another path to it shares the watch.
-        bool shared = std::any_of(listings_.begin(), listings_.end(),
-                                  [watch](const auto &p) { return p.second.watch == watch; });
-        if (!shared) inotify_rm_watch(inotify_.get(), watch);
+        unwatch(watch);
         if (!d) return nullptr;
         closedir(d);
         // Kept as one that is always asked about.
@@ -100,8 +104,15 @@ DirectoryNames::Listing *DirectoryNames::listing(const std::string &dir) {
     while (dirent *e = readdir(d)) {
         l.exact.push_back(hashOf(e->d_name));
         l.folded.push_back(hashOf(common::upper(e->d_name)));
+        if (l.exact.size() > kMaxNames) break;
     }
     closedir(d);
+    if (l.exact.size() > kMaxNames) {
+        // Too large to keep in memory: always asked about, as one that does not tell changes.
+        unwatch(watch);
+        listings_.emplace(dir, Listing{});
+        return nullptr;
+    }
     std::sort(l.exact.begin(), l.exact.end());
     std::sort(l.folded.begin(), l.folded.end());
     return &listings_.emplace(dir, std::move(l)).first->second;

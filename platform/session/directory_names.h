@@ -31,7 +31,9 @@ class DirectoryNames {
         std::vector<uint64_t> exact, folded;  // sorted hashes of the names, and of them in capitals
     };
     static constexpr size_t kMaxDirectories = 64;
+    static constexpr size_t kMaxNames = 20000;  // in one directory kept (16 bytes each)
     Listing *listing(const std::string &dir);
+    void unwatch(int watch);  // a watch that no listing kept uses
 
     common::UniqueFd inotify_;
     std::map<std::string, Listing> listings_;
