@@ -3,7 +3,9 @@
 #include "startup.h"
 
 // Tells a DOS program's executable from other executables (see the section .dosprog).
-__attribute__((used, section(".dosprog"))) static const char dosProgramMarker[] = "DOS program";
+// Kept, though nothing refers to it, when the link drops what is not used.
+__attribute__((used, retain, section(".dosprog"))) static const char dosProgramMarker[] =
+    "DOS program";
 
 int main(int argc, char **argv) {
     return dos_run(argc, argv);

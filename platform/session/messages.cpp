@@ -44,7 +44,7 @@ void Server::sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint1
         return;
     }
     waitOwner_[f.waitId] = c.id;
-    Incoming in{Incoming::Send, f.waitId, hwnd, msg, wParam, lParam, 0, 0};
+    Incoming in{Incoming::Send, f.waitId, hwnd, msg, wParam, lParam, 0, 0, 0, {}};
     if (t == &c && answer) {
         in.answers = seq;
         in.answer = std::move(*answer);
@@ -59,7 +59,7 @@ void Server::readFor(Client &c, uint32_t seq, Client &target, uint32_t offset, u
                      std::function<void(Frame &)> then) {
     Frame f = waitFrame(seq, std::move(then));
     waitOwner_[f.waitId] = c.id;
-    Incoming in{Incoming::Read, f.waitId, 0, 0, 0, 0, offset, count};
+    Incoming in{Incoming::Read, f.waitId, 0, 0, 0, 0, offset, count, 0, {}};
     c.frames.push_back(std::move(f));
     target.incoming.push_back(in);
     pump(target);

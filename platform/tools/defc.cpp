@@ -57,11 +57,12 @@ int main(int argc, char **argv) {
         ".\n"
         "// Do not edit; edit the .def file.\n\n"
         "extern \"C\" {\n"
-        "__attribute__((used, section(\".w16mod\"))) extern const char w16_module_descriptor[] =\n"
+        "__attribute__((used, retain, section(\".w16mod\"))) extern const char "
+        "w16_module_descriptor[] =\n"
         "    " +
         literal(bytes) +
         ";\n"
-        "__attribute__((used)) extern const unsigned int w16_module_descriptor_size = " +
+        "__attribute__((used, retain)) extern const unsigned int w16_module_descriptor_size = " +
         std::to_string(bytes.size()) + ";\n}\n";
     if (!common::writeFileWhole(output, source)) {
         std::fprintf(stderr, "defc: cannot write %s\n", output.c_str());
