@@ -37,12 +37,14 @@ pid_t readInMemory(const pid_t *p) {
 }
 
 #if defined(__x86_64__)
+// What the child runs is not instrumented (the sanitizers' state is the session's), in the
+// spelling that both compilers read.
+#define RELAY_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
+
 // The child runs on the session's memory beside the session, so it makes its system calls
 // itself: the C library's wrappers would write errno, which is the session's.
-[[gnu::always_inline, gnu::no_sanitize("address", "undefined")]] inline long sys(long n, long a = 0,
-                                                                                 long b = 0,
-                                                                                 long c = 0,
-                                                                                 long d = 0) {
+[[gnu::always_inline]] RELAY_UNCHECKED inline long sys(long n, long a = 0, long b = 0, long c = 0,
+                                                       long d = 0) {
     long r;
     register long r10 asm("r10") = d;
     asm volatile("syscall"
@@ -62,7 +64,7 @@ const KernelSigaction kDefaultAction{};  // SIG_DFL
 const sched_param kUsualScheduling{};    // SCHED_OTHER's, not the session's own policy
 
 // What a started program's process sets up before its exec, all computed before the clone.
-[[gnu::no_sanitize("address", "undefined")]] int childMain(void *arg) {
+RELAY_UNCHECKED int childMain(void *arg) {
     const auto &c = *static_cast<const Launcher::Child *>(arg);
     constexpr long kSetSize = sizeof(cpu_set_t);
     if (c.plan.startCpus) sys(SYS_sched_setaffinity, 0, kSetSize, long(c.plan.startCpus));

@@ -45,8 +45,11 @@ void changedBy(bool knownBefore, uint64_t before, Change change) {
 }
 
 // Whether the session puts this block on the clipboard as this format, as it is sure to for
-// a live block of this task's own that the clipboard does not hold.
-bool surelyPut(HANDLE hMem) {
+// a live block of this task's own that the clipboard does not hold: not as another format since
+// the open (a set sent without waiting may not have been carried out yet), nor before it.
+bool surelyPut(WORD format, HANDLE hMem) {
+    for (auto &[f, h] : held.data)
+        if (h == hMem && f != format) return false;
     Task &t = Task::get();
     heap::Header *hdr = t.heap();
     uint32_t i = heap::indexOf(hMem);
@@ -60,7 +63,7 @@ template <class Set> HANDLE setData(WORD format, const Set &set) {
     bool was = known();
     uint64_t before = Task::get().traffic();
     if constexpr (std::is_same_v<Set, wire::SetClipboardData>) {
-        if (was && surelyPut(set.hmem) && Task::get().post(set)) {
+        if (was && surelyPut(format, set.hmem) && Task::get().post(set)) {
             changedBy(was, before, [&](std::map<WORD, HANDLE> &data) { data[format] = set.hmem; });
             return set.hmem;
         }

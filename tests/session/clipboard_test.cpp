@@ -61,6 +61,21 @@ TEST_F(Clipboard, WhatTheOpenerReadsFollowsItsOwnEmptyAndSet) {
     EXPECT_EQ(snapshot().clipOpener, 0);
 }
 
+// A block on the clipboard is put again only as what it is: the second format is refused, even
+// right after the first set, which the task sent without waiting for it.
+TEST_F(Clipboard, OneBlockIsPutAsOneFormatOnly) {
+    expectCleanLog_ = false;
+    probe("twoformats", "A");
+    EXPECT_EQ(value("A", "first"), "1");
+    EXPECT_EQ(value("A", "second"), "0");
+    EXPECT_EQ(value("A", "again"), "1") << "again as what it is";
+    EXPECT_EQ(value("A", "close"), "1");
+    auto s = snapshot();
+    ASSERT_EQ(s.clipboard.size(), 1u);
+    EXPECT_EQ(s.clipboard[0].format, CF_TEXT);
+    EXPECT_EQ(logged("refused", "SetClipboardData with a block the clipboard holds").size(), 1u);
+}
+
 TEST_F(Clipboard, CloseNotifiesTheViewerAndReturnsAfterIt) {
     probe("addviewer", "V");
     EXPECT_EQ(value("V", "drawsatset"), "1") << "SetClipboardViewer notifies the new viewer";

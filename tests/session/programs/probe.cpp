@@ -282,6 +282,19 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
         put("after", blockText(GetClipboardData(CF_TEXT)));
         put("close", num(CloseClipboard()));
         put("closed", blockText(GetClipboardData(CF_TEXT)));
+    } else if (m == "twoformats") {
+        /* One block put as two formats in one open: the second is refused. */
+        put("open", num(OpenClipboard(g_hwnd)));
+        put("empty", num(EmptyClipboard()));
+        HANDLE h = textBlock("both", GMEM_MOVEABLE | GMEM_DDESHARE);
+        /* One right after the other, with no other call between them. */
+        HANDLE first = SetClipboardData(CF_TEXT, h);
+        HANDLE second = SetClipboardData(CF_OEMTEXT, h);
+        HANDLE again = SetClipboardData(CF_TEXT, h);
+        put("first", num(first == h));
+        put("second", num(second == h));
+        put("again", num(again == h));
+        put("close", num(CloseClipboard()));
     } else if (m == "empty") {
         put("open", num(OpenClipboard(g_hwnd)));
         put("empty", num(EmptyClipboard()));
