@@ -50,12 +50,8 @@ void changedBy(bool knownBefore, uint64_t before, Change change) {
 bool surelyPut(WORD format, HANDLE hMem) {
     for (auto &[f, h] : held.data)
         if (h == hMem && f != format) return false;
-    Task &t = Task::get();
-    heap::Header *hdr = t.heap();
-    uint32_t i = heap::indexOf(hMem);
-    if (!hdr || i == 0 || i >= heap::kMaxBlocks) return false;
-    const heap::BlockEntry &e = hdr->blocks[i];
-    return e.inUse.load() && !e.clipboard && e.ownerTask == t.hello().taskId;
+    const heap::BlockEntry *e = w16::block(hMem);
+    return e && !e->clipboard && e->ownerTask == Task::get().hello().taskId;
 }
 
 // Sets the format's data with the request `set`: the handle the session gave it, or 0.

@@ -13,9 +13,7 @@ namespace w16 {
 std::optional<uint32_t> dataOffsetOf(const void *p);
 }
 
-namespace {
-// The block's entry in the shared table. Every task may write there; one whose place lies
-// outside the mapping is no block (this task would fault on it).
+namespace w16 {
 heap::BlockEntry *block(HANDLE h) {
     Task &t = Task::get();
     heap::Header *hdr = t.heap();
@@ -25,7 +23,9 @@ heap::BlockEntry *block(HANDLE h) {
     if (uint64_t{e->offset} + e->size > t.heapDataSize()) return nullptr;
     return e;
 }
-}  // namespace
+}  // namespace w16
+
+using w16::block;
 
 WORD FAR PASCAL GetWinFlags(void) {
     switch (Task::get().hello().mode) {

@@ -91,6 +91,9 @@ int copyText(const std::string &s, LPSTR buf, int size);
 // Platform calls that <windows.h> does not have: a DOS machine's set, exactly these bytes as a
 // new block (clipboard.cpp).
 HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes);
+// The block's entry in the shared table, nullptr for no live block (kernel.cpp). Every task may
+// write there; one whose place lies outside the mapping is no block (this task would fault on it).
+heap::BlockEntry *block(HANDLE h);
 // After a call that changes nothing on the clipboard, made when the task's traffic was
 // `before`: what the task knew of the clipboard it holds open is still true when no event came
 // meanwhile.

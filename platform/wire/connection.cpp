@@ -97,11 +97,11 @@ bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string
             if (op == Op::Sent) sent = decode<Sent>(p);
             // Once the message is answered, the call it answers has its reply.
             if (sent && sent->answers) {
+                Writer w;
                 Header reply{static_cast<uint16_t>(Op::Reply), 0, sent->answers};
-                std::vector<uint8_t> r(sizeof reply);
-                std::memcpy(r.data(), &reply, sizeof reply);
-                r.insert(r.end(), sent->answer.begin(), sent->answer.end());
-                answered_[sent->answers] = std::move(r);
+                w.raw(&reply, sizeof reply);
+                w.raw(sent->answer.data(), sent->answer.size());
+                answered_[sent->answers] = std::move(w.buf);
             }
             if (events_) {
                 events_(op, p);
