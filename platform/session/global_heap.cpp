@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -110,8 +111,7 @@ bool GlobalHeap::reserve(uint64_t offset, uint64_t length) {
     bool dropped = last > first && fallocate(fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
                                              static_cast<off_t>(first),
                                              static_cast<off_t>(last - first)) == 0;
-    if (fallocate(fd_.get(), 0, static_cast<off_t>(start), static_cast<off_t>(length)) < 0) {
-        lastError_ = "no memory to back it: " + std::string(std::strerror(errno));
+    if (!backTheRange(start, length)) {
         if (dropped) markBacked(first, last, false);
         return false;
     }
@@ -121,6 +121,18 @@ bool GlobalHeap::reserve(uint64_t offset, uint64_t length) {
     } else {
         std::memset(base_ + start, 0, first - start);
         std::memset(base_ + last, 0, end - last);
+    }
+    return true;
+}
+
+// Memory for the bytes [start, start + length) of the mapping. The free pages kept backed go
+// back before a block is refused for want of memory.
+bool GlobalHeap::backTheRange(uint64_t start, uint64_t length) {
+    while (fallocate(fd_.get(), 0, static_cast<off_t>(start), static_cast<off_t>(length)) < 0) {
+        int err = errno;
+        if (err == ENOSPC && dropWarmPages()) continue;
+        lastError_ = "no memory to back it: " + std::string(std::strerror(err));
+        return false;
     }
     return true;
 }
@@ -208,11 +220,50 @@ void GlobalHeap::giveBack(uint32_t offset, uint32_t length) {
     uint64_t lo = pageDown(base + offset), hi = pageUp(base + offset + length);
     if (lo < base + start) lo += pageSize();
     if (hi > base + start + total) hi -= pageSize();
-    if (hi > lo) {
+    if (hi - lo == pageSize()) {
+        keepWarm(lo);
+    } else if (hi > lo) {
         fallocate(fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(lo),
                   static_cast<off_t>(hi - lo));
         markBacked(lo, hi, false);
     }
+}
+
+void GlobalHeap::keepWarm(uint64_t page) {
+    // Nothing of the freed block stays readable in it, as nothing does in a page given back.
+    std::memset(base_ + page, 0, pageSize());
+    if (std::find(warm_.begin(), warm_.end(), page) != warm_.end()) return;
+    if (warm_.size() == kWarmPages) {
+        dropPage(warm_.front());
+        warm_.erase(warm_.begin());
+    }
+    warm_.push_back(page);
+}
+
+bool GlobalHeap::wholeFree(uint64_t page) const {
+    uint64_t rel = page - heap::dataOffset();
+    auto it = free_.upper_bound(static_cast<uint32_t>(rel));
+    if (it == free_.begin()) return false;
+    --it;
+    return it->first <= rel && it->first + uint64_t(it->second) >= rel + pageSize();
+}
+
+void GlobalHeap::dropPage(uint64_t page) {
+    // A kept page that a block has taken since is that block's now.
+    if (!wholeFree(page) || !backed(page, page + pageSize())) return;
+    fallocate(fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(page),
+              static_cast<off_t>(pageSize()));
+    markBacked(page, page + pageSize(), false);
+}
+
+bool GlobalHeap::dropWarmPages() {
+    bool any = false;
+    for (uint64_t page : warm_) {
+        any = any || (wholeFree(page) && backed(page, page + pageSize()));
+        dropPage(page);
+    }
+    warm_.clear();
+    return any;
 }
 
 // The pages of the data area in [from, to) (offsets from the start of the mapping, page

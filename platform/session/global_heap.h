@@ -69,6 +69,13 @@ class GlobalHeap {
     void advanceClock(uint32_t ms);
     uint32_t manualNow() const { return manualNow_; }
 
+    // A page wholly freed by a small block stays backed for a while, as the next small block
+    // most often lands in it again (a request and its reply, one exchange after another):
+    // keeping it saves giving it back, backing it again, and a fault in every process that
+    // touches it afresh. At most kWarmPages are kept; the oldest goes back first, and all of
+    // them go back before a block is refused for want of memory.
+    static constexpr size_t kWarmPages = 8;
+
     uint32_t limit() const { return limit_; }
     uint32_t used() const { return used_; }
 
@@ -78,9 +85,14 @@ class GlobalHeap {
         return (size + heap::kAlign - 1) / heap::kAlign * heap::kAlign + heap::kAlign;
     }
     bool reserve(uint64_t offset, uint64_t length);
+    bool backTheRange(uint64_t start, uint64_t length);
     bool backed(uint64_t from, uint64_t to) const;
     void markBacked(uint64_t from, uint64_t to, bool yes);
     void giveBack(uint32_t offset, uint32_t length);
+    void keepWarm(uint64_t page);
+    void dropPage(uint64_t page);  // gives one page's memory back if it is still wholly free
+    bool dropWarmPages();          // false when there were none
+    bool wholeFree(uint64_t page) const;
     heap::Header &header() { return *hdr_; }
     uint8_t *data() { return base_ + heap::dataOffset(); }
 
@@ -94,6 +106,7 @@ class GlobalHeap {
     std::vector<Block> blocks_;  // by table index; live when `live_` says so
     std::vector<bool> live_;
     std::vector<bool> backed_;            // by page of the data area: memory is behind it
+    std::vector<uint64_t> warm_;          // free pages kept backed, oldest first (see kWarmPages)
     std::map<uint32_t, uint32_t> owned_;  // task id -> how many live blocks it owns
     std::vector<uint32_t> slots_;        // task id by slot, 0 when free
     std::map<uint32_t, uint32_t> free_;  // offset -> length of free ranges

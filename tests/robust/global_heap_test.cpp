@@ -63,5 +63,61 @@ TEST(GlobalHeapBacking, ABlockThatCannotBeBackedIsNotMadeAndFreedMemoryGoesBack)
     EXPECT_EQ(allocatedBytes(fd), tables);
 }
 
+TEST(GlobalHeapBacking, FreedPagesKeptForReuseAreZeroAndGoBackBeforeABlockIsRefused) {
+    std::string why;
+    if (!enterOwnMountNamespace(&why)) GTEST_SKIP() << why;
+    testing_support::TempDir tmp("heap_test");
+    ASSERT_TRUE(mountSmallFileSystem(tmp.str(), 512 * 1024, &why)) << why;
+    struct Unmount {
+        std::string dir;
+        ~Unmount() { unmountSmallFileSystem(dir); }
+    } unmount{tmp.str()};
+
+    int fd = ::open((tmp / "heap").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    session::GlobalHeap heap;
+    std::string error;
+    ASSERT_TRUE(heap.create(4u << 20, &error, fd)) << error;
+    const uint64_t tables = allocatedBytes(fd);
+
+    // Blocks of one page each, until the file system is full.
+    const auto page = static_cast<uint32_t>(sysconf(_SC_PAGESIZE));
+    const uint32_t onePage = page - 32;
+    std::vector<uint16_t> blocks;
+    while (uint16_t h = heap.alloc(onePage, 0x0002, 1)) {
+        std::memset(heap.bytes(h).data(), 0x5A, onePage);
+        blocks.push_back(h);
+    }
+    const size_t kept = session::GlobalHeap::kWarmPages;
+    ASSERT_GT(blocks.size(), 2 * kept + 1);
+
+    // Every other one of the first blocks goes: single free pages, which stay backed.
+    std::vector<uint8_t *> stale;
+    for (size_t i = 0; i < 2 * kept; i += 2) {
+        stale.push_back(heap.bytes(blocks[i]).data());
+        heap.release(blocks[i]);
+        blocks[i] = 0;
+    }
+    // A block made in a kept page is zero-filled, even where a stale pointer wrote after the free.
+    std::memset(stale[0], 0x77, onePage);
+    uint16_t again = heap.alloc(onePage, 0x0002, 1);
+    ASSERT_NE(again, 0) << heap.lastError();
+    ASSERT_EQ(heap.bytes(again).data(), stale[0]);
+    for (uint8_t b : heap.bytes(again)) ASSERT_EQ(b, 0);
+    heap.release(again);
+
+    // A block of two pages fits in none of the holes, and the file system is full: the kept
+    // pages go back so that it can be made.
+    uint16_t two = heap.alloc(2 * page - 32, 0x0002, 1);
+    ASSERT_NE(two, 0) << heap.lastError();
+    for (uint8_t b : heap.bytes(two)) ASSERT_EQ(b, 0);
+    blocks.push_back(two);
+
+    for (uint16_t h : blocks)
+        if (h) heap.release(h);
+    EXPECT_EQ(heap.used(), 0u);
+    EXPECT_LE(allocatedBytes(fd), tables + kept * page);
+}
+
 }  // namespace
 }  // namespace robust_test
