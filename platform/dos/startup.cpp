@@ -18,6 +18,7 @@
 #include "conventional_memory.h"
 #include "own_path.h"
 #include "text_stdout.h"
+#include "winoldap.h"
 
 extern char **environ;
 
@@ -159,6 +160,7 @@ int dos_run(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    dos_winoldap_start();
     dos::writePsp(*tail);
     dos::writeEnvironment(dos::executablePath(argc > 0 ? argv[0] : nullptr));
     int programArgc = 0;

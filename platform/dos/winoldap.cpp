@@ -16,7 +16,7 @@
 
 namespace {
 
-enum class Services { Unknown, Absent, Present };
+enum class Services { Unknown, Greeted, Absent, Present };
 
 struct Machine {
     Services services = Services::Unknown;
@@ -39,17 +39,26 @@ Machine &machine() {
     return m;
 }
 
-bool present() {
-    Machine &m = machine();
-    if (m.services != Services::Unknown) return m.services == Services::Present;
+// Says hello to the session named by WIN_SESSION, if any: Greeted, or Absent.
+void greet(Machine &m) {
     m.services = Services::Absent;
     const char *dir = std::getenv("WIN_SESSION");
-    if (!dir || !*dir) return false;
+    if (!dir || !*dir) return;
     w16::Task &t = w16::Task::get();
     std::string name = t.exePath();
     name = name.substr(name.rfind('/') + 1);
     std::string error;
-    HWND hwnd = t.joinAsDos(dir, name, &error);
+    if (t.greetAsDos(dir, name, &error)) m.services = Services::Greeted;  // else plain DOS
+}
+
+bool present() {
+    Machine &m = machine();
+    if (m.services == Services::Unknown) greet(m);
+    if (m.services != Services::Greeted) return m.services == Services::Present;
+    m.services = Services::Absent;
+    w16::Task &t = w16::Task::get();
+    std::string error;
+    HWND hwnd = t.welcomeAsDos(&error);
     if (!hwnd) return false;  // no session there: plain DOS
     if (t.hello().mode != wire::Mode::Enhanced) return false;
     m.hwnd = hwnd;
@@ -68,6 +77,11 @@ unsigned short vmId() {
 uint32_t size32(WORD hi, WORD lo) { return (static_cast<uint32_t>(hi) << 16) | lo; }
 
 }  // namespace
+
+void dos_winoldap_start(void) {
+    Machine &m = machine();
+    if (m.services == Services::Unknown) greet(m);
+}
 
 bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
     if (!present()) return false;

@@ -15,4 +15,9 @@ bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs);
 // session not in 386 enhanced mode) and for any other function.
 bool dos_enhanced_mode_service(union REGS *regs);
 
+// The machine starts: in a session, it says hello at once (a DOS box in 386 enhanced mode has
+// its WinOldAp task from its start) and reads the answer when a program first asks for the
+// services, so that the session makes the machine's task while the program starts.
+void dos_winoldap_start(void);
+
 #endif

@@ -58,6 +58,7 @@ struct Client {
     common::UniqueFd fd;
     uint32_t id = 0;
     bool hello = false;
+    bool pinned = false;  // a DOS machine that has been given the session's processor
     wire::ClientKind kind = wire::ClientKind::Control;
     pid_t pid = 0;
     std::string module, exePath;

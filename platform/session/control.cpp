@@ -1,5 +1,4 @@
 // Joining the session, and what the `win` command asks of it.
-#include <sched.h>
 #include <sys/epoll.h>
 
 #include <algorithm>
@@ -31,15 +30,6 @@ bool sameText(const std::string &label, const std::string &want) {
     return upper(label) == upper(want) || upper(withoutAmpersand(label)) == upper(want);
 }
 
-// A DOS machine takes the session's processor, which the hello's reply names. Given it here,
-// while the machine waits for the reply, it wakes on this processor and need not move there.
-void pinToCpu(pid_t pid, int cpu) {
-    if (pid <= 0 || cpu < 0) return;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    sched_setaffinity(pid, sizeof set, &set);
-}
 }  // namespace
 
 void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
@@ -78,7 +68,6 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     }
     if (r.kind == wire::ClientKind::Dos) {
         out.hwnd = windows_.createDos(c.id, c.module);
-        pinToCpu(c.pid, cpu_);
     }
     c.hello = true;
     out.taskId = c.id;

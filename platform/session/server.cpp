@@ -26,6 +26,14 @@ namespace session {
 namespace {
 int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
+void pinToCpu(pid_t pid, int cpu) {
+    if (pid <= 0 || cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(pid, sizeof set, &set);
+}
+
 // The requests that change what the screen shows: the windows and what they show.
 bool changesScreen(wire::Op op) {
     switch (op) {
@@ -172,6 +180,14 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
     if (!c.hello && op != wire::Op::Hello) {
         refuse(c, seq, "a request before hello");
         return;
+    }
+    // A DOS machine takes the session's processor, which the hello's reply names. Given it
+    // while the machine waits for the answer to its first call, it wakes on this processor and
+    // need not move there; its hello comes as it starts, and it was not moved while it started.
+    if (c.kind == wire::ClientKind::Dos && !c.pinned && op != wire::Op::Hello &&
+        !(h->flags & wire::kNoReply)) {
+        c.pinned = true;
+        pinToCpu(c.pid, cpu_);
     }
     if (c.kind == wire::ClientKind::Dos && isDosMachineCall(op)) {
         // Releasing the time slice lets the others' waiting calls go first.

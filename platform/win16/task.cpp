@@ -1,7 +1,6 @@
 #include "task.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "elf_file.h"
 #include "own_path.h"
@@ -53,8 +53,20 @@ void Task::logFault(const std::string &text) {
 }
 
 bool Task::connectAndGreet(const std::string &dir, const wire::Hello &hello, std::string *error) {
+    return sayHello(dir, hello, error) && awaitWelcome(error);
+}
+
+bool Task::sayHello(const std::string &dir, const wire::Hello &hello, std::string *error) {
     if (!conn_.connect(dir, error)) return false;
-    auto r = conn_.call(hello, error);
+    helloSeq_ = conn_.send(hello);
+    if (helloSeq_) return true;
+    *error = "the session is gone";
+    conn_.close();
+    return false;
+}
+
+bool Task::awaitWelcome(std::string *error) {
+    auto r = conn_.replyTo<wire::Hello>(std::exchange(helloSeq_, 0), error);
     if (!r) {
         conn_.close();
         return false;
@@ -107,31 +119,30 @@ bool Task::joinAsTask(const std::string &dir, const std::string &token, std::str
     return connectAndGreet(dir, h, error);
 }
 
-HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std::string *error) {
+bool Task::greetAsDos(const std::string &dir, const std::string &programName, std::string *error) {
     wire::Hello h;
     h.kind = wire::ClientKind::Dos;
     h.pid = static_cast<uint32_t>(getpid());
     h.exePath = exePath_;
     h.module = programName;
-    // A DOS machine started from a shell joins the session's processor (its tasks have it
-    // from their start); the session mostly gives it the processor as it answers the hello. It
-    // keeps it to its end: giving it back as the process ends costs a call and gains nothing,
-    // as a running process is not moved off its processor. A join that fails gives it back.
-    cpu_set_t before;
-    bool known = sched_getaffinity(0, sizeof before, &before) == 0;
-    if (!connectAndGreet(dir, h, error)) {
-        if (known) sched_setaffinity(0, sizeof before, &before);
+    return sayHello(dir, h, error);
+}
+
+// The session gives a DOS machine its processor with the answer to its first call (see the
+// session's hello): the machine keeps it to its end, as giving it back as the process ends
+// costs a call and gains nothing.
+HWND Task::welcomeAsDos(std::string *error) {
+    if (!helloSeq_) {
+        *error = "no hello was said";
         return 0;
     }
+    if (!awaitWelcome(error)) return 0;
     dosMachine_ = true;
-    if (hello_.cpu >= 0) {
-        cpu_set_t set, now;
-        CPU_ZERO(&set);
-        CPU_SET(hello_.cpu, &set);
-        if (sched_getaffinity(0, sizeof now, &now) != 0 || !CPU_EQUAL(&now, &set))
-            sched_setaffinity(0, sizeof set, &set);
-    }
     return hello_.hwnd;
+}
+
+HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std::string *error) {
+    return greetAsDos(dir, programName, error) ? welcomeAsDos(error) : 0;
 }
 
 std::optional<uintptr_t> Task::exportAddress(const std::string &name) {

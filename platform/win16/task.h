@@ -25,6 +25,11 @@ class Task {
     bool joinAsTask(const std::string &dir, const std::string &token, std::string *error);
     // Joins as a DOS machine's hidden WinOldAp task; returns its window, 0 on failure.
     HWND joinAsDos(const std::string &dir, const std::string &programName, std::string *error);
+    // The same in two halves: the hello, said as the machine starts, and its answer, awaited
+    // when a program first asks for the services, so that the session makes the machine's task
+    // while the program starts. No call may come in between.
+    bool greetAsDos(const std::string &dir, const std::string &programName, std::string *error);
+    HWND welcomeAsDos(std::string *error);
     bool joined() const { return conn_.connected(); }
     bool isDosMachine() const { return dosMachine_; }
 
@@ -67,11 +72,14 @@ class Task {
   private:
     Task();
     bool connectAndGreet(const std::string &dir, const wire::Hello &hello, std::string *error);
+    bool sayHello(const std::string &dir, const wire::Hello &hello, std::string *error);
+    bool awaitWelcome(std::string *error);
     void onEvent(wire::Op op, std::span<const uint8_t> pkt);
 
     wire::Connection conn_;
     uint64_t traffic_ = 0;
     bool dosMachine_ = false;
+    uint32_t helloSeq_ = 0;  // a hello said, whose answer is still to be read
     wire::Hello::Reply hello_;
     heap::Header *heap_ = nullptr;
     uint64_t heapDataSize_ = 0;

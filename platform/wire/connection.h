@@ -37,8 +37,21 @@ class Connection {
     // session refused the request (reason in *refusal) or the link broke.
     template <class T>
     std::optional<typename T::Reply> call(const T &req, std::string *refusal = nullptr) {
+        uint32_t seq = send(req);
+        if (!seq) return fail(refusal, "the session is gone");
+        return replyTo<T>(seq, refusal);
+    }
+
+    // The two halves of a call, for a caller with work to do while the session carries the
+    // request out: send gives the request's number (0 when the link is broken), replyTo waits
+    // for its reply. No call may be made in between: its wait would drop this reply.
+    template <class T>
+    uint32_t send(const T &req) {
         uint32_t seq = ++seq_;
-        if (!sendPacket(encode(seq, req))) return fail(refusal, "the session is gone");
+        return sendPacket(encode(seq, req)) ? seq : 0;
+    }
+    template <class T>
+    std::optional<typename T::Reply> replyTo(uint32_t seq, std::string *refusal = nullptr) {
         std::vector<uint8_t> pkt;
         std::string why;
         if (!awaitReply(seq, pkt, &why)) return fail(refusal, why);
