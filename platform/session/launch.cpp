@@ -107,7 +107,8 @@ Launcher::~Launcher() {
     settle();
 }
 
-pid_t Launcher::start(LaunchPlan plan, std::string *failed) {
+pid_t Launcher::start(LaunchPlan plan, int *pidfd, std::string *failed) {
+    *pidfd = -1;
     forgetSettled();
     auto c = std::make_unique<Child>();
     c->plan = std::move(plan);
@@ -122,8 +123,10 @@ pid_t Launcher::start(LaunchPlan plan, std::string *failed) {
         return -1;
     }
     char *top = static_cast<char *>(c->stack) + Child::kStackSize;
-    pid_t pid = clone(childMain, top, CLONE_VM | CLONE_CHILD_CLEARTID | SIGCHLD, c.get(), nullptr,
-                      nullptr, &c->inMemory);
+    // The kernel gives the process's descriptor with it (close-on-exec), in place of the
+    // parent's copy of the child's id.
+    pid_t pid = clone(childMain, top, CLONE_VM | CLONE_CHILD_CLEARTID | CLONE_PIDFD | SIGCHLD,
+                      c.get(), pidfd, nullptr, &c->inMemory);
     if (pid < 0) {
         *failed = std::string("clone: ") + std::strerror(errno);
         giveStack(c->stack);
@@ -137,6 +140,7 @@ pid_t Launcher::start(LaunchPlan plan, std::string *failed) {
     pid_t pid = vfork();
     if (pid == 0) vforkChild(*c);
     if (pid < 0) *failed = std::string("vfork: ") + std::strerror(errno);
+    if (pid > 0) *pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 #endif
     return pid;
 }

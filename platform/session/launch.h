@@ -31,9 +31,10 @@ class Launcher {
     Launcher(const Launcher &) = delete;
     ~Launcher();
 
-    // Starts the program: its pid, or -1 with what failed in *failed. The descriptors of the
-    // plan may be closed as soon as it returns.
-    pid_t start(LaunchPlan plan, std::string *failed);
+    // Starts the program: its pid, and in *pidfd a descriptor of the process (-1 when none
+    // could be had), or -1 with what failed in *failed. The descriptors of the plan may be
+    // closed as soon as it returns.
+    pid_t start(LaunchPlan plan, int *pidfd, std::string *failed);
     // Waits until every child started has left the session's memory (exec'd or ended).
     void settle();
 

@@ -15,24 +15,21 @@ namespace session {
 
 namespace {
 
-bool isFile(const std::string &p) {
-    struct stat st {};
-    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+bool isFile(const std::string &p, struct stat *st) {
+    return stat(p.c_str(), st) == 0 && S_ISREG(st->st_mode);
 }
 bool isDir(const std::string &p) {
     struct stat st {};
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string findExact(const std::string &dir, const std::string &name) {
+std::string findExact(const std::string &dir, const std::string &name, struct stat *st) {
     std::string exact = dir + "/" + name;
-    return isFile(exact) ? exact : "";
+    return isFile(exact, st) ? exact : "";
 }
 
-}  // namespace
-
-std::string findFileAnyCase(const std::string &dir, const std::string &name) {
-    if (auto exact = findExact(dir, name); !exact.empty()) return exact;
+std::string findAnyCase(const std::string &dir, const std::string &name, struct stat *st) {
+    if (auto exact = findExact(dir, name, st); !exact.empty()) return exact;
     std::string want = common::upper(name);
     if (DIR *d = opendir(dir.c_str())) {
         std::string found;
@@ -42,9 +39,16 @@ std::string findFileAnyCase(const std::string &dir, const std::string &name) {
                 break;
             }
         closedir(d);
-        if (!found.empty() && isFile(found)) return found;
+        if (!found.empty() && isFile(found, st)) return found;
     }
     return "";
+}
+
+}  // namespace
+
+std::string findFileAnyCase(const std::string &dir, const std::string &name) {
+    struct stat st {};
+    return findAnyCase(dir, name, &st);
 }
 
 namespace {
@@ -61,8 +65,10 @@ Located locateWithDirectory(const std::string &prog, const std::string &currentD
     std::string full = prog[0] == '/' ? prog : currentDir + "/" + prog;
     std::string dir = full.substr(0, full.rfind('/'));
     if (!dir.empty() && !isDir(dir)) return {"", 3, "no directory " + dir};
+    struct stat st {};
     for (auto &name : namesFor(full.substr(full.rfind('/') + 1)))
-        if (auto path = findFileAnyCase(dir.empty() ? "/" : dir, name); !path.empty()) return {path, 0, ""};
+        if (auto path = findAnyCase(dir.empty() ? "/" : dir, name, &st); !path.empty())
+            return {path, 0, "", st};
     return {"", 2, "no file " + full};
 }
 
@@ -116,8 +122,9 @@ Located locateProgram(const std::string &prog, const std::string &currentDir,
             for (auto &n : names) {
                 if (d.empty()) continue;
                 if (known && known->mayHold(d, n, anyCase) == false) continue;
-                auto path = anyCase ? findFileAnyCase(d, n) : findExact(d, n);
-                if (!path.empty()) return {path, 0, ""};
+                struct stat st {};
+                auto path = anyCase ? findAnyCase(d, n, &st) : findExact(d, n, &st);
+                if (!path.empty()) return {path, 0, "", st};
             }
     return {"", 2, "no program " + prog};
 }
@@ -150,9 +157,12 @@ bool sameFile(const struct stat &a, const struct stat &b) {
 }
 }  // namespace
 
-Classified ProgramKinds::classify(const std::string &path) {
+Classified ProgramKinds::classify(const std::string &path, const struct stat *found) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return classifyProgram(path);
+    if (found)
+        st = *found;
+    else if (::stat(path.c_str(), &st) != 0)
+        return classifyProgram(path);
     if (auto it = kept_.find(path); it != kept_.end() && sameFile(it->second.st, st))
         return it->second.kind;
     Classified kind = classifyProgram(path);

@@ -33,6 +33,7 @@ struct Located {
     std::string path;
     uint16_t error = 0;  // 2 no file, 3 no directory
     std::string why;
+    struct stat st {};  // the file's, as it was found
 };
 // A name with a directory (relative to currentDir) is looked for there only; one without is
 // looked for in dirs, as written first in every directory, then in any letter case, as DOS
@@ -56,7 +57,8 @@ Classified classifyProgram(const std::string &path);
 // program started before reads nothing of its file but its status.
 class ProgramKinds {
   public:
-    Classified classify(const std::string &path);
+    // found: the file's stat, when the caller has just taken it.
+    Classified classify(const std::string &path, const struct stat *found = nullptr);
 
   private:
     static constexpr size_t kMaxKept = 64;

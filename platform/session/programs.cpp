@@ -90,7 +90,7 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
         words[0], opts_.currentDir,
         searchDirs(opts_.currentDir, opts_.dir, opts_.systemDir, getenv("PATH")), &searched_);
     if (found.path.empty()) return result(found.error, found.why);
-    auto kind = kinds_.classify(found.path);
+    auto kind = kinds_.classify(found.path, &found.st);
     if (kind.error) return result(kind.error, kind.why);
 
     uint16_t hInstance = newInstance();
@@ -101,14 +101,15 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
     }
     words[0] = found.path;
     std::string failed;
-    pid_t pid = spawn(found.path, words, token, !kind.windows, &failed);
+    int pidfd = -1;
+    pid_t pid = spawn(found.path, words, token, !kind.windows, &pidfd, &failed);
     if (pid < 0) return result(0, "cannot start " + found.path + ": " + failed);
     if (kind.windows) {
         PendingStart p{token, common::upper(kind.windows->name), found.path, "", hInstance, 0, show, pid};
         for (size_t i = 1; i < words.size(); ++i) p.cmdLine += (i > 1 ? " " : "") + words[i];
         addPending(std::move(p));
     }
-    watchChild(pid, hInstance, kind.windows.has_value());
+    watchChild(pid, pidfd, hInstance, kind.windows.has_value());
     return result(hInstance, kind.windows ? "Windows program " + common::upper(kind.windows->name)
                                           : "non-Windows program");
 }
@@ -119,7 +120,8 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
 // took copy-on-write faults ahead of the task waiting for the program. -1 when it failed, with
 // what failed and why in *failed.
 pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> args,
-                            const std::string &token, bool hostOnly, std::string *failed) {
+                            const std::string &token, bool hostOnly, int *pidfd,
+                            std::string *failed) {
     if (!devNull_) devNull_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (programsOut_ && (fstat(programsOut_.get(), &st) < 0 || st.st_nlink == 0))
@@ -134,7 +136,7 @@ pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> ar
                     // machine: it gets every processor that the session had before it kept one.
                     hostOnly && cpu_ >= 0 ? &allCpus_ : nullptr,
                     hostOnly && cpu_ >= 0 && CPU_COUNT(&otherCpus_) ? &otherCpus_ : nullptr};
-    return launcher_.start(std::move(plan), failed);
+    return launcher_.start(std::move(plan), pidfd, failed);
 }
 
 void ProgramStarter::addPending(PendingStart p) {
@@ -146,8 +148,8 @@ void ProgramStarter::addPending(PendingStart p) {
     pending_.push_back(std::move(p));
 }
 
-void ProgramStarter::watchChild(pid_t pid, uint16_t hInstance, bool windows) {
-    Child ch{pid, common::UniqueFd(pidfdOpen(pid)), hInstance, windows};
+void ProgramStarter::watchChild(pid_t pid, int pidfd, uint16_t hInstance, bool windows) {
+    Child ch{pid, common::UniqueFd(pidfd >= 0 ? pidfd : pidfdOpen(pid)), hInstance, windows};
     if (ch.pidfd) watch_(ch.pidfd.get(), true);
     children_.push_back(std::move(ch));
 }

@@ -84,9 +84,9 @@ class ProgramStarter {
 
     uint16_t newInstance();
     pid_t spawn(const std::string &path, std::vector<std::string> args, const std::string &token,
-                bool hostOnly, std::string *failed);
+                bool hostOnly, int *pidfd, std::string *failed);
     void addPending(PendingStart p);
-    void watchChild(pid_t pid, uint16_t hInstance, bool windows);
+    void watchChild(pid_t pid, int pidfd, uint16_t hInstance, bool windows);
 
     const Options &opts_;
     Log &log_;
