@@ -123,10 +123,14 @@ pid_t Launcher::start(LaunchPlan plan, int *pidfd, std::string *failed) {
         return -1;
     }
     char *top = static_cast<char *>(c->stack) + Child::kStackSize;
-    // The kernel gives the process's descriptor with it (close-on-exec), in place of the
-    // parent's copy of the child's id.
-    pid_t pid = clone(childMain, top, CLONE_VM | CLONE_CHILD_CLEARTID | CLONE_PIDFD | SIGCHLD,
-                      c.get(), pidfd, nullptr, &c->inMemory);
+    // The kernel gives the process's descriptor with it (close-on-exec); without a descriptor
+    // free, the child comes without one.
+    constexpr int kFlags = CLONE_VM | CLONE_CHILD_CLEARTID | SIGCHLD;
+    pid_t pid = clone(childMain, top, kFlags | CLONE_PIDFD, c.get(), pidfd, nullptr, &c->inMemory);
+    if (pid < 0 && (errno == EMFILE || errno == ENFILE)) {
+        *pidfd = -1;
+        pid = clone(childMain, top, kFlags, c.get(), nullptr, nullptr, &c->inMemory);
+    }
     if (pid < 0) {
         *failed = std::string("clone: ") + std::strerror(errno);
         giveStack(c->stack);

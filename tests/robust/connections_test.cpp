@@ -132,6 +132,11 @@ TEST_F(Clients, AtTheDescriptorLimitConnectionsWaitAndSilentOnesAreDropped) {
             logged("refused", "new connections wait: " + std::string(std::strerror(EMFILE))).size(),
             1u);
 
+        // A program is still started with no descriptor left to watch its process by.
+        auto started = probe.conn.call(wire::WinExec{"true", 1});
+        ASSERT_TRUE(started);
+        EXPECT_GE(started->h, 32) << "WinExec gave " << started->h;
+
         // RELAYCMD waits behind them (its connect blocks while the backlog is full).
         relay_test::BackgroundRun exchange("relaycmd", {"true"}, dir_);
         // Past the time for a hello the silent ones go, and those that waited are taken in their
