@@ -162,7 +162,12 @@ void Server::acceptClient() {
         fdClient_[fd.get()] = c->id;
         watchFd(fd.get(), true);
         c->fd = std::move(fd);
+        Client &added = *c;
         clients_[c->id] = std::move(c);
+        // A client says hello as soon as it has connected: mostly it is there already, and
+        // taken now it needs no turn of the loop (whose wait would have to be timed, for a
+        // hello that does not come).
+        readClient(added, EPOLLIN);
     }
 }
 
