@@ -113,7 +113,10 @@ pid_t Launcher::start(LaunchPlan plan, int *pidfd, std::string *failed) {
     auto c = std::make_unique<Child>();
     c->plan = std::move(plan);
     c->argv = pointers(c->plan.args);
-    c->envp = pointers(c->plan.env);
+    if (c->plan.sharedEnv)
+        for (const auto &e : *c->plan.sharedEnv) c->envp.push_back(const_cast<char *>(e.c_str()));
+    for (auto &e : c->plan.env) c->envp.push_back(e.data());
+    c->envp.push_back(nullptr);
     c->path = c->plan.path.c_str();
     c->cwd = c->plan.cwd.c_str();
 #if defined(__x86_64__)

@@ -16,7 +16,10 @@ namespace session {
 
 struct LaunchPlan {
     std::string path;
+    // The environment is the strings of sharedEnv (which must outlive the child's exec, and
+    // not change), then those of env.
     std::vector<std::string> args, env;
+    const std::vector<std::string> *sharedEnv = nullptr;
     std::string cwd;
     int in = -1, out = -1;            // standard input; output and error (-1: the session's)
     const cpu_set_t *cpus = nullptr;  // its processors (null: the session's)

@@ -23,9 +23,9 @@ namespace session {
 namespace {
 int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
-// The session's environment for a program it starts: its own, but for what names a session,
-// a task or a DOS command tail, which the session gives anew.
-std::vector<std::string> programEnvironment(const std::string &dir, const std::string &token) {
+// The session's environment for the programs it starts: its own, but for what names a session,
+// a task or a DOS command tail, which the session gives each program anew.
+std::vector<std::string> inheritedEnvironment() {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         std::string_view v(*e);
@@ -34,8 +34,6 @@ std::vector<std::string> programEnvironment(const std::string &dir, const std::s
             continue;
         env.emplace_back(v);
     }
-    env.push_back("WIN_SESSION=" + dir);
-    if (!token.empty()) env.push_back("WIN_TASK=" + token);
     return env;
 }
 
@@ -86,9 +84,12 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
     // The first word is the program, the rest its arguments, as Windows takes them.
     auto words = splitWords(cmdLine);
     if (words.empty()) return result(2, "no program named");
-    auto found = locateProgram(
-        words[0], opts_.currentDir,
-        searchDirs(opts_.currentDir, opts_.dir, opts_.systemDir, getenv("PATH")), &searched_);
+    const char *path = getenv("PATH");
+    if (!dirs_ || dirsPath_ != (path ? path : "")) {
+        dirsPath_ = path ? path : "";
+        dirs_ = searchDirs(opts_.currentDir, opts_.dir, opts_.systemDir, path);
+    }
+    auto found = locateProgram(words[0], opts_.currentDir, *dirs_, &searched_);
     if (found.path.empty()) return result(found.error, found.why);
     auto kind = kinds_.classify(found.path, &found.st);
     if (kind.error) return result(kind.error, kind.why);
@@ -130,7 +131,11 @@ pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> ar
         std::string out = opts_.dir + "/programs.out";
         programsOut_.reset(::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
     }
-    LaunchPlan plan{path, std::move(args), programEnvironment(opts_.dir, token), opts_.currentDir,
+    // The session's own environment is taken once: it does not change while the session runs.
+    if (!inherited_) inherited_ = inheritedEnvironment();
+    std::vector<std::string> env{"WIN_SESSION=" + opts_.dir};
+    if (!token.empty()) env.push_back("WIN_TASK=" + token);
+    LaunchPlan plan{path, std::move(args), std::move(env), &*inherited_, opts_.currentDir,
                     devNull_ ? devNull_.get() : -1, programsOut_ ? programsOut_.get() : -1,
                     // A program that is not a Windows program is no part of the session's
                     // machine: it gets every processor that the session had before it kept one.

@@ -95,6 +95,9 @@ class ProgramStarter {
     int cpu_ = -1;
     cpu_set_t allCpus_{};
     cpu_set_t otherCpus_{};  // allCpus_ without the session's
+    std::optional<std::vector<std::string>> inherited_;  // the environment programs inherit
+    std::optional<std::vector<std::string>> dirs_;       // where WinExec looks, for dirsPath_
+    std::string dirsPath_;
     uint16_t nextInstance_ = 0;
     std::optional<uint16_t> forced_;
     std::vector<PendingStart> pending_;
