@@ -13,11 +13,13 @@ bool Server::windowsTaskRuns() const {
 }
 
 void Server::serveDosCalls() {
+    auto t = Steady::now();
     if (uint32_t holder = dosTurns_.holder()) {
         Client *h = client(holder);
-        dosTurns_.holderBusy(h && !h->frames.empty(), Steady::now());
+        dosTurns_.holderBusy(h && !h->frames.empty(), t);
     }
-    while (auto call = dosTurns_.next(windowsTaskRuns(), Steady::now()))
+    // A call carried out takes its time: the next is judged by the clock after it.
+    for (; auto call = dosTurns_.next(windowsTaskRuns(), t); t = Steady::now())
         if (Client *c = client(call->machine)) dispatch(*c, call->packet);
 }
 

@@ -178,6 +178,8 @@ void Server::listenAgain() {
 }
 
 void Server::dropSilentClients() {
+    if (std::all_of(clients_.begin(), clients_.end(), [](auto &p) { return p.second->hello; }))
+        return;
     uint32_t t = now();
     for (auto &[id, c] : clients_)
         if (!c->hello && !c->dead && static_cast<int32_t>(t - c->helloDue) >= 0) {
