@@ -1,5 +1,7 @@
 // The clipboard requests: checked here, carried out by the clipboard's state, with the
 // messages its rules call for sent on the caller's behalf.
+#include <utility>
+
 #include "server.h"
 #include "windows_constants.h"
 
@@ -17,10 +19,33 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
     // machine is not inside a call (its next call waits behind the empty).
     out.quietEmpty = out.ok && (!window(clip_.owner()) ||
                                 (c.kind == wire::ClientKind::Dos && clip_.owner() == r.hwnd));
+    // A DOS machine's set is made of bytes it copies out of its own memory: a block kept for it
+    // now lets it write them in place and go on, the set being sure to succeed.
+    if (out.ok && c.kind == wire::ClientKind::Dos) {
+        if (!c.keptBlock) c.keptBlock = heap_.alloc(kKeptBlockBytes, GMEM_MOVEABLE, c.id);
+        out.kept = c.keptBlock;
+    }
     reply(c, seq, out);
 }
 
+void Server::on(Client &c, uint32_t seq, const wire::SetClipboardBlock &r) {
+    uint16_t h = std::exchange(c.keptBlock, 0);
+    if (!clip_.isOpener(c.id) || !h) return reply(c, seq, wire::HandleReply{0});
+    if (!heap_.shrink(h, r.size)) {
+        heap_.release(h);
+        return refuse(c, seq, "SetClipboardBlock of " + std::to_string(r.size) +
+                                  " bytes, more than the block kept for it");
+    }
+    heap_.share(h);  // as every DOS machine's set is
+    putOnClipboard(c, seq, r.format, h);
+}
+
+void Server::freeKeptBlock(Client &c) {
+    if (uint16_t h = std::exchange(c.keptBlock, 0)) heap_.release(h);
+}
+
 void Server::on(Client &c, uint32_t seq, const wire::CloseClipboard &) {
+    freeKeptBlock(c);
     bool changed = false;
     if (!clip_.close(c.id, &changed)) return reply(c, seq, wire::BoolReply{0});
     if (!changed || !window(clip_.viewer())) return reply(c, seq, wire::BoolReply{1});

@@ -198,6 +198,28 @@ void GlobalHeap::release(uint16_t h) {
     giveBack(b.offset, need);
 }
 
+bool GlobalHeap::shrink(uint16_t h, uint32_t size) {
+    if (!entry(h)) return false;
+    uint32_t i = heap::indexOf(h);
+    Block &b = blocks_[i];
+    if (size > b.size) return false;
+    auto before = static_cast<uint32_t>(rounded(b.size)), after = static_cast<uint32_t>(rounded(size));
+    b.size = size;
+    hdr_->blocks[i].size = size;
+    if (after < before) {
+        used_ -= before - after;
+        giveBack(b.offset + after, before - after);
+    }
+    return true;
+}
+
+void GlobalHeap::share(uint16_t h) {
+    if (!entry(h)) return;
+    uint32_t i = heap::indexOf(h);
+    blocks_[i].flags |= GMEM_DDESHARE;
+    hdr_->blocks[i].flags = blocks_[i].flags;
+}
+
 // Returns a range to the free list, joined with its free neighbours, and gives the memory of
 // every page that is now wholly free back to the system.
 void GlobalHeap::giveBack(uint32_t offset, uint32_t length) {

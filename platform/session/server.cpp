@@ -62,6 +62,7 @@ bool isDosMachineCall(wire::Op op) {
         case wire::Op::EmptyClipboard:
         case wire::Op::SetClipboardData:
         case wire::Op::SetClipboardBytes:
+        case wire::Op::SetClipboardBlock:
         case wire::Op::GetClipboardData:
         case wire::Op::GetClipboardOwner:
         case wire::Op::ReleaseTimeSlice:

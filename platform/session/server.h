@@ -142,6 +142,9 @@ class Server {
 
     // clipboard.cpp
     void putOnClipboard(Client &c, uint32_t seq, uint16_t format, uint16_t hmem);
+    void freeKeptBlock(Client &c);
+    // What a DOS machine's open keeps for its set: a request a DOS program relays fits.
+    static constexpr uint32_t kKeptBlockBytes = 512;
 
     // kernel.cpp
     void startPrograms();

@@ -2,14 +2,17 @@
 // open nobody else can change it, so what the open's reply said the clipboard holds, kept up to
 // date by the task's own empties and sets, answers GetClipboardData without asking the session.
 // A call whose result is known and that sends no message is sent without waiting for its reply:
-// a close after no change, an empty that the open's reply said sends nothing, and a set of a
-// block of the task's own that the clipboard does not hold. What the task knows holds only while
+// a close after no change, an empty that the open's reply said sends nothing, a set of a
+// block of the task's own that the clipboard does not hold, and a DOS machine's set of bytes
+// that fit in the block its open kept for it. What the task knows holds only while
 // it makes no other request and serves no event (either could destroy its window, which ends its
 // hold): then it asks again.
 #include <windows.h>
 
+#include <cstring>
 #include <map>
 #include <type_traits>
+#include <utility>
 
 #include "task.h"
 
@@ -21,6 +24,7 @@ struct Held {
     bool valid = false;
     bool changed = false;     // an empty or a set since the open: the close notifies the viewers
     bool quietEmpty = false;  // an empty sends no message
+    HANDLE kept = 0;          // a DOS machine's: the block the session keeps for its set
     uint64_t at = 0;          // the task's traffic when it was last known
     std::map<WORD, HANDLE> data;
 };
@@ -85,6 +89,7 @@ BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
     held.valid = Task::get().traffic() == before + 1;
     held.at = Task::get().traffic();
     held.quietEmpty = r->quietEmpty;
+    held.kept = r->kept;
     for (const wire::ClipHeld &f : r->held) held.data[f.format] = f.hmem;
     return TRUE;
 }
@@ -144,6 +149,21 @@ void clipboardUnchangedBy(uint64_t before) {
 }
 
 HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes) {
+    // Bytes that fit in the block the open kept are written there, and the set, sure to
+    // succeed, is sent without waiting.
+    HANDLE kept = std::exchange(held.kept, 0);
+    heap::BlockEntry *e = kept ? block(kept) : nullptr;
+    if (e && known() && bytes.size() <= e->size) {
+        uint64_t before = Task::get().traffic();
+        if (!bytes.empty()) std::memcpy(Task::get().heapData() + e->offset, bytes.data(), bytes.size());
+        // GlobalSize reads the tasks' copy of the block table: it is cut here, ahead of the
+        // session, which cuts its own when the set comes.
+        e->size = static_cast<uint32_t>(bytes.size());
+        if (Task::get().post(wire::SetClipboardBlock{format, static_cast<uint32_t>(bytes.size())})) {
+            changedBy(true, before, [&](std::map<WORD, HANDLE> &data) { data[format] = kept; });
+            return kept;
+        }
+    }
     return setData(format,
                    wire::SetClipboardBytes{format, std::vector<uint8_t>(bytes.begin(), bytes.end())});
 }

@@ -19,12 +19,16 @@ struct ClipHeld {
 // open nobody else can change it, so its GetClipboardData calls need not ask again. It also
 // says whether emptying it now sends no message (its owner has no window, or is the caller's
 // own DOS machine's), so that the empty's result is known without waiting for it.
+// To a DOS machine it also gives a block the session keeps for it while the clipboard is open
+// (0 for none): a set that fits in it is written there and sent without waiting, as it cannot
+// fail for want of memory. The close frees it when no set took it.
 struct OpenClipboard : HwndRequest {
     struct Reply {
         uint8_t ok = 0;
         std::vector<ClipHeld> held;
         uint8_t quietEmpty = 0;
-        WIRE_FIELDS(ok, held, quietEmpty)
+        uint16_t kept = 0;
+        WIRE_FIELDS(ok, held, quietEmpty, kept)
     };
 };
 struct CloseClipboard {
@@ -45,6 +49,14 @@ struct SetClipboardBytes {
     uint16_t format = 0;
     std::vector<uint8_t> bytes;
     WIRE_FIELDS(format, bytes)
+    using Reply = HandleReply;
+};
+// A DOS machine's set into the block its open kept for it: the block, cut to the size
+// written into it, goes onto the clipboard.
+struct SetClipboardBlock {
+    uint16_t format = 0;
+    uint32_t size = 0;
+    WIRE_FIELDS(format, size)
     using Reply = HandleReply;
 };
 struct GetClipboardData {

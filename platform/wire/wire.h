@@ -80,6 +80,7 @@ namespace wire {
     X(ClipboardFormats, 85)                                           \
     X(GetClipboardViewer, 86)                                         \
     X(SetWindowFacts, 87)                                             \
+    X(SetClipboardBlock, 88)                                          \
     /* DOS machines */                                                \
     X(ReleaseTimeSlice, 90)                                           \
     /* control requests of the `win` command */                       \

@@ -64,16 +64,29 @@ TEST_F(Dos, AViewerSeesTheSetInsideTheClose) {
     EXPECT_EQ(value("V", "saw"), "ping");
 }
 
+// Small and large: a small set goes into the block the open kept for it, a large one is a
+// block of its own. Either is exactly the bytes declared, at once and on the clipboard, and
+// nothing else is left in the heap.
 TEST_F(Dos, ASetIsExactlyTheDeclaredBytes) {
-    auto r = dos("dosprobe", {"exact"});
-    EXPECT_EQ(r.out, "set=1 close=1\r\n");
-    auto f = clipboardFormat(0x0203);
-    ASSERT_TRUE(f);
-    EXPECT_EQ(std::string(f->bytes.begin(), f->bytes.end()), "hello");
-    for (auto &b : snapshot().blocks) {
-        if (b.h == f->hmem) {
-            EXPECT_EQ(b.size, 5u);
-        }
+    struct Case {
+        const char *mode;
+        uint16_t format;
+        std::string bytes;
+    };
+    std::string pattern;
+    for (int i = 0; i < 3000; ++i) pattern += static_cast<char>(i % 251);
+    for (const Case &c : {Case{"exact", 0x0203, "hello"}, Case{"large", 0x0205, pattern}}) {
+        SCOPED_TRACE(c.mode);
+        auto r = dos("dosprobe", {c.mode});
+        EXPECT_EQ(r.out, "set=1 size=" + std::to_string(c.bytes.size()) + " close=1\r\n");
+        auto f = clipboardFormat(c.format);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(std::string(f->bytes.begin(), f->bytes.end()), c.bytes);
+        auto blocks = snapshot().blocks;
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks[0].h, f->hmem);
+        EXPECT_EQ(blocks[0].size, c.bytes.size());
+        EXPECT_TRUE(blocks[0].clipboard);
     }
 }
 

@@ -4,7 +4,9 @@
  *   identify   INT 2Fh AX=1700h: "ax=XXXX"
  *   roundtrip  sets "ping" in format 0201h, closes, then reads format 0202h (what a viewer
  *              wrote inside the close): "set=A close=A size=N data=<...>"
- *   exact      sets the first 5 bytes of "helloXYZ" in format 0203h: "set=A close=A"
+ *   exact      sets the first 5 bytes of "helloXYZ" in format 0203h and asks their size:
+ *              "set=A size=N close=A"
+ *   large      the same with 3000 bytes of a pattern in format 0205h"
  *   edge       sets 64 bytes in format 0204h, then gets them to FFFF:0000, where they would
  *              run past 1 MiB, and to a far heap block: "top=A intact=Y|N heap=A same=Y|N"
  *   vm         INT 2Fh AX=1680h and AX=1683h with BX=BEEFh: "al=XX bx=XXXX" */
@@ -75,12 +77,26 @@ int main(int argc, char **argv) {
     } else if (strcmp(mode, "exact") == 0) {
         char far *buf = (char far *)_fmalloc(16);
         unsigned set, close;
+        unsigned long size;
         memcpy(buf, "helloXYZ", 8);
         clip(0x1701, 0);
         clip(0x1702, 0);
         set = set_data(0x0203, buf, 5);
+        size = size_of(0x0203);
         close = clip(0x1708, 0);
-        printf("set=%u close=%u\n", set, close);
+        printf("set=%u size=%lu close=%u\n", set, size, close);
+        _ffree(buf);
+    } else if (strcmp(mode, "large") == 0) {
+        unsigned char far *buf = (unsigned char far *)_fmalloc(3000);
+        unsigned set, close, i;
+        unsigned long size;
+        for (i = 0; i < 3000; i++) buf[i] = (unsigned char)(i % 251);
+        clip(0x1701, 0);
+        clip(0x1702, 0);
+        set = set_data(0x0205, (char far *)buf, 3000);
+        size = size_of(0x0205);
+        close = clip(0x1708, 0);
+        printf("set=%u size=%lu close=%u\n", set, size, close);
         _ffree(buf);
     } else if (strcmp(mode, "edge") == 0) {
         unsigned char far *buf = (unsigned char far *)_fmalloc(64);
