@@ -19,12 +19,11 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
     // machine is not inside a call (its next call waits behind the empty).
     out.quietEmpty = out.ok && (!window(clip_.owner()) ||
                                 (c.kind == wire::ClientKind::Dos && clip_.owner() == r.hwnd));
-    // A DOS machine's set is made of bytes it copies out of its own memory: a block kept for it
-    // now lets it write them in place and go on, the set being sure to succeed.
-    if (out.ok && c.kind == wire::ClientKind::Dos) {
-        if (!c.keptBlock) c.keptBlock = heap_.alloc(kKeptBlockBytes, GMEM_MOVEABLE, c.id);
-        out.kept = c.keptBlock;
-    }
+    // A block kept for what the caller puts on the clipboard: a DOS machine writes its set in
+    // place, a task's GlobalAlloc takes it, and neither waits, as neither can fail then.
+    if (out.ok && !c.keptBlock && !allocFailsNext(c))
+        c.keptBlock = heap_.alloc(kKeptBlockBytes, GMEM_MOVEABLE, c.id);
+    if (out.ok) out.kept = c.keptBlock;
     reply(c, seq, out);
 }
 
@@ -36,7 +35,7 @@ void Server::on(Client &c, uint32_t seq, const wire::SetClipboardBlock &r) {
         return refuse(c, seq, "SetClipboardBlock of " + std::to_string(r.size) +
                                   " bytes, more than the block kept for it");
     }
-    heap_.share(h);  // as every DOS machine's set is
+    heap_.setFlags(h, GMEM_MOVEABLE | GMEM_DDESHARE);  // as every DOS machine's set is
     putOnClipboard(c, seq, r.format, h);
 }
 

@@ -213,11 +213,11 @@ bool GlobalHeap::shrink(uint16_t h, uint32_t size) {
     return true;
 }
 
-void GlobalHeap::share(uint16_t h) {
+void GlobalHeap::setFlags(uint16_t h, uint16_t flags) {
     if (!entry(h)) return;
     uint32_t i = heap::indexOf(h);
-    blocks_[i].flags |= GMEM_DDESHARE;
-    hdr_->blocks[i].flags = blocks_[i].flags;
+    blocks_[i].flags = flags;
+    hdr_->blocks[i].flags = flags;
 }
 
 // Returns a range to the free list, joined with its free neighbours, and gives the memory of

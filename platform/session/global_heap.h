@@ -51,7 +51,7 @@ class GlobalHeap {
     void release(uint16_t h);
     // Cuts the block to size bytes (no more than it has) and gives back what it no longer needs.
     bool shrink(uint16_t h, uint32_t size);
-    void share(uint16_t h);  // it becomes GMEM_DDESHARE
+    void setFlags(uint16_t h, uint16_t flags);
     const Block *entry(uint16_t h) const;  // nullptr unless h names a live block
     void setClipboard(uint16_t h);
     std::span<uint8_t> bytes(uint16_t h);   // the block's bytes; empty for no block

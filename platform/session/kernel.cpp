@@ -1,5 +1,6 @@
 // KERNEL's share of the session: global memory, atoms, profile files, WinExec, instance data.
 #include <algorithm>
+#include <utility>
 
 #include "program_search.h"
 #include "profile.h"
@@ -9,6 +10,21 @@
 namespace session {
 
 // ---- Global memory ----
+
+bool Server::allocFailsNext(const Client &c) const {
+    return std::find(failAlloc_.begin(), failAlloc_.end(), upper(c.module)) != failAlloc_.end();
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::GlobalAllocKept &r) {
+    uint16_t h = std::exchange(c.keptBlock, 0);
+    if (!h || !heap_.shrink(h, r.size)) {
+        if (h) heap_.release(h);
+        return refuse(c, seq, "GlobalAllocKept of " + std::to_string(r.size) +
+                                  " bytes, with no block kept for it that large");
+    }
+    heap_.setFlags(h, r.flags);
+    reply(c, seq, wire::HandleReply{h});
+}
 
 void Server::on(Client &c, uint32_t seq, const wire::GlobalAlloc &r) {
     if (c.kind == wire::ClientKind::Control) return refuse(c, seq, "GlobalAlloc from control");

@@ -143,7 +143,10 @@ class Server {
     // clipboard.cpp
     void putOnClipboard(Client &c, uint32_t seq, uint16_t format, uint16_t hmem);
     void freeKeptBlock(Client &c);
-    // What a DOS machine's open keeps for its set: a request a DOS program relays fits.
+    // kernel.cpp: whether the task's next GlobalAlloc is to fail, as a test asked.
+    bool allocFailsNext(const Client &c) const;
+    // What an open keeps for the caller's set: a request a DOS program relays, or its reply,
+    // fits.
     static constexpr uint32_t kKeptBlockBytes = 512;
 
     // kernel.cpp

@@ -148,6 +148,18 @@ void clipboardUnchangedBy(uint64_t before) {
         held.at = Task::get().traffic();
 }
 
+HANDLE takeKeptBlock(WORD flags, DWORD size) {
+    HANDLE kept = held.kept;
+    heap::BlockEntry *e = kept && !Task::get().isDosMachine() ? block(kept) : nullptr;
+    if (!e || size == 0 || size > e->size) return 0;
+    held.kept = 0;
+    // The tasks' copy of the block table says at once what GlobalSize and the rest read; the
+    // session's own follows when the request comes.
+    e->size = static_cast<uint32_t>(size);
+    e->flags = flags;
+    return Task::get().post(wire::GlobalAllocKept{flags, static_cast<uint32_t>(size)}) ? kept : 0;
+}
+
 HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes) {
     // Bytes that fit in the block the open kept are written there, and the set, sure to
     // succeed, is sent without waiting.

@@ -93,6 +93,10 @@ BOOL FAR PASCAL WritePrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR value, 
 
 HANDLE FAR PASCAL GlobalAlloc(WORD wFlags, DWORD dwBytes) {
     uint64_t before = Task::get().traffic();
+    if (HANDLE kept = w16::takeKeptBlock(wFlags, dwBytes)) {
+        w16::clipboardUnchangedBy(before);
+        return kept;
+    }
     auto r = Task::get().call(wire::GlobalAlloc{wFlags, dwBytes});
     w16::clipboardUnchangedBy(before);
     return r ? r->h : 0;

@@ -106,5 +106,8 @@ heap::BlockEntry *block(HANDLE h);
 // `before`: what the task knew of the clipboard it holds open is still true when no event came
 // meanwhile.
 void clipboardUnchangedBy(uint64_t before);
+// The block a task's open kept for it, for a GlobalAlloc of these flags and size (0 when there
+// is none, or it does not fit): taken without waiting.
+HANDLE takeKeptBlock(WORD flags, DWORD size);
 
 }  // namespace w16

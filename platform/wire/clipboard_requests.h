@@ -19,9 +19,10 @@ struct ClipHeld {
 // open nobody else can change it, so its GetClipboardData calls need not ask again. It also
 // says whether emptying it now sends no message (its owner has no window, or is the caller's
 // own DOS machine's), so that the empty's result is known without waiting for it.
-// To a DOS machine it also gives a block the session keeps for it while the clipboard is open
-// (0 for none): a set that fits in it is written there and sent without waiting, as it cannot
-// fail for want of memory. The close frees it when no set took it.
+// It also gives a block the session keeps for the caller while the clipboard is open (0 for
+// none): a DOS machine's set that fits in it is written there, and a task's GlobalAlloc that
+// fits takes it, each sent without waiting, as it cannot fail for want of memory. The close
+// frees it when nothing took it.
 struct OpenClipboard : HwndRequest {
     struct Reply {
         uint8_t ok = 0;

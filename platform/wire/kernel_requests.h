@@ -45,6 +45,14 @@ struct GlobalAlloc {
     WIRE_FIELDS(flags, size)
     using Reply = HandleReply;
 };
+// GlobalAlloc by a task that holds the clipboard open, of no more bytes than the block the open
+// kept for it: that block, cut to size, with these flags.
+struct GlobalAllocKept {
+    uint16_t flags = 0;
+    uint32_t size = 0;
+    WIRE_FIELDS(flags, size)
+    using Reply = HandleReply;
+};
 struct GlobalFree {
     uint16_t h = 0;
     WIRE_FIELDS(h)

@@ -81,6 +81,7 @@ namespace wire {
     X(GetClipboardViewer, 86)                                         \
     X(SetWindowFacts, 87)                                             \
     X(SetClipboardBlock, 88)                                          \
+    X(GlobalAllocKept, 89)                                            \
     /* DOS machines */                                                \
     X(ReleaseTimeSlice, 90)                                           \
     /* control requests of the `win` command */                       \

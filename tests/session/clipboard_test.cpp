@@ -1,4 +1,6 @@
 // The clipboard: one opener, EmptyClipboard, the viewer chain and its notifications.
+#include <algorithm>
+
 #include "probe_fixture.h"
 
 namespace {
@@ -59,6 +61,24 @@ TEST_F(Clipboard, WhatTheOpenerReadsFollowsItsOwnEmptyAndSet) {
     probe("tryopen", "D");
     EXPECT_EQ(value("D", "open"), "1");
     EXPECT_EQ(snapshot().clipOpener, 0);
+}
+
+// Blocks a task makes while it holds the clipboard open are what it asked for, whether the first
+// small one takes the block the open kept for it or not, and no block of the open's is left.
+TEST_F(Clipboard, BlocksMadeWhileTheClipboardIsOpenAreAsAskedAndNoneIsLeftOver) {
+    probe("keptalloc", "K");
+    EXPECT_EQ(value("K", "open"), "1");
+    EXPECT_EQ(value("K", "a"), "10 zero");
+    EXPECT_EQ(value("K", "b"), "10");
+    EXPECT_EQ(value("K", "c"), "3000");
+    EXPECT_EQ(value("K", "close"), "1");
+    std::vector<uint32_t> sizes;
+    for (auto &b : snapshot().blocks) {
+        EXPECT_FALSE(b.clipboard);
+        sizes.push_back(b.size);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<uint32_t>{10, 10, 3000}));
 }
 
 // A block on the clipboard is put again only as what it is: the second format is refused, even

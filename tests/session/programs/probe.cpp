@@ -375,6 +375,23 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
             if (h) blocks.push_back(h);
         }
         for (HANDLE h : blocks) GlobalFree(h);
+    } else if (m == "keptalloc") {
+        /* Blocks made while the clipboard is open, and an open with none made. */
+        put("open", num(OpenClipboard(g_hwnd)));
+        HANDLE a = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 10);
+        HANDLE b = GlobalAlloc(GMEM_MOVEABLE, 10);
+        LPSTR p = GlobalLock(a);
+        bool zero = p != nullptr;
+        for (int i = 0; p && i < 10; ++i) zero = zero && p[i] == 0;
+        GlobalUnlock(a);
+        put("a", num(static_cast<long>(GlobalSize(a))) + (zero ? " zero" : " dirty"));
+        put("b", num(static_cast<long>(GlobalSize(b))));
+        CloseClipboard();
+        OpenClipboard(g_hwnd);
+        put("c", num(static_cast<long>(GlobalSize(GlobalAlloc(GMEM_MOVEABLE, 3000)))));
+        CloseClipboard();
+        OpenClipboard(g_hwnd);
+        put("close", num(CloseClipboard()));
     } else if (m == "badfree") {
         put("none", hex(GlobalFree(0x1236)));
         HANDLE h = GlobalAlloc(GMEM_MOVEABLE, 8);
