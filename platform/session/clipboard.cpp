@@ -22,7 +22,7 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
     // A block kept for what the caller puts on the clipboard: a DOS machine writes its set in
     // place, a task's GlobalAlloc takes it, and neither waits, as neither can fail then.
     if (out.ok && !c.keptBlock && !allocFailsNext(c))
-        c.keptBlock = heap_.alloc(kKeptBlockBytes, GMEM_MOVEABLE, c.id);
+        c.keptBlock = heap_.alloc(wire::kKeptBlockBytes, GMEM_MOVEABLE, c.id);
     if (out.ok) out.kept = c.keptBlock;
     reply(c, seq, out);
 }

@@ -145,9 +145,6 @@ class Server {
     void freeKeptBlock(Client &c);
     // kernel.cpp: whether the task's next GlobalAlloc is to fail, as a test asked.
     bool allocFailsNext(const Client &c) const;
-    // What an open keeps for the caller's set: a request a DOS program relays, or its reply,
-    // fits.
-    static constexpr uint32_t kKeptBlockBytes = 512;
 
     // kernel.cpp
     void startPrograms();

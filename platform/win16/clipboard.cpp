@@ -3,12 +3,14 @@
 // date by the task's own empties and sets, answers GetClipboardData without asking the session.
 // A call whose result is known and that sends no message is sent without waiting for its reply:
 // a close after no change, an empty that the open's reply said sends nothing, a set of a
-// block of the task's own that the clipboard does not hold, and a DOS machine's set of bytes
-// that fit in the block its open kept for it. What the task knows holds only while
+// block of the task's own that the clipboard does not hold, and, into the block the session
+// keeps for the opener, a DOS machine's set of bytes or a task's GlobalAlloc that fits in it.
+// What the task knows holds only while
 // it makes no other request and serves no event (either could destroy its window, which ends its
 // hold): then it asks again.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <type_traits>
@@ -24,7 +26,7 @@ struct Held {
     bool valid = false;
     bool changed = false;     // an empty or a set since the open: the close notifies the viewers
     bool quietEmpty = false;  // an empty sends no message
-    HANDLE kept = 0;          // a DOS machine's: the block the session keeps for its set
+    HANDLE kept = 0;          // the block the session keeps for what the opener puts
     uint64_t at = 0;          // the task's traffic when it was last known
     std::map<WORD, HANDLE> data;
 };
@@ -151,7 +153,7 @@ void clipboardUnchangedBy(uint64_t before) {
 HANDLE takeKeptBlock(WORD flags, DWORD size) {
     HANDLE kept = held.kept;
     heap::BlockEntry *e = kept && !Task::get().isDosMachine() ? block(kept) : nullptr;
-    if (!e || size == 0 || size > e->size) return 0;
+    if (!e || size == 0 || size > std::min<DWORD>(e->size, wire::kKeptBlockBytes)) return 0;
     held.kept = 0;
     // The tasks' copy of the block table says at once what GlobalSize and the rest read; the
     // session's own follows when the request comes.
@@ -165,7 +167,7 @@ HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes) {
     // succeed, is sent without waiting.
     HANDLE kept = std::exchange(held.kept, 0);
     heap::BlockEntry *e = kept ? block(kept) : nullptr;
-    if (e && known() && bytes.size() <= e->size) {
+    if (e && known() && bytes.size() <= std::min<size_t>(e->size, wire::kKeptBlockBytes)) {
         uint64_t before = Task::get().traffic();
         if (!bytes.empty()) std::memcpy(Task::get().heapData() + e->offset, bytes.data(), bytes.size());
         // GlobalSize reads the tasks' copy of the block table: it is cut here, ahead of the

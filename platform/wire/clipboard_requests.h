@@ -23,6 +23,7 @@ struct ClipHeld {
 // none): a DOS machine's set that fits in it is written there, and a task's GlobalAlloc that
 // fits takes it, each sent without waiting, as it cannot fail for want of memory. The close
 // frees it when nothing took it.
+constexpr uint32_t kKeptBlockBytes = 512;  // a relayed request, or its reply, fits
 struct OpenClipboard : HwndRequest {
     struct Reply {
         uint8_t ok = 0;
