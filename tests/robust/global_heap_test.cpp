@@ -22,22 +22,32 @@ uint64_t allocatedBytes(int fd) {
     return static_cast<uint64_t>(st.st_blocks) * 512;
 }
 
-TEST(GlobalHeapBacking, ABlockThatCannotBeBackedIsNotMadeAndFreedMemoryGoesBack) {
-    std::string why;
-    if (!enterOwnMountNamespace(&why)) GTEST_SKIP() << why;
-    testing_support::TempDir tmp("heap_test");
-    ASSERT_TRUE(mountSmallFileSystem(tmp.str(), 512 * 1024, &why)) << why;
-    struct Unmount {
-        std::string dir;
-        ~Unmount() { unmountSmallFileSystem(dir); }
-    } unmount{tmp.str()};
+// A heap of 4 MiB backed by a file on 512 KiB of room.
+class GlobalHeapBacking : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string why;
+        if (!enterOwnMountNamespace(&why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(mountSmallFileSystem(tmp_.str(), 512 * 1024, &why)) << why;
+        mounted_ = true;
+        fd = ::open((tmp_ / "heap").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        std::string error;
+        ASSERT_TRUE(heap.create(4u << 20, &error, fd)) << error;
+        tables = allocatedBytes(fd);
+    }
+    void TearDown() override {
+        if (mounted_) unmountSmallFileSystem(tmp_.str());
+    }
 
-    int fd = ::open((tmp / "heap").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
+    testing_support::TempDir tmp_{"heap_test"};
+    bool mounted_ = false;
+    int fd = -1;  // the heap's, which it closes
     session::GlobalHeap heap;
-    std::string error;
-    ASSERT_TRUE(heap.create(4u << 20, &error, fd)) << error;  // 4 MiB on 512 KiB of room
-    const uint64_t tables = allocatedBytes(fd);
+    uint64_t tables = 0;  // what its tables take of the room
+};
+
+TEST_F(GlobalHeapBacking, ABlockThatCannotBeBackedIsNotMadeAndFreedMemoryGoesBack) {
 
     constexpr uint32_t kSize = 64 * 1024;
     std::vector<uint16_t> blocks;
@@ -63,23 +73,7 @@ TEST(GlobalHeapBacking, ABlockThatCannotBeBackedIsNotMadeAndFreedMemoryGoesBack)
     EXPECT_EQ(allocatedBytes(fd), tables);
 }
 
-TEST(GlobalHeapBacking, FreedPagesKeptForReuseAreZeroAndGoBackBeforeABlockIsRefused) {
-    std::string why;
-    if (!enterOwnMountNamespace(&why)) GTEST_SKIP() << why;
-    testing_support::TempDir tmp("heap_test");
-    ASSERT_TRUE(mountSmallFileSystem(tmp.str(), 512 * 1024, &why)) << why;
-    struct Unmount {
-        std::string dir;
-        ~Unmount() { unmountSmallFileSystem(dir); }
-    } unmount{tmp.str()};
-
-    int fd = ::open((tmp / "heap").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    session::GlobalHeap heap;
-    std::string error;
-    ASSERT_TRUE(heap.create(4u << 20, &error, fd)) << error;
-    const uint64_t tables = allocatedBytes(fd);
-
+TEST_F(GlobalHeapBacking, FreedPagesKeptForReuseAreZeroAndGoBackBeforeABlockIsRefused) {
     // Blocks of one page each, until the file system is full.
     const auto page = static_cast<uint32_t>(sysconf(_SC_PAGESIZE));
     const uint32_t onePage = page - 32;

@@ -49,6 +49,18 @@ static unsigned long size_of(unsigned format) {
     return ((unsigned long)regs.x.dx << 16) | regs.x.ax;
 }
 
+/* Opens, empties, sets the data, asks its size and closes: "set=A size=N close=A". */
+static void set_alone(unsigned format, const char far *data, unsigned long size) {
+    unsigned set, close;
+    unsigned long got;
+    clip(0x1701, 0);
+    clip(0x1702, 0);
+    set = set_data(format, data, size);
+    got = size_of(format);
+    close = clip(0x1708, 0);
+    printf("set=%u size=%lu close=%u\n", set, got, close);
+}
+
 int main(int argc, char **argv) {
     const char *mode = argc > 1 ? argv[1] : "identify";
     segread(&sregs);
@@ -76,27 +88,14 @@ int main(int argc, char **argv) {
         _ffree(buf);
     } else if (strcmp(mode, "exact") == 0) {
         char far *buf = (char far *)_fmalloc(16);
-        unsigned set, close;
-        unsigned long size;
         memcpy(buf, "helloXYZ", 8);
-        clip(0x1701, 0);
-        clip(0x1702, 0);
-        set = set_data(0x0203, buf, 5);
-        size = size_of(0x0203);
-        close = clip(0x1708, 0);
-        printf("set=%u size=%lu close=%u\n", set, size, close);
+        set_alone(0x0203, buf, 5);
         _ffree(buf);
     } else if (strcmp(mode, "large") == 0) {
         unsigned char far *buf = (unsigned char far *)_fmalloc(3000);
-        unsigned set, close, i;
-        unsigned long size;
+        unsigned i;
         for (i = 0; i < 3000; i++) buf[i] = (unsigned char)(i % 251);
-        clip(0x1701, 0);
-        clip(0x1702, 0);
-        set = set_data(0x0205, (char far *)buf, 3000);
-        size = size_of(0x0205);
-        close = clip(0x1708, 0);
-        printf("set=%u size=%lu close=%u\n", set, size, close);
+        set_alone(0x0205, (char far *)buf, 3000);
         _ffree(buf);
     } else if (strcmp(mode, "edge") == 0) {
         unsigned char far *buf = (unsigned char far *)_fmalloc(64);
