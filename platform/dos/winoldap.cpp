@@ -12,6 +12,8 @@
 #include <string>
 
 #include "conventional_memory.h"
+#include "log_file.h"
+#include "read_file.h"
 #include "task.h"
 
 namespace {
@@ -20,6 +22,10 @@ enum class Services { Unknown, Greeted, Absent, Present };
 
 struct Machine {
     Services services = Services::Unknown;
+    // Present is known from the session's mode file before the answer to the hello, which is
+    // read with the first call that needs the session.
+    bool welcomed = false;
+    bool enhancedByFile = false;
     HWND hwnd = 0;
     // While this machine holds the clipboard open, nobody else can change it: what a format's
     // data is need be asked only once (the size call and the fetch both want it).
@@ -48,20 +54,34 @@ void greet(Machine &m) {
     std::string name = t.exePath();
     name = name.substr(name.rfind('/') + 1);
     std::string error;
-    if (t.greetAsDos(dir, name, &error)) m.services = Services::Greeted;  // else plain DOS
+    if (!t.greetAsDos(dir, name, &error)) return;  // plain DOS
+    m.services = Services::Greeted;
+    auto mode = common::readFile(std::string(dir) + "/" + std::string(wire::kModeFile));
+    m.enhancedByFile = mode && std::atoi(mode->c_str()) == static_cast<int>(wire::Mode::Enhanced);
+}
+
+// What the session answered: the machine's window, and the services only in enhanced mode.
+bool welcomed(Machine &m, HWND hwnd) {
+    m.welcomed = true;
+    m.services = Services::Absent;
+    if (!hwnd || w16::Task::get().hello().mode != wire::Mode::Enhanced) return false;
+    m.hwnd = hwnd;
+    m.services = Services::Present;
+    return true;
+}
+
+// The answer to the hello, read now if it has not been: false without the services.
+bool ready(Machine &m) {
+    if (m.welcomed) return m.services == Services::Present;
+    std::string error;
+    return welcomed(m, w16::Task::get().welcomeAsDos(&error));
 }
 
 bool present() {
     Machine &m = machine();
     if (m.services == Services::Unknown) greet(m);
     if (m.services != Services::Greeted) return m.services == Services::Present;
-    m.services = Services::Absent;
-    w16::Task &t = w16::Task::get();
-    std::string error;
-    HWND hwnd = t.welcomeAsDos(&error);
-    if (!hwnd) return false;  // no session there: plain DOS
-    if (t.hello().mode != wire::Mode::Enhanced) return false;
-    m.hwnd = hwnd;
+    if (!m.enhancedByFile) return ready(m);
     m.services = Services::Present;
     return true;
 }
@@ -85,8 +105,14 @@ void dos_winoldap_start(void) {
 
 bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
     if (!present()) return false;
-    HWND hwnd = machine().hwnd;
+    Machine &m = machine();
     unsigned short &ax = regs->x.ax;
+    // A call that reaches the session comes after the answer to the hello.
+    if (ax != 0x1700 && ax != 0x170A && !ready(m)) {
+        ax = 0;
+        return true;
+    }
+    HWND hwnd = m.hwnd;
     switch (ax) {
         case 0x1700:  // identify: the version of the services
             ax = 0x0002;
@@ -170,7 +196,7 @@ bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
 
 bool dos_enhanced_mode_service(union REGS *regs) {
     if (regs->x.ax != 0x1680 && regs->x.ax != 0x1683) return false;
-    if (!present()) return false;
+    if (!present() || !ready(machine())) return false;
     if (regs->x.ax == 0x1680) {
         w16::Task::get().call(wire::ReleaseTimeSlice{});
         regs->h.al = 0;

@@ -18,8 +18,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "log_file.h"
 #include "profile.h"
 #include "rseq_off.h"
+#include "write_file.h"
 
 namespace session {
 
@@ -143,6 +145,11 @@ bool Server::setUp(std::string *error) {
     for (auto &name : profile::removeLeftovers(opts_.dir))
         log("profile", "removed " + name + ", left by a write that did not finish");
     if (!listen(error)) return false;
+    // Once the session has the socket: without the file a DOS machine waits for the answer to
+    // its hello to know the mode. The session removes it when it stops.
+    if (!common::writeFileWhole(opts_.dir + "/" + std::string(wire::kModeFile),
+                                std::to_string(static_cast<int>(opts_.mode)) + "\n"))
+        log("session", "cannot write the mode file: " + std::string(std::strerror(errno)));
     epfd_.reset(epoll_create1(EPOLL_CLOEXEC));
     watchFd(listenFd_.get(), true);
     if (opts_.exitWithPid > 0) {
@@ -315,6 +322,7 @@ void Server::afterEvents() {
 void Server::stopAll() {
     programs_.stopAll();
     ::unlink((opts_.dir + "/socket").c_str());
+    ::unlink((opts_.dir + "/" + std::string(wire::kModeFile)).c_str());
 }
 
 int Server::run(int readyFd) {

@@ -20,6 +20,9 @@
 namespace wire {
 
 inline constexpr std::string_view kLogFile = "log", kOldLogFile = "log.1";
+// The session's mode, as its number in text, beside its socket: a DOS machine knows from it
+// whether it has WinOldAp's services before the answer to its hello has come.
+inline constexpr std::string_view kModeFile = "mode";
 
 // The line of an entry, with its line feed.
 std::string logLine(const LogEntry &e);

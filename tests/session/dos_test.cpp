@@ -1,4 +1,6 @@
 // The DOS machine in a session: WinOldAp's clipboard services on INT 2Fh.
+#include <filesystem>
+
 #include "probe_fixture.h"
 
 namespace {
@@ -15,6 +17,7 @@ TEST(DosWithoutSession, IdentifyComesBackUnchanged) {
 struct ModeCase {
     const char *mode;
     const char *identify;
+    bool modeFile;  // the session's mode file is there (without it the hello's answer tells)
 };
 
 class DosIdentify : public ProbeTest, public ::testing::WithParamInterface<ModeCase> {
@@ -23,6 +26,9 @@ class DosIdentify : public ProbeTest, public ::testing::WithParamInterface<ModeC
         StartOptions o;
         o.mode = GetParam().mode;
         startSession(o);
+        if (!GetParam().modeFile) {
+            ASSERT_TRUE(std::filesystem::remove(dir_ + "/mode"));
+        }
     }
 };
 
@@ -51,8 +57,11 @@ TEST_P(DosIdentify, TimeSliceAndMachineIdOnlyIn386EnhancedMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DosIdentify,
-                         ::testing::Values(ModeCase{"/3", "0002"}, ModeCase{"/S", "1700"},
-                                           ModeCase{"/R", "1700"}));
+                         ::testing::Values(ModeCase{"/3", "0002", true},
+                                           ModeCase{"/S", "1700", true},
+                                           ModeCase{"/R", "1700", true},
+                                           ModeCase{"/3", "0002", false},
+                                           ModeCase{"/S", "1700", false}));
 
 using Dos = ProbeTest;
 
