@@ -61,7 +61,7 @@ void greet(Machine &m) {
 }
 
 // What the session answered: the machine's window, and the services only in enhanced mode.
-bool welcomed(Machine &m, HWND hwnd) {
+bool takeWelcome(Machine &m, HWND hwnd) {
     m.welcomed = true;
     m.services = Services::Absent;
     if (!hwnd || w16::Task::get().hello().mode != wire::Mode::Enhanced) return false;
@@ -74,7 +74,7 @@ bool welcomed(Machine &m, HWND hwnd) {
 bool ready(Machine &m) {
     if (m.welcomed) return m.services == Services::Present;
     std::string error;
-    return welcomed(m, w16::Task::get().welcomeAsDos(&error));
+    return takeWelcome(m, w16::Task::get().welcomeAsDos(&error));
 }
 
 bool present() {
