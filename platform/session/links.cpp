@@ -85,8 +85,11 @@ void Server::sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd) {
     // The first packet to a client: its socket has room for it, or the client is broken.
     ssize_t n = c.out.empty() ? ::sendmsg(c.fd.get(), &msg, MSG_DONTWAIT | MSG_NOSIGNAL) : -1;
     if (n != static_cast<ssize_t>(pkt.size())) {
-        log("refused", taskName(c) + ": the reply to its hello could not be sent: " +
-                           std::strerror(errno));
+        // A client that has gone before its hello was answered (a DOS program that says hello
+        // as it starts may end first) has nothing more to be told: that is no fault.
+        if (n >= 0 || (errno != EPIPE && errno != ECONNRESET))
+            log("refused", taskName(c) + ": the reply to its hello could not be sent: " +
+                               (n >= 0 ? std::string("cut short") : std::strerror(errno)));
         c.dead = true;
     }
 }

@@ -93,6 +93,25 @@ TEST_F(Clients, OneThatNeverReadsIsNoLongerReadUntilItReadsAndLosesNothing) {
     expectServingAndAccounted();
 }
 
+// A DOS program says hello as it starts and may end before the answer comes: the session
+// forgets it, and refuses nothing.
+TEST_F(Clients, OneGoneBeforeItsHelloIsAnsweredIsNoFault) {
+    for (int i = 0; i < 5; ++i) {
+        wire::Connection conn;
+        std::string error;
+        ASSERT_TRUE(conn.connect(dir_, &error)) << error;
+        wire::Hello h;
+        h.kind = wire::ClientKind::Dos;
+        h.pid = static_cast<uint32_t>(getpid());
+        h.module = "GONE";
+        ASSERT_NE(conn.send(h), 0u);
+        conn.close();
+    }
+    waitIdle();
+    EXPECT_EQ(logged("refused", "").size(), 0u);
+    expectServingAndAccounted();
+}
+
 // Connections that never say hello, more than the session has descriptors for.
 TEST_F(Clients, AtTheDescriptorLimitConnectionsWaitAndSilentOnesAreDropped) {
     expectCleanLog_ = false;  // what it refused is logged
