@@ -64,7 +64,7 @@ struct Client {
     std::string module, exePath;
     uint16_t hInstance = 0;
     uint32_t slot = 0;  // heap task slot
-    uint16_t keptBlock = 0;  // a DOS machine's block for its next set, while it has the clipboard open
+    uint16_t keptBlock = 0;  // kept by its open for what it puts, while it has the clipboard open
     std::vector<Frame> frames;
     std::deque<Incoming> incoming;
     std::deque<Posted> posted;

@@ -27,20 +27,25 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
     reply(c, seq, out);
 }
 
-void Server::on(Client &c, uint32_t seq, const wire::SetClipboardBlock &r) {
+uint16_t Server::takeKeptBlock(Client &c, uint32_t size) {
     uint16_t h = std::exchange(c.keptBlock, 0);
-    if (!clip_.isOpener(c.id) || !h) return reply(c, seq, wire::HandleReply{0});
-    if (!heap_.shrink(h, r.size)) {
-        heap_.release(h);
-        return refuse(c, seq, "SetClipboardBlock of " + std::to_string(r.size) +
-                                  " bytes, more than the block kept for it");
-    }
-    heap_.setFlags(h, GMEM_MOVEABLE | GMEM_DDESHARE);  // as every DOS machine's set is
-    putOnClipboard(c, seq, r.format, h);
+    if (!h || heap_.shrink(h, size)) return h;
+    heap_.release(h);
+    return 0;
 }
 
 void Server::freeKeptBlock(Client &c) {
     if (uint16_t h = std::exchange(c.keptBlock, 0)) heap_.release(h);
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::SetClipboardBlock &r) {
+    if (!clip_.isOpener(c.id)) return reply(c, seq, wire::HandleReply{0});
+    uint16_t h = takeKeptBlock(c, r.size);
+    if (!h)
+        return refuse(c, seq, "SetClipboardBlock of " + std::to_string(r.size) +
+                                  " bytes, with no block kept for it that large");
+    heap_.setFlags(h, GMEM_MOVEABLE | GMEM_DDESHARE);  // as every DOS machine's set is
+    putOnClipboard(c, seq, r.format, h);
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::CloseClipboard &) {

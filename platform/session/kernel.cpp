@@ -1,6 +1,5 @@
 // KERNEL's share of the session: global memory, atoms, profile files, WinExec, instance data.
 #include <algorithm>
-#include <utility>
 
 #include "program_search.h"
 #include "profile.h"
@@ -16,12 +15,10 @@ bool Server::allocFailsNext(const Client &c) const {
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::GlobalAllocKept &r) {
-    uint16_t h = std::exchange(c.keptBlock, 0);
-    if (!h || !heap_.shrink(h, r.size)) {
-        if (h) heap_.release(h);
+    uint16_t h = takeKeptBlock(c, r.size);
+    if (!h)
         return refuse(c, seq, "GlobalAllocKept of " + std::to_string(r.size) +
                                   " bytes, with no block kept for it that large");
-    }
     heap_.setFlags(h, r.flags);
     reply(c, seq, wire::HandleReply{h});
 }

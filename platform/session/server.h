@@ -142,11 +142,13 @@ class Server {
 
     // clipboard.cpp
     void putOnClipboard(Client &c, uint32_t seq, uint16_t format, uint16_t hmem);
+    // The block the caller's open kept, cut to size bytes and no longer kept; 0 (and the block
+    // freed) when there is none that large.
+    uint16_t takeKeptBlock(Client &c, uint32_t size);
     void freeKeptBlock(Client &c);
-    // kernel.cpp: whether the task's next GlobalAlloc is to fail, as a test asked.
-    bool allocFailsNext(const Client &c) const;
 
     // kernel.cpp
+    bool allocFailsNext(const Client &c) const;  // the task's next GlobalAlloc fails, as asked
     void startPrograms();
     void startNext();
     bool tasksReachedTheirLoop() const;

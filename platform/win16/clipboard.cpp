@@ -5,9 +5,8 @@
 // a close after no change, an empty that the open's reply said sends nothing, a set of a
 // block of the task's own that the clipboard does not hold, and, into the block the session
 // keeps for the opener, a DOS machine's set of bytes or a task's GlobalAlloc that fits in it.
-// What the task knows holds only while
-// it makes no other request and serves no event (either could destroy its window, which ends its
-// hold): then it asks again.
+// What the task knows holds only while it makes no other request and serves no event (either
+// could destroy its window, which ends its hold): then it asks again.
 #include <windows.h>
 
 #include <algorithm>

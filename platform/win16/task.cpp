@@ -128,8 +128,8 @@ bool Task::greetAsDos(const std::string &dir, const std::string &programName, st
     return sayHello(dir, h, error);
 }
 
-// The session gives a DOS machine its processor with the answer to its first call (see the
-// session's hello): the machine keeps it to its end, as giving it back as the process ends
+// The session gives a DOS machine its processor while it waits for the answer to its first call:
+// the machine keeps it to its end, as giving it back as the process ends
 // costs a call and gains nothing.
 HWND Task::welcomeAsDos(std::string *error) {
     if (!helloSeq_) {
@@ -139,10 +139,6 @@ HWND Task::welcomeAsDos(std::string *error) {
     if (!awaitWelcome(error)) return 0;
     dosMachine_ = true;
     return hello_.hwnd;
-}
-
-HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std::string *error) {
-    return greetAsDos(dir, programName, error) ? welcomeAsDos(error) : 0;
 }
 
 std::optional<uintptr_t> Task::exportAddress(const std::string &name) {

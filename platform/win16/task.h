@@ -23,11 +23,10 @@ class Task {
 
     // Joins the session as the task that WinExec started (token from the environment).
     bool joinAsTask(const std::string &dir, const std::string &token, std::string *error);
-    // Joins as a DOS machine's hidden WinOldAp task; returns its window, 0 on failure.
-    HWND joinAsDos(const std::string &dir, const std::string &programName, std::string *error);
-    // The same in two halves: the hello, said as the machine starts, and its answer, awaited
-    // when a program first asks for the services, so that the session makes the machine's task
-    // while the program starts. No call may come in between.
+    // Joins as a DOS machine's hidden WinOldAp task, in two halves: the hello, said as the
+    // machine starts, and its answer (the machine's window, 0 on failure), awaited when a
+    // program first needs the session, so that the session makes the machine's task while the
+    // program starts. No call may come in between.
     bool greetAsDos(const std::string &dir, const std::string &programName, std::string *error);
     HWND welcomeAsDos(std::string *error);
     bool joined() const { return conn_.connected(); }

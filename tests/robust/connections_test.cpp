@@ -100,11 +100,7 @@ TEST_F(Clients, OneGoneBeforeItsHelloIsAnsweredIsNoFault) {
         wire::Connection conn;
         std::string error;
         ASSERT_TRUE(conn.connect(dir_, &error)) << error;
-        wire::Hello h;
-        h.kind = wire::ClientKind::Dos;
-        h.pid = static_cast<uint32_t>(getpid());
-        h.module = "GONE";
-        ASSERT_NE(conn.send(h), 0u);
+        ASSERT_NE(conn.send(dosHello("GONE")), 0u);
         conn.close();
     }
     waitIdle();

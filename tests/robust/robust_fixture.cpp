@@ -45,14 +45,18 @@ void RobustTest::expectServingAndAccounted() {
     EXPECT_EQ(now.heapUsed, baseline_.heapUsed);
 }
 
-HeapClient::HeapClient(const std::string &dir) {
-    std::string error;
-    EXPECT_TRUE(conn.connect(dir, &error)) << error;
+wire::Hello dosHello(const std::string &module) {
     wire::Hello h;
     h.kind = wire::ClientKind::Dos;
     h.pid = static_cast<uint32_t>(getpid());
-    h.module = "HEAPCLI";
-    EXPECT_TRUE(conn.call(h, &error)) << error;
+    h.module = module;
+    return h;
+}
+
+HeapClient::HeapClient(const std::string &dir) {
+    std::string error;
+    EXPECT_TRUE(conn.connect(dir, &error)) << error;
+    EXPECT_TRUE(conn.call(dosHello("HEAPCLI"), &error)) << error;
     fd = conn.takeReceivedFd();
     EXPECT_GE(fd, 0) << "the reply to hello carried no heap";
     struct stat st {};

@@ -28,6 +28,9 @@ class RobustTest : public relay_test::RelayTest {
     Holdings baseline_;
 };
 
+// The hello a DOS machine of this process says, as the module named.
+wire::Hello dosHello(const std::string &module);
+
 // A client of the session as a DOS machine joins it, speaking the wire directly, with the global
 // heap mapped as every task maps it.
 class HeapClient {
