@@ -91,6 +91,8 @@ void Server::on(Client &c, uint32_t seq, const wire::SetClipboardData &r) {
 
 void Server::on(Client &c, uint32_t seq, const wire::SetClipboardBytes &r) {
     if (!clip_.isOpener(c.id)) return reply(c, seq, wire::HandleReply{0});
+    // Its sender did not write into the kept block: its room goes to this set.
+    freeKeptBlock(c);
     uint16_t h = clip_.copyIn(c.id, r.bytes);
     if (!h) {
         log("memory", taskName(c) + ": no room for " + std::to_string(r.bytes.size()) +

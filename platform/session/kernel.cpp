@@ -25,6 +25,8 @@ void Server::on(Client &c, uint32_t seq, const wire::GlobalAllocKept &r) {
 
 void Server::on(Client &c, uint32_t seq, const wire::GlobalAlloc &r) {
     if (c.kind == wire::ClientKind::Control) return refuse(c, seq, "GlobalAlloc from control");
+    // A task that asks instead of taking the kept block gives it up: its room goes to this one.
+    if (c.kind == wire::ClientKind::Task) freeKeptBlock(c);
     auto it = std::find(failAlloc_.begin(), failAlloc_.end(), upper(c.module));
     if (it != failAlloc_.end()) {
         failAlloc_.erase(it);

@@ -150,10 +150,11 @@ void clipboardUnchangedBy(uint64_t before) {
 }
 
 HANDLE takeKeptBlock(WORD flags, DWORD size) {
-    HANDLE kept = held.kept;
-    heap::BlockEntry *e = kept && !Task::get().isDosMachine() ? block(kept) : nullptr;
+    if (Task::get().isDosMachine()) return 0;
+    // Taken now or given up: a GlobalAlloc that asks the session frees the block there.
+    HANDLE kept = std::exchange(held.kept, 0);
+    heap::BlockEntry *e = kept ? block(kept) : nullptr;
     if (!e || size == 0 || size > std::min<DWORD>(e->size, wire::kKeptBlockBytes)) return 0;
-    held.kept = 0;
     // The tasks' copy of the block table says at once what GlobalSize and the rest read; the
     // session's own follows when the request comes.
     e->size = static_cast<uint32_t>(size);

@@ -105,8 +105,9 @@ heap::BlockEntry *block(HANDLE h);
 // `before`: what the task knew of the clipboard it holds open is still true when no event came
 // meanwhile.
 void clipboardUnchangedBy(uint64_t before);
-// The block a task's open kept for it, for a GlobalAlloc of these flags and size (0 when there
-// is none, or it does not fit): taken without waiting.
+// The block a task's open kept for it, for a GlobalAlloc of these flags and size, taken without
+// waiting; 0 when there is none, or it does not fit, and then it is given up (the GlobalAlloc
+// that asks the session frees it).
 HANDLE takeKeptBlock(WORD flags, DWORD size);
 
 }  // namespace w16

@@ -81,6 +81,23 @@ TEST_F(Clipboard, BlocksMadeWhileTheClipboardIsOpenAreAsAskedAndNoneIsLeftOver) 
     EXPECT_EQ(sizes, (std::vector<uint32_t>{10, 10, 3000}));
 }
 
+// The same in a heap with room for the large block, but not for it beside the block the open
+// keeps: the large block has the room all the same.
+class ClipboardSmallHeap : public ProbeTest {
+  protected:
+    void SetUp() override {
+        StartOptions o;
+        o.heap = "3200";
+        startSession(o);
+    }
+};
+
+TEST_F(ClipboardSmallHeap, ALargeBlockHasTheRoomOfTheBlockTheOpenKept) {
+    probe("keptalloc", "K");
+    EXPECT_EQ(value("K", "a"), "10 zero");
+    EXPECT_EQ(value("K", "c"), "3000");
+}
+
 // A block on the clipboard is put again only as what it is: the second format is refused, even
 // right after the first set, which the task sent without waiting for it.
 TEST_F(Clipboard, OneBlockIsPutAsOneFormatOnly) {

@@ -99,6 +99,22 @@ TEST_F(Dos, ASetIsExactlyTheDeclaredBytes) {
     }
 }
 
+// A heap with room for a large set, but not for it beside the block an open keeps: the set
+// has the room all the same.
+class DosSmallHeap : public ProbeTest {
+  protected:
+    void SetUp() override {
+        StartOptions o;
+        o.heap = "3200";
+        startSession(o);
+    }
+};
+
+TEST_F(DosSmallHeap, ALargeSetHasTheRoomOfTheBlockItsOpenKept) {
+    auto r = dos("dosprobe", {"large"});
+    EXPECT_EQ(r.out, "set=1 size=3000 close=1\r\n");
+}
+
 TEST_F(Dos, AGetNeverWritesOutsideConventionalMemory) {
     auto r = dos("dosprobe", {"edge"});
     EXPECT_EQ(r.out, "top=0 intact=Y heap=1 same=Y\r\n");
