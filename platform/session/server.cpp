@@ -144,12 +144,15 @@ bool Server::setUp(std::string *error) {
     // A session that died while it wrote a profile file left the new text beside it.
     for (auto &name : profile::removeLeftovers(opts_.dir))
         log("profile", "removed " + name + ", left by a write that did not finish");
-    if (!listen(error)) return false;
-    // Once the session has the socket: without the file a DOS machine waits for the answer to
-    // its hello to know the mode. The session removes it when it stops.
-    if (!common::writeFileWhole(opts_.dir + "/" + std::string(wire::kModeFile),
-                                std::to_string(static_cast<int>(opts_.mode)) + "\n"))
+    // The mode file is this session's before a DOS machine can connect: one that a killed
+    // session left goes first, so that a file that cannot be written leaves none. Without the
+    // file a DOS machine waits for the answer to its hello to know the mode. The session
+    // removes it when it stops.
+    const std::string modeFile = opts_.dir + "/" + std::string(wire::kModeFile);
+    ::unlink(modeFile.c_str());
+    if (!common::writeFileWhole(modeFile, std::to_string(static_cast<int>(opts_.mode)) + "\n"))
         log("session", "cannot write the mode file: " + std::string(std::strerror(errno)));
+    if (!listen(error)) return false;
     epfd_.reset(epoll_create1(EPOLL_CLOEXEC));
     watchFd(listenFd_.get(), true);
     if (opts_.exitWithPid > 0) {

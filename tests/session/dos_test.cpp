@@ -1,7 +1,12 @@
 // The DOS machine in a session: WinOldAp's clipboard services on INT 2Fh.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "probe_fixture.h"
+#include "unique_fd.h"
+#include "write_file.h"
 
 namespace {
 
@@ -62,6 +67,56 @@ INSTANTIATE_TEST_SUITE_P(Modes, DosIdentify,
                                            ModeCase{"/R", "1700", true},
                                            ModeCase{"/3", "0002", false},
                                            ModeCase{"/S", "1700", false}));
+
+// A mode file that a killed session in 386 enhanced mode left behind speaks for no other
+// session: the new one's is there before its socket is, and when it cannot be written there is
+// none, so that a DOS machine asks the session.
+class DosModeFile : public ProbeTest {
+  protected:
+    void SetUp() override {}  // each test starts its session on a directory of its own making
+
+    static void leaveEnhancedModeFile(const std::string &dir) {
+        ASSERT_TRUE(common::writeFileWhole(dir + "/mode", "3\n"));
+    }
+};
+
+TEST_F(DosModeFile, TheNewSessionsIsThereBeforeItsSocket) {
+    common::UniqueFd watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_TRUE(watch);
+    StartOptions o;
+    o.mode = "/S";
+    o.prepare = [&](const std::string &dir) {
+        leaveEnhancedModeFile(dir);
+        ASSERT_GE(inotify_add_watch(watch.get(), dir.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE),
+                  0);
+    };
+    startSession(o);
+    std::vector<std::string> order;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = read(watch.get(), buf, sizeof buf)) > 0;)
+        for (char *p = buf; p < buf + n;) {
+            auto *e = reinterpret_cast<inotify_event *>(p);
+            std::string name = e->len ? e->name : "";
+            if (name == "mode" || name == "socket")
+                order.push_back((e->mask & IN_DELETE ? "-" : "+") + name);
+            p += sizeof *e + e->len;
+        }
+    EXPECT_EQ(order, (std::vector<std::string>{"-mode", "+mode", "+socket"}));
+    EXPECT_EQ(dos("dosprobe", {"identify"}).out, "ax=1700\r\n");
+}
+
+TEST_F(DosModeFile, OneThatCannotBeWrittenLeavesNoneOfAnotherSession) {
+    StartOptions o;
+    o.mode = "/S";
+    o.prepare = [](const std::string &dir) {
+        leaveEnhancedModeFile(dir);
+        // The file is written beside itself first: a directory there makes the write fail.
+        ASSERT_TRUE(std::filesystem::create_directory(dir + "/mode.tmp"));
+    };
+    startSession(o);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/mode"));
+    EXPECT_EQ(dos("dosprobe", {"identify"}).out, "ax=1700\r\n");
+}
 
 using Dos = ProbeTest;
 
