@@ -125,10 +125,13 @@ bool Server::listen(std::string *error) {
         return false;
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    if (!listenFd_ ||
-        ::bind(listenFd_.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0 ||
-        ::chmod(path.c_str(), 0600) < 0 || ::listen(listenFd_.get(), 64) < 0) {
+    if (!listenFd_ || ::bind(listenFd_.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) {
         *error = "cannot listen on " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::chmod(path.c_str(), 0600) < 0 || ::listen(listenFd_.get(), 64) < 0) {
+        *error = "cannot listen on " + path + ": " + std::strerror(errno);
+        ::unlink(path.c_str());  // a socket that nobody will answer on
         return false;
     }
     return true;

@@ -144,6 +144,15 @@ bool Server::setUp(std::string *error) {
     // A session that died while it wrote a profile file left the new text beside it.
     for (auto &name : profile::removeLeftovers(opts_.dir))
         log("profile", "removed " + name + ", left by a write that did not finish");
+    // What can still fail is asked before the mode file and the socket are made, so that a
+    // session that does not start leaves neither.
+    if (opts_.exitWithPid > 0) {
+        exitPidfd_.reset(pidfdOpen(opts_.exitWithPid));
+        if (!exitPidfd_) {
+            *error = "no process " + std::to_string(opts_.exitWithPid) + " to exit with";
+            return false;
+        }
+    }
     // The mode file is this session's before a DOS machine can connect: one that a killed
     // session left goes first, so that a file that cannot be written leaves none. Without the
     // file a DOS machine waits for the answer to its hello to know the mode. The session
@@ -152,17 +161,13 @@ bool Server::setUp(std::string *error) {
     ::unlink(modeFile.c_str());
     if (!common::writeFileWhole(modeFile, std::to_string(static_cast<int>(opts_.mode)) + "\n"))
         log("session", "cannot write the mode file: " + std::string(std::strerror(errno)));
-    if (!listen(error)) return false;
+    if (!listen(error)) {
+        ::unlink(modeFile.c_str());
+        return false;
+    }
     epfd_.reset(epoll_create1(EPOLL_CLOEXEC));
     watchFd(listenFd_.get(), true);
-    if (opts_.exitWithPid > 0) {
-        exitPidfd_.reset(pidfdOpen(opts_.exitWithPid));
-        if (!exitPidfd_) {
-            *error = "no process " + std::to_string(opts_.exitWithPid) + " to exit with";
-            return false;
-        }
-        watchFd(exitPidfd_.get(), true);
-    }
+    if (exitPidfd_) watchFd(exitPidfd_.get(), true);
     if (opts_.oneCpu) {
         cpu_set_t allCpus;  // what the session had before it took one: for host programs
         sched_getaffinity(0, sizeof allCpus, &allCpus);

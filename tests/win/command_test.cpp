@@ -187,6 +187,21 @@ TEST_F(WinCommand, AProgramThatDoesNotStartFailsTheStart) {
     EXPECT_EQ(win({"--dir", d, "status"}).code, 1) << "the session was stopped";
 }
 
+// A session that cannot start leaves nothing in its directory that a DOS program or the next
+// `win` would take for a session: no socket, and no mode file.
+TEST_F(WinCommand, AStartThatFailsLeavesNoSocketAndNoModeFile) {
+    const std::string d = dir("s");
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    Result r = win({"start", "--dir", d, "--exit-with", std::to_string(gone)});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.err, "no process " + std::to_string(gone) + " to exit with")) << r.err;
+    EXPECT_NE(access((d + "/socket").c_str(), F_OK), 0);
+    EXPECT_NE(access((d + "/mode").c_str(), F_OK), 0);
+}
+
 TEST_F(WinCommand, RunSaysWhatFailedAndExitsNonZero) {
     const std::string d = dir("s");
     ASSERT_EQ(start({"--dir", d}).code, 0);
