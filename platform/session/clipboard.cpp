@@ -11,20 +11,42 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
     if (c.kind == wire::ClientKind::Control) return refuse(c, seq, "OpenClipboard from control");
     if (r.hwnd && (!window(r.hwnd)))
         return refuse(c, seq, "OpenClipboard for " + hex4(r.hwnd) + ", no such window");
+    // The clipboard kept for a viewer that was told of a change is given up for another once
+    // the viewer has run as long as a task may before a DOS machine's call is carried out
+    // (such a call comes only then), unless the viewer has taken it for its open.
+    constexpr uint32_t kBoundMs = std::chrono::milliseconds(DosTurns::kTaskBound).count();
+    if (uint32_t viewer = clip_.keptFor();
+        viewer && viewer != c.id &&
+        (c.kind == wire::ClientKind::Dos || now() - clip_.keptSince() >= kBoundMs))
+        clip_.giveUpKeeping();
     wire::OpenClipboard::Reply out;
     out.ok = clip_.open(c.id, r.hwnd);
-    if (out.ok)
-        for (auto [format, h] : clip_.formats()) out.held.push_back({format, h});
-    // What an empty would send: nothing to a gone owner, nor to a DOS machine's window while the
-    // machine is not inside a call (its next call waits behind the empty).
-    out.quietEmpty = out.ok && (!window(clip_.owner()) ||
-                                (c.kind == wire::ClientKind::Dos && clip_.owner() == r.hwnd));
+    if (out.ok) heldNow(c, r.hwnd, out);
     // A block kept for what the caller puts on the clipboard: a DOS machine writes its set in
-    // place, a task's GlobalAlloc takes it, and neither waits, as neither can fail then.
-    if (out.ok && !c.keptBlock && !allocFailsNext(c))
+    // place, a task's GlobalAlloc takes it, and neither waits, as neither can fail then. An open
+    // sent without waiting (the one a viewer was offered) could not learn of one.
+    bool posted = seq && seq == c.unanswered;
+    if (out.ok && !posted && !c.keptBlock && !allocFailsNext(c))
         c.keptBlock = heap_.alloc(wire::kKeptBlockBytes, GMEM_MOVEABLE, c.id);
     if (out.ok) out.kept = c.keptBlock;
     reply(c, seq, out);
+}
+
+void Server::heldNow(const Client &c, uint16_t hwnd, wire::OpenClipboard::Reply &out) {
+    for (auto [format, h] : clip_.formats()) out.held.push_back({format, h});
+    // What an empty would send: nothing to a gone owner, nor to a DOS machine's window while the
+    // machine is not inside a call (its next call waits behind the empty).
+    out.quietEmpty =
+        !window(clip_.owner()) || (c.kind == wire::ClientKind::Dos && clip_.owner() == hwnd);
+}
+
+std::vector<uint8_t> Server::offerOpen(Client &c, uint16_t hwnd) {
+    if (c.kind != wire::ClientKind::Task || clip_.isOpen() || clip_.keptFor()) return {};
+    clip_.keepFor(c.id, now());
+    wire::OpenClipboard::Reply out;
+    out.ok = 1;
+    heldNow(c, hwnd, out);
+    return wire::bodyOf(out);
 }
 
 uint16_t Server::takeKeptBlock(Client &c, uint32_t size) {

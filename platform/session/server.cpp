@@ -197,6 +197,8 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
         refuse(c, seq, "a request before hello");
         return;
     }
+    // The clipboard kept for a viewer told of a change is its for its next request alone.
+    clip_.stopKeepingFor(c.id);
     // A DOS machine takes the session's processor, which the hello's reply names. Given it
     // while the machine waits for the answer to its first call, it wakes on this processor and
     // need not move there; its hello comes as it starts, and it was not moved while it started.

@@ -146,6 +146,10 @@ class Server {
     // freed) when there is none that large.
     uint16_t takeKeptBlock(Client &c, uint32_t size);
     void freeKeptBlock(Client &c);
+    // What an OpenClipboard of the window by the task would answer now, the clipboard kept for
+    // it; empty when it is not to be offered (see wire::Sent::opened).
+    std::vector<uint8_t> offerOpen(Client &c, uint16_t hwnd);
+    void heldNow(const Client &c, uint16_t hwnd, wire::OpenClipboard::Reply &out);
 
     // kernel.cpp
     bool allocFailsNext(const Client &c) const;  // the task's next GlobalAlloc fails, as asked

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -31,6 +32,15 @@ struct Held {
 };
 
 Held held;
+
+// What an open of the window would answer, offered with a WM_DRAWCLIPBOARD: good for the
+// task's next request only (at: its traffic when the offer came).
+struct Offer {
+    HWND hwnd = 0;
+    uint64_t at = 0;
+    wire::OpenClipboard::Reply reply;
+};
+std::optional<Offer> offer;
 
 bool known() {
     return held.valid && held.at == Task::get().traffic();
@@ -83,7 +93,18 @@ template <class Set> HANDLE setData(WORD format, const Set &set) {
 
 BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
     uint64_t before = Task::get().traffic();
-    auto r = Task::get().call(wire::OpenClipboard{{hWnd}});
+    std::optional<wire::OpenClipboard::Reply> r;
+    // The clipboard was kept for this open, and taken for it here: it cannot fail, and the
+    // answer is known.
+    uint32_t me = Task::get().hello().taskId;
+    if (offer && offer->hwnd == hWnd && offer->at == before &&
+        Task::get().heap()->clipboardKeptFor.compare_exchange_strong(me, me | heap::kClipboardTaken,
+                                                                     std::memory_order_acq_rel) &&
+        Task::get().post(wire::OpenClipboard{{hWnd}}))
+        r = std::move(offer->reply);
+    else
+        r = Task::get().call(wire::OpenClipboard{{hWnd}});
+    offer.reset();
     held = Held{};
     if (!r || !r->ok) return FALSE;
     // An event served while the open waited may have made requests of its own after it.
@@ -143,6 +164,16 @@ HANDLE FAR PASCAL GetClipboardData(WORD format) {
 }
 
 namespace w16 {
+
+void offeredOpen(HWND hWnd, std::span<const uint8_t> reply) {
+    offer.reset();
+    if (auto r = wire::decodeBody<wire::OpenClipboard::Reply>(reply); r && r->ok)
+        offer = Offer{hWnd, Task::get().traffic(), std::move(*r)};
+}
+
+void forgetOfferedOpen() {
+    offer.reset();
+}
 
 void clipboardUnchangedBy(uint64_t before) {
     if (held.valid && held.at == before && Task::get().traffic() == before + 1)

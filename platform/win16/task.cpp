@@ -164,10 +164,12 @@ void Task::onEvent(wire::Op op, std::span<const uint8_t> pkt) {
         auto s = wire::decode<wire::Sent>(pkt);
         if (!s) return;
         LONG result = 0;
+        if (!s->opened.empty()) w16::offeredOpen(s->hwnd, s->opened);
         if (WNDPROC proc = procOf(s->hwnd))
             result = proc(s->hwnd, s->msg, s->wParam, s->lParam);
         else
             result = DefWindowProc(s->hwnd, s->msg, s->wParam, s->lParam);
+        if (!s->opened.empty()) w16::forgetOfferedOpen();
         conn_.sendPacket(wire::encode(0, wire::SentResult{s->sendId, result}));
         return;
     }

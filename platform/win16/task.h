@@ -109,5 +109,10 @@ void clipboardUnchangedBy(uint64_t before);
 // waiting; 0 when there is none, or it does not fit, and then it is given up (the GlobalAlloc
 // that asks the session frees it).
 HANDLE takeKeptBlock(WORD flags, DWORD size);
+// A WM_DRAWCLIPBOARD for the window came with what an OpenClipboard of it would answer, the
+// clipboard kept for this task's next request: an open that is that request need not wait.
+void offeredOpen(HWND hWnd, std::span<const uint8_t> reply);
+// The message is answered: what it offered is good no more.
+void forgetOfferedOpen();
 
 }  // namespace w16

@@ -181,15 +181,22 @@ inline std::optional<Header> header(std::span<const uint8_t> pkt) {
     return h;
 }
 
-// Decodes the body of a packet; nullopt when it is short, long or malformed.
+// Decodes a body without a header (what bodyOf made); nullopt when it is short, long or
+// malformed.
 template <class T>
-std::optional<T> decode(std::span<const uint8_t> pkt) {
-    if (pkt.size() < sizeof(Header)) return std::nullopt;
-    Reader r(pkt.subspan(sizeof(Header)));
+std::optional<T> decodeBody(std::span<const uint8_t> body) {
+    Reader r(body);
     T v{};
     r.field(v);
     if (!r.done()) return std::nullopt;
     return v;
+}
+
+// Decodes the body of a packet; nullopt when it is short, long or malformed.
+template <class T>
+std::optional<T> decode(std::span<const uint8_t> pkt) {
+    if (pkt.size() < sizeof(Header)) return std::nullopt;
+    return decodeBody<T>(pkt.subspan(sizeof(Header)));
 }
 
 }  // namespace wire

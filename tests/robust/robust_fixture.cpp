@@ -56,7 +56,9 @@ wire::Hello dosHello(const std::string &module) {
 HeapClient::HeapClient(const std::string &dir) {
     std::string error;
     EXPECT_TRUE(conn.connect(dir, &error)) << error;
-    EXPECT_TRUE(conn.call(dosHello("HEAPCLI"), &error)) << error;
+    auto welcome = conn.call(dosHello("HEAPCLI"), &error);
+    EXPECT_TRUE(welcome) << error;
+    if (welcome) hello = *welcome;
     fd = conn.takeReceivedFd();
     EXPECT_GE(fd, 0) << "the reply to hello carried no heap";
     struct stat st {};

@@ -41,6 +41,7 @@ class HeapClient {
     HeapClient &operator=(const HeapClient &) = delete;
 
     wire::Connection conn;
+    wire::Hello::Reply hello;  // the session's answer: the task id, the machine's window
     int fd = -1;  // the heap's memory, as the session handed it over
     uint8_t *base = nullptr;
     size_t size = 0;

@@ -46,7 +46,7 @@ TEST_F(User, SystemMenuItemsAreShownAndChosen) {
                                       "S&witch To...",   "",
                                       "&Kill timer",     "Set &timer",
                                       "&Leave chain",    "Try &faults",
-                                      "Close clip&board"};
+                                      "Close clip&board", "&Open clipboard"};
     EXPECT_EQ(texts, expected);
 
     struct Case {

@@ -9,6 +9,9 @@
  * test commands, which the test chooses with `win menu`. */
 #include <windows.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +30,7 @@
 #define IDM_LEAVECHAIN 0x0103
 #define IDM_TRYFAULTS 0x0104
 #define IDM_CLOSECLIP 0x0105
+#define IDM_OPENCLIP 0x0106
 
 #define CF_PROBE_SET 0x0201  /* what a writer or a DOS program puts on the clipboard */
 #define CF_PROBE_SEEN 0x0202 /* what a viewer adds to it */
@@ -35,6 +39,8 @@ static std::string g_mode, g_name;
 static std::vector<std::string> g_args;
 static HWND g_hwnd, g_next;
 static int g_timers, g_draws, g_depth, g_maxDepth, g_destroyClip, g_chain, g_bcast;
+static bool g_inChain;
+static int g_opens, g_pauses;
 static std::string g_seq;
 /* Read by GetInstanceData in a second instance: the same place in every instance's data. */
 static char g_instanceName[32];
@@ -91,8 +97,33 @@ static bool putClipText(WORD format, const std::string &s) {
     return h && SetClipboardData(format, h) == h;
 }
 
+/* A viewer that the test holds as it is told of a change, before it asks anything of the
+ * session: it says so on the first named pipe of its arguments and goes on when a byte comes on
+ * the second (neither is a Windows call). Then its first call is the open. */
+static void pausedOpen() {
+    int said = open(g_args.size() > 0 ? g_args[0].c_str() : "", O_WRONLY);
+    if (said >= 0) {
+        (void)!write(said, "d", 1);
+        close(said);
+    }
+    int go = open(g_args.size() > 1 ? g_args[1].c_str() : "", O_RDONLY);
+    char byte;
+    if (go >= 0) {
+        (void)!read(go, &byte, 1);
+        close(go);
+    }
+    BOOL opened = OpenClipboard(g_hwnd);
+    put("open", num(opened));
+    if (opened) {
+        put("saw", blockText(GetClipboardData(CF_PROBE_SET)));
+        CloseClipboard();
+    }
+    put("pauses", num(++g_pauses));
+}
+
 /* A viewer's notification: it looks at the clipboard inside the writer's close. */
 static void drawClipboard() {
+    if (g_mode == "pauseviewer" && g_inChain) pausedOpen();
     ++g_draws;
     g_maxDepth = g_depth + 1 > g_maxDepth ? g_depth + 1 : g_maxDepth;
     ++g_depth;
@@ -172,6 +203,10 @@ static void sysCommand(WPARAM id) {
             break;
         case IDM_CLOSECLIP:
             put("closed", num(CloseClipboard()));
+            break;
+        case IDM_OPENCLIP:
+            put("opened", num(OpenClipboard(g_hwnd)));
+            put("opens", num(++g_opens));
             break;
     }
 }
@@ -312,8 +347,9 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
         put("result", num(ChangeClipboardChain(argHwnd(0), 0)));
     } else if (m == "debug") {
         OutputDebugString(("probe " + g_name + " says hello\r\n").c_str());
-    } else if (m == "viewer" || m == "addviewer" || m == "dosviewer") {
+    } else if (m == "viewer" || m == "addviewer" || m == "dosviewer" || m == "pauseviewer") {
         g_next = SetClipboardViewer(g_hwnd);
+        g_inChain = true;
         put("prev", hex(g_next));
         put("drawsatset", num(g_draws));
     } else if (m == "inst") {
@@ -445,6 +481,7 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     AppendMenu(sys, MF_STRING, IDM_LEAVECHAIN, "&Leave chain");
     AppendMenu(sys, MF_STRING, IDM_TRYFAULTS, "Try &faults");
     AppendMenu(sys, MF_STRING, IDM_CLOSECLIP, "Close clip&board");
+    AppendMenu(sys, MF_STRING, IDM_OPENCLIP, "&Open clipboard");
     ShowWindow(g_hwnd, nCmdShow);
     UpdateWindow(g_hwnd);
 
