@@ -33,6 +33,7 @@ struct Frame {
     std::function<void(Frame &)> then;  // runs when ready and innermost
     // Handler
     uint32_t handling = 0;
+    uint16_t message = 0;  // the message being handled
 };
 
 struct Incoming {

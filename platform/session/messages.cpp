@@ -113,6 +113,7 @@ bool Server::deliver(Client &c) {
     Frame h;
     h.kind = Frame::Handler;
     h.handling = in.id;
+    h.message = in.msg;
     c.frames.push_back(h);
     if (in.kind == Incoming::Send) {
         // The call's reply goes with the message: the session sends it no other.

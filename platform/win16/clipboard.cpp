@@ -33,8 +33,9 @@ struct Held {
 
 Held held;
 
-// What an open of the window would answer, offered with a WM_DRAWCLIPBOARD: good for the
-// task's next request only (at: its traffic when the offer came).
+// What an open of the window would answer, offered with a WM_DRAWCLIPBOARD (or with a WinExec
+// inside it, for any window of the task: hwnd 0): good for the task's next request only (at:
+// its traffic when the offer came).
 struct Offer {
     HWND hwnd = 0;
     uint64_t at = 0;
@@ -97,7 +98,8 @@ BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
     // The clipboard was kept for this open, and taken for it here: it cannot fail, and the
     // answer is known.
     uint32_t me = Task::get().hello().taskId;
-    if (offer && offer->hwnd == hWnd && offer->at == before &&
+    if (offer && offer->at == before &&
+        (offer->hwnd == hWnd || (!offer->hwnd && (!hWnd || Task::get().procOf(hWnd)))) &&
         Task::get().heap()->clipboardKeptFor.compare_exchange_strong(me, me | heap::kClipboardTaken,
                                                                      std::memory_order_acq_rel) &&
         Task::get().post(wire::OpenClipboard{{hWnd}}))

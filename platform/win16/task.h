@@ -109,8 +109,9 @@ void clipboardUnchangedBy(uint64_t before);
 // waiting; 0 when there is none, or it does not fit, and then it is given up (the GlobalAlloc
 // that asks the session frees it).
 HANDLE takeKeptBlock(WORD flags, DWORD size);
-// A WM_DRAWCLIPBOARD for the window came with what an OpenClipboard of it would answer, the
-// clipboard kept for this task's next request: an open that is that request need not wait.
+// A WM_DRAWCLIPBOARD for the window (or a WinExec inside it, for any window of the task: 0) came
+// with what an OpenClipboard would answer, the clipboard kept for this task's next request: an
+// open that is that request need not wait.
 void offeredOpen(HWND hWnd, std::span<const uint8_t> reply);
 // The message is answered: what it offered is good no more.
 void forgetOfferedOpen();

@@ -104,7 +104,13 @@ struct WinExec {
     std::string cmdLine;
     uint16_t show = 0;
     WIRE_FIELDS(cmdLine, show)
-    using Reply = HandleReply;
+    struct Reply {
+        uint16_t h = 0;
+        // To a caller inside its WM_DRAWCLIPBOARD, when the start ran no Windows program: what
+        // an OpenClipboard that is its next request would answer (see Sent::opened).
+        std::vector<uint8_t> opened;
+        WIRE_FIELDS(h, opened)
+    };
 };
 
 struct GetInstanceData {

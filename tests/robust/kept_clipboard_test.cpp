@@ -36,7 +36,10 @@ class KeptClipboard : public testing_session::ProbeTest {
         ASSERT_GE(saidFd_, 0);
         ASSERT_GE(goFd_, 0);
         probe("plain", "W");  // another task, which opens the clipboard when its menu says so
-        probe("pauseviewer", "V", said_ + " " + go_);
+    }
+    // The viewer V, which waits before its open as the test says (probe.cpp).
+    void startViewer(const std::string &mode = "pauseviewer") {
+        probe(mode, "V", said_ + " " + go_);
     }
     void TearDown() override {
         if (writer_) letGo();  // the viewer must not hold the writer's close for ever
@@ -94,6 +97,7 @@ class KeptClipboard : public testing_session::ProbeTest {
 };
 
 TEST_F(KeptClipboard, TheViewerOpensItFirstAndSeesTheChange) {
+    startViewer();
     changeAndHoldTheViewer();
     EXPECT_EQ(openFromW(), "0") << "another task opened it before the viewer";
     EXPECT_EQ(viewerOpens(), "1");
@@ -103,6 +107,7 @@ TEST_F(KeptClipboard, TheViewerOpensItFirstAndSeesTheChange) {
 }
 
 TEST_F(KeptClipboard, AnotherTaskHasItOnceTheViewerHasRunItsBoundAndTheViewersOpenThenFails) {
+    startViewer();
     changeAndHoldTheViewer();
     EXPECT_EQ(openFromW(), "0");
     clock(1000);  // as long as a task may run before a DOS machine's call is carried out
@@ -114,6 +119,7 @@ TEST_F(KeptClipboard, AnotherTaskHasItOnceTheViewerHasRunItsBoundAndTheViewersOp
 }
 
 TEST_F(KeptClipboard, ADosMachineHasItUnlessTheViewerHasTakenIt) {
+    startViewer();
     for (bool taken : {false, true}) {
         SCOPED_TRACE(taken ? "taken" : "not taken");
         changeAndHoldTheViewer();
@@ -140,8 +146,21 @@ TEST_F(KeptClipboard, ADosMachineHasItUnlessTheViewerHasTakenIt) {
     }
 }
 
+// A viewer that starts a host program inside its WM_DRAWCLIPBOARD goes on as from the message:
+// its open after the start, where a hub writes its reply, is kept for it too.
+TEST_F(KeptClipboard, AfterAStartInsideTheMessageTheViewersNextOpenIsKeptForItToo) {
+    startViewer("execviewer");
+    changeAndHoldTheViewer();
+    EXPECT_EQ(openFromW(), "0");
+    EXPECT_EQ(viewerOpens(), "1");
+    finishWriter();
+    EXPECT_EQ(value("V", "first"), "1");
+    EXPECT_EQ(value("V", "started"), "1");
+}
+
 // A viewer that ends while the clipboard is kept for it leaves it to the others.
 TEST_F(KeptClipboard, AViewerThatEndsLeavesItToTheOthers) {
+    startViewer();
     changeAndHoldTheViewer();
     auto v = window("V");
     ASSERT_TRUE(v);

@@ -121,9 +121,20 @@ static void pausedOpen() {
     put("pauses", num(++g_pauses));
 }
 
+/* The same after a look at the clipboard and the start of a host program, as a hub does. */
+static void execThenPausedOpen() {
+    BOOL first = OpenClipboard(g_hwnd);
+    if (first) CloseClipboard();
+    WORD started = WinExec("true", SW_SHOWNORMAL);
+    pausedOpen();
+    put("first", num(first));
+    put("started", num(started > 31));
+}
+
 /* A viewer's notification: it looks at the clipboard inside the writer's close. */
 static void drawClipboard() {
     if (g_mode == "pauseviewer" && g_inChain) pausedOpen();
+    if (g_mode == "execviewer" && g_inChain) execThenPausedOpen();
     ++g_draws;
     g_maxDepth = g_depth + 1 > g_maxDepth ? g_depth + 1 : g_maxDepth;
     ++g_depth;
@@ -347,7 +358,8 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
         put("result", num(ChangeClipboardChain(argHwnd(0), 0)));
     } else if (m == "debug") {
         OutputDebugString(("probe " + g_name + " says hello\r\n").c_str());
-    } else if (m == "viewer" || m == "addviewer" || m == "dosviewer" || m == "pauseviewer") {
+    } else if (m == "viewer" || m == "addviewer" || m == "dosviewer" || m == "pauseviewer" ||
+               m == "execviewer") {
         g_next = SetClipboardViewer(g_hwnd);
         g_inChain = true;
         put("prev", hex(g_next));
