@@ -25,7 +25,9 @@ class ClipboardState {
     // A viewer told of a change while nobody holds the clipboard open is the next to open it:
     // in Windows no other task runs while it handles the message. The clipboard is kept for the
     // task until its next request, whatever that is, or until it ends; meanwhile nobody else
-    // opens it. The keeping is in the shared heap's header too, where the task takes it.
+    // opens it, unless the keeping is given up for them (the session does so once the task has
+    // run its bound, never once the task has taken it). The keeping is in the shared heap's
+    // header too, where the task takes it for its open.
     void keepFor(uint32_t task, uint32_t nowMs);
     uint32_t keptFor() const { return keptFor_; }
     uint32_t keptSince() const { return keptSince_; }  // the session's milliseconds
