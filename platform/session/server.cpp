@@ -157,7 +157,7 @@ bool Server::setUp(std::string *error) {
     // session left goes first, so that a file that cannot be written leaves none. Without the
     // file a DOS machine waits for the answer to its hello to know the mode. The session
     // removes it when it stops.
-    const std::string modeFile = opts_.dir + "/" + std::string(wire::kModeFile);
+    const std::string modeFile = modeFilePath();
     ::unlink(modeFile.c_str());
     if (!common::writeFileWhole(modeFile, std::to_string(static_cast<int>(opts_.mode)) + "\n"))
         log("session", "cannot write the mode file: " + std::string(std::strerror(errno)));
@@ -332,7 +332,11 @@ void Server::afterEvents() {
 void Server::stopAll() {
     programs_.stopAll();
     ::unlink((opts_.dir + "/socket").c_str());
-    ::unlink((opts_.dir + "/" + std::string(wire::kModeFile)).c_str());
+    ::unlink(modeFilePath().c_str());
+}
+
+std::string Server::modeFilePath() const {
+    return opts_.dir + "/" + std::string(wire::kModeFile);
 }
 
 int Server::run(int readyFd) {

@@ -100,6 +100,7 @@ class Server {
     void afterEvents();
     int epollTimeout();
     void stopAll();
+    std::string modeFilePath() const;  // beside the socket (wire::kModeFile)
     std::string taskName(const Client &c) const;
     bool instanceInUse(uint16_t hInstance) const;
     Client *taskOf(uint16_t hInstance);  // the running task of the instance

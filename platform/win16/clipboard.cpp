@@ -47,6 +47,20 @@ bool known() {
     return held.valid && held.at == Task::get().traffic();
 }
 
+// The answer offered for this open, when the open is the task's next request since the offer,
+// for the offer's window, and the task has taken the clipboard's keeping for it in the shared
+// heap (the session gives the keeping up only while it is not taken).
+std::optional<wire::OpenClipboard::Reply> takeOffer(HWND hWnd) {
+    std::optional<Offer> o = std::exchange(offer, std::nullopt);
+    if (!o || o->at != Task::get().traffic()) return std::nullopt;
+    if (o->hwnd ? o->hwnd != hWnd : hWnd && !Task::get().procOf(hWnd)) return std::nullopt;
+    uint32_t me = Task::get().hello().taskId;
+    if (!Task::get().heap()->clipboardKeptFor.compare_exchange_strong(
+            me, me | heap::kClipboardTaken, std::memory_order_acq_rel))
+        return std::nullopt;
+    return std::move(o->reply);
+}
+
 // After a call that changed the clipboard: what is held is still known when it was known
 // before the call and the call was the only traffic since (no event came in meanwhile).
 template <class Change>
@@ -94,19 +108,10 @@ template <class Set> HANDLE setData(WORD format, const Set &set) {
 
 BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
     uint64_t before = Task::get().traffic();
-    std::optional<wire::OpenClipboard::Reply> r;
-    // The clipboard was kept for this open, and taken for it here: it cannot fail, and the
-    // answer is known.
-    uint32_t me = Task::get().hello().taskId;
-    if (offer && offer->at == before &&
-        (offer->hwnd == hWnd || (!offer->hwnd && (!hWnd || Task::get().procOf(hWnd)))) &&
-        Task::get().heap()->clipboardKeptFor.compare_exchange_strong(me, me | heap::kClipboardTaken,
-                                                                     std::memory_order_acq_rel) &&
-        Task::get().post(wire::OpenClipboard{{hWnd}}))
-        r = std::move(offer->reply);
-    else
+    // Kept for this open and taken for it, the open cannot fail and its answer is known.
+    std::optional<wire::OpenClipboard::Reply> r = takeOffer(hWnd);
+    if (!r || !Task::get().post(wire::OpenClipboard{{hWnd}}))
         r = Task::get().call(wire::OpenClipboard{{hWnd}});
-    offer.reset();
     held = Held{};
     if (!r || !r->ok) return FALSE;
     // An event served while the open waited may have made requests of its own after it.
@@ -149,8 +154,6 @@ BOOL FAR PASCAL EmptyClipboard(void) {
     changedBy(was, before, emptied);
     return TRUE;
 }
-
-
 
 HANDLE FAR PASCAL SetClipboardData(WORD format, HANDLE hMem) {
     return setData(format, wire::SetClipboardData{format, hMem});
@@ -202,17 +205,19 @@ HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes) {
     heap::BlockEntry *e = kept ? block(kept) : nullptr;
     if (e && known() && bytes.size() <= std::min<size_t>(e->size, wire::kKeptBlockBytes)) {
         uint64_t before = Task::get().traffic();
-        if (!bytes.empty()) std::memcpy(Task::get().heapData() + e->offset, bytes.data(), bytes.size());
+        if (!bytes.empty())
+            std::memcpy(Task::get().heapData() + e->offset, bytes.data(), bytes.size());
         // GlobalSize reads the tasks' copy of the block table: it is cut here, ahead of the
         // session, which cuts its own when the set comes.
         e->size = static_cast<uint32_t>(bytes.size());
-        if (Task::get().post(wire::SetClipboardBlock{format, static_cast<uint32_t>(bytes.size())})) {
+        if (Task::get().post(
+                wire::SetClipboardBlock{format, static_cast<uint32_t>(bytes.size())})) {
             changedBy(true, before, [&](std::map<WORD, HANDLE> &data) { data[format] = kept; });
             return kept;
         }
     }
-    return setData(format,
-                   wire::SetClipboardBytes{format, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    return setData(
+        format, wire::SetClipboardBytes{format, std::vector<uint8_t>(bytes.begin(), bytes.end())});
 }
 
 }  // namespace w16
