@@ -56,8 +56,11 @@ void greet(Machine &m) {
     std::string error;
     if (!t.greetAsDos(dir, name, &error)) return;  // plain DOS
     m.services = Services::Greeted;
-    auto mode = common::readFile(std::string(dir) + "/" + std::string(wire::kModeFile));
-    m.enhancedByFile = mode && std::atoi(mode->c_str()) == static_cast<int>(wire::Mode::Enhanced);
+    wire::ModeFile file;
+    if (auto text = common::readFile(std::string(dir) + "/" + std::string(wire::kModeFile)))
+        file = wire::parseModeFile(*text);
+    m.enhancedByFile = file.mode == static_cast<int>(wire::Mode::Enhanced);
+    t.waitAwakeOff(file.cpu);
 }
 
 // What the session answered: the machine's window, and the services only in enhanced mode.

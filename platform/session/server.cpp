@@ -153,21 +153,6 @@ bool Server::setUp(std::string *error) {
             return false;
         }
     }
-    // The mode file is this session's before a DOS machine can connect: one that a killed
-    // session left goes first, so that a file that cannot be written leaves none. Without the
-    // file a DOS machine waits for the answer to its hello to know the mode. The session
-    // removes it when it stops.
-    const std::string modeFile = modeFilePath();
-    ::unlink(modeFile.c_str());
-    if (!common::writeFileWhole(modeFile, std::to_string(static_cast<int>(opts_.mode)) + "\n"))
-        log("session", "cannot write the mode file: " + std::string(std::strerror(errno)));
-    if (!listen(error)) {
-        ::unlink(modeFile.c_str());
-        return false;
-    }
-    epfd_.reset(epoll_create1(EPOLL_CLOEXEC));
-    watchFd(listenFd_.get(), true);
-    if (exitPidfd_) watchFd(exitPidfd_.get(), true);
     if (opts_.oneCpu) {
         cpu_set_t allCpus;  // what the session had before it took one: for host programs
         sched_getaffinity(0, sizeof allCpus, &allCpus);
@@ -180,6 +165,22 @@ bool Server::setUp(std::string *error) {
             programs_.keepCpu(cpu, allCpus);
         }
     }
+    // The mode file is this session's before a DOS machine can connect: one that a killed
+    // session left goes first, so that a file that cannot be written leaves none. Without the
+    // file a DOS machine waits for the answer to its hello to know the mode. It names the
+    // session's processor too, which a machine that waits awake keeps off while it waits for
+    // that answer. The session removes it when it stops.
+    const std::string modeFile = modeFilePath();
+    ::unlink(modeFile.c_str());
+    if (!common::writeFileWhole(modeFile, wire::modeFileText(opts_.mode, cpu_)))
+        log("session", "cannot write the mode file: " + std::string(std::strerror(errno)));
+    if (!listen(error)) {
+        ::unlink(modeFile.c_str());
+        return false;
+    }
+    epfd_.reset(epoll_create1(EPOLL_CLOEXEC));
+    watchFd(listenFd_.get(), true);
+    if (exitPidfd_) watchFd(exitPidfd_.get(), true);
     // Grandchildren that lose their parent come to us, so that stop can end them too.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     return true;
@@ -199,9 +200,10 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
     }
     // The clipboard kept for a viewer told of a change is its for its next request alone.
     clip_.stopKeepingFor(c.id);
-    // A DOS machine takes the session's processor, which the hello's reply names. Given it
-    // while the machine waits for the answer to its first call, it wakes on this processor and
-    // need not move there; its hello comes as it starts, and it was not moved while it started.
+    // A DOS machine that sleeps while it waits takes the session's processor, which the
+    // hello's reply names. Given it while the machine waits for the answer to its first call,
+    // it wakes on this processor and need not move there; its hello comes as it starts, and it
+    // was not moved while it started. One that waits awake stays where it is.
     if (c.kind == wire::ClientKind::Dos && !c.pinned && op != wire::Op::Hello &&
         !(h->flags & wire::kNoReply)) {
         c.pinned = true;

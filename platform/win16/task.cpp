@@ -1,6 +1,7 @@
 #include "task.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,12 +126,15 @@ bool Task::greetAsDos(const std::string &dir, const std::string &programName, st
     h.pid = static_cast<uint32_t>(getpid());
     h.exePath = exePath_;
     h.module = programName;
+    // Waiting awake takes a processor besides the session's and the one its started programs
+    // run on; with fewer, the machine would hold up a program it started, and sleeps instead.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    h.waitsAwake = sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= 3;
+    waitsAwake_ = h.waitsAwake;
     return sayHello(dir, h, error);
 }
 
-// The session gives a DOS machine its processor while it waits for the answer to its first call:
-// the machine keeps it to its end, as giving it back as the process ends
-// costs a call and gains nothing.
 HWND Task::welcomeAsDos(std::string *error) {
     if (!helloSeq_) {
         *error = "no hello was said";
@@ -138,7 +142,18 @@ HWND Task::welcomeAsDos(std::string *error) {
     }
     if (!awaitWelcome(error)) return 0;
     dosMachine_ = true;
+    // A DOS machine's calls come one after another and their answers come soon: it waits for
+    // them awake, on a processor of its own, so that neither it nor the session needs to be
+    // woken or moved. One that sleeps is given the session's processor, to run beside the
+    // session as a task does, and its exit then has to reach the processor it came from. Never
+    // awake on the session's own processor: there it would hold up the very work it waits for.
+    waitAwakeOff(hello_.cpu);
     return hello_.hwnd;
+}
+
+void Task::waitAwakeOff(int cpu) {
+    bool awake = waitsAwake_ && cpu >= 0;
+    conn_.spinBeforeWaiting(awake ? kDosSpin : std::chrono::microseconds(0), cpu);
 }
 
 std::optional<uintptr_t> Task::exportAddress(const std::string &name) {

@@ -29,6 +29,9 @@ class Task {
     // program starts. No call may come in between.
     bool greetAsDos(const std::string &dir, const std::string &programName, std::string *error);
     HWND welcomeAsDos(std::string *error);
+    // A DOS machine that said it waits awake does so from now on, off the processor cpu (the
+    // session's, as its mode file names it; -1: not known, and the machine sleeps).
+    void waitAwakeOff(int cpu);
     bool joined() const { return conn_.connected(); }
     bool isDosMachine() const { return dosMachine_; }
 
@@ -75,9 +78,14 @@ class Task {
     bool awaitWelcome(std::string *error);
     void onEvent(wire::Op op, std::span<const uint8_t> pkt);
 
+    // How long a DOS machine waits awake for an answer before it sleeps: longer than a whole
+    // exchange with a viewer takes, short beside what a user notices.
+    static constexpr std::chrono::microseconds kDosSpin{500};
+
     wire::Connection conn_;
     uint64_t traffic_ = 0;
     bool dosMachine_ = false;
+    bool waitsAwake_ = false;  // a DOS machine that said it waits for its answers awake
     uint32_t helloSeq_ = 0;  // a hello said, whose answer is still to be read
     wire::Hello::Reply hello_;
     heap::Header *heap_ = nullptr;

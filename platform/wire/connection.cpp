@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -44,6 +45,18 @@ bool Connection::sendPacket(const std::vector<uint8_t> &pkt) {
     }
 }
 
+ssize_t Connection::receive(msghdr *msg) {
+    if (spin_.count() > 0) {
+        const auto until = std::chrono::steady_clock::now() + spin_;
+        while (sched_getcpu() != spinAwayFrom_) {
+            ssize_t n = ::recvmsg(fd_.get(), msg, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
+            if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
+            if (std::chrono::steady_clock::now() >= until) break;
+        }
+    }
+    return ::recvmsg(fd_.get(), msg, MSG_CMSG_CLOEXEC);
+}
+
 bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string *why) {
     // One receive buffer per nesting depth: an event handler may make calls of its own.
     if (bufs_.size() <= depth_) bufs_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kMaxPacket));
@@ -66,7 +79,7 @@ bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string
         msg.msg_iovlen = 1;
         msg.msg_control = control;
         msg.msg_controllen = sizeof control;
-        ssize_t n = ::recvmsg(fd_.get(), &msg, MSG_CMSG_CLOEXEC);
+        ssize_t n = receive(&msg);
         if (n < 0 && errno == EINTR) continue;
         for (cmsghdr *cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm)) {
             if (cm->cmsg_level != SOL_SOCKET || cm->cmsg_type != SCM_RIGHTS) continue;

@@ -19,7 +19,10 @@ struct Hello {
     uint32_t pid = 0;
     std::string exePath;
     std::string module;  // a DOS machine's program name
-    WIRE_FIELDS(kind, token, pid, exePath, module)
+    // A DOS machine that waits for its answers awake on a processor of its own, which the
+    // session must not give its own processor.
+    uint8_t waitsAwake = 0;
+    WIRE_FIELDS(kind, token, pid, exePath, module, waitsAwake)
     struct Reply {
         uint32_t taskId = 0;
         uint16_t hInstance = 0, hPrevInstance = 0, cmdShow = 0, hwnd = 0;

@@ -1,5 +1,6 @@
 // Clients that hold on to the session's resources: one that sends and never reads its replies,
-// and more connections than the session has descriptors, none of which says hello.
+// and more connections than the session has descriptors, none of which says hello. And where a
+// DOS machine waits for its answers: on the session's processor, asleep, or awake on its own.
 #include <dirent.h>
 #include <poll.h>
 #include <sched.h>
@@ -10,9 +11,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
+#include "log_file.h"
 #include "read_file.h"
 #include "robust_fixture.h"
+#include "temp_dir.h"
+#include "unique_fd.h"
 
 namespace robust_test {
 namespace {
@@ -33,11 +38,11 @@ size_t openDescriptors(pid_t pid) {
     return n;
 }
 
-// Waits until the process is blocked in a system call (or has ended), so that a step of the manual
-// clock cannot overtake what it was about to send: a client that has connected but not yet said
-// hello would otherwise be dropped for a silence that only the test's haste made.
-void waitUntilBlocked(pid_t pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+// Waits until the process (or the thread, by its /proc path) is blocked in a system call (or has
+// ended), so that a step of the manual clock cannot overtake what it was about to send: a client
+// that has connected but not yet said hello would otherwise be dropped for a silence that only
+// the test's haste made.
+void waitUntilBlocked(const std::string &path) {
     for (;;) {
         std::string stat = common::readFile(path).value_or("");
         auto paren = stat.rfind(')');
@@ -46,6 +51,17 @@ void waitUntilBlocked(pid_t pid) {
         if (state == 'S' || state == 'Z' || state == 'X') return;
         sched_yield();
     }
+}
+
+void waitUntilBlocked(pid_t pid) {
+    waitUntilBlocked("/proc/" + std::to_string(pid) + "/stat");
+}
+
+cpu_set_t onlyCpu(int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return set;
 }
 
 using Clients = RobustTest;
@@ -172,6 +188,91 @@ TEST_F(Clients, AtTheDescriptorLimitConnectionsWaitAndSilentOnesAreDropped) {
         waitIdle();
     }
     expectServingAndAccounted();
+}
+
+// A DOS machine that sleeps while it waits is given the session's processor at its first call
+// that waits, to run beside the session; one that waits awake keeps the processors it has. The
+// mode file names the session's processor as the hello's answer does.
+TEST_F(Clients, ASleepingDosMachineIsGivenTheSessionsProcessorAnAwakeOneKeepsItsOwn) {
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    for (bool awake : {false, true}) {
+        SCOPED_TRACE(awake ? "awake" : "asleep");
+        wire::Connection conn;
+        std::string error;
+        ASSERT_TRUE(conn.connect(dir_, &error)) << error;
+        wire::Hello hello = dosHello("WAITER");
+        hello.waitsAwake = awake;
+        auto welcome = conn.call(hello, &error);
+        ASSERT_TRUE(welcome) << error;
+        ::close(conn.takeReceivedFd());
+        if (welcome->cpu < 0) GTEST_SKIP() << "the session keeps no processor of its own";
+        EXPECT_EQ(wire::parseModeFile(common::readFile(dir_ + "/mode").value_or("")),
+                  (wire::ModeFile{3, welcome->cpu}));
+        // The session sets this process's processors: its main thread is this one.
+        auto opened = conn.call(wire::OpenClipboard{{welcome->hwnd}}, &error);
+        cpu_set_t after;
+        ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+        ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
+        ASSERT_TRUE(opened && opened->ok) << error;
+        ASSERT_TRUE(conn.call(wire::CloseClipboard{}));
+        cpu_set_t expected = awake ? own : onlyCpu(welcome->cpu);
+        EXPECT_TRUE(CPU_EQUAL(&after, &expected))
+            << CPU_COUNT(&after) << " processors, the session's is " << welcome->cpu;
+    }
+    expectServingAndAccounted();
+}
+
+// A client that waits awake for its answers never does so on the processor it is to keep off
+// (the session's, whose work it would hold up): there it sleeps at once. Elsewhere it takes an
+// answer that comes while it is awake. Were it awake where it must not be, the first part would
+// wait for it to sleep until its time ran out.
+TEST(AwakeWaits, OnTheProcessorToKeepOffTheClientSleeps) {
+    testing_support::TempDir dir;
+    common::UniqueFd listener(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(listener);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string path = dir / "socket";
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener.get(), 1), 0);
+
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    const int here = sched_getcpu();
+    ASSERT_GE(here, 0);
+    cpu_set_t pinned = onlyCpu(here);
+    ASSERT_EQ(sched_setaffinity(0, sizeof pinned, &pinned), 0);
+
+    wire::Connection conn;
+    std::string error;
+    ASSERT_TRUE(conn.connect(dir.str(), &error)) << error;
+    common::UniqueFd server(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    ASSERT_TRUE(server);
+    const std::string thisThread = "/proc/self/task/" + std::to_string(gettid()) + "/stat";
+
+    // The session answers a request: where the client must keep off, once it sleeps; else at
+    // once.
+    for (int awayFrom : {here, -1}) {
+        SCOPED_TRACE(awayFrom == here ? "on the processor to keep off" : "anywhere");
+        conn.spinBeforeWaiting(std::chrono::hours(1), awayFrom);
+        std::thread session([&] {
+            uint8_t buf[256];
+            ssize_t n = ::recv(server.get(), buf, sizeof buf, 0);
+            auto h = n > 0 ? wire::header(std::span<const uint8_t>(buf, static_cast<size_t>(n)))
+                           : std::nullopt;
+            if (!h) return;
+            if (awayFrom == here) waitUntilBlocked(thisThread);
+            wire::Header reply{static_cast<uint16_t>(wire::Op::Reply), 0, h->seq};
+            ::send(server.get(), &reply, sizeof reply, MSG_NOSIGNAL);
+        });
+        auto r = conn.call(wire::Log{"test", "waits"}, &error);
+        session.join();
+        EXPECT_TRUE(r) << error;
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
 }
 
 }  // namespace

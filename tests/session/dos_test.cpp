@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "log_file.h"
 #include "probe_fixture.h"
 #include "unique_fd.h"
 #include "write_file.h"
@@ -67,6 +68,23 @@ INSTANTIATE_TEST_SUITE_P(Modes, DosIdentify,
                                            ModeCase{"/R", "1700", true},
                                            ModeCase{"/3", "0002", false},
                                            ModeCase{"/S", "1700", false}));
+
+// The mode file's text: the mode, then the session's processor when it keeps one. What a DOS
+// machine cannot read gives it no mode (it asks the session) and no processor (it sleeps while
+// it waits).
+TEST(ModeFileText, ReadsBackAsWrittenAndOddTextNamesNothing) {
+    EXPECT_EQ(wire::modeFileText(wire::Mode::Enhanced, 5), "3 5\n");
+    EXPECT_EQ(wire::modeFileText(wire::Mode::Standard, -1), "2\n");
+    const std::pair<const char *, wire::ModeFile> cases[] = {
+        {"3 5\n", {3, 5}}, {"3 0\n", {3, 0}}, {"2\n", {2, -1}},   {"3", {3, -1}},
+        {"3 x\n", {3, -1}}, {"3 -4\n", {3, -1}}, {"3 5 6\n", {3, -1}}, {"", {}},
+        {"x 5\n", {}},      {"0 5\n", {}},       {"-3 5\n", {}},
+    };
+    for (const auto &[text, want] : cases) {
+        auto got = wire::parseModeFile(text);
+        EXPECT_EQ(got, want) << '"' << text << "\" gives " << got.mode << " " << got.cpu;
+    }
+}
 
 // A mode file that a killed session in 386 enhanced mode left behind speaks for no other
 // session: the new one's is there before its socket is, and when it cannot be written there is

@@ -19,9 +19,10 @@ struct Options {
     uint32_t heapLimit = 16u << 20;  // bytes of global memory
     uint16_t firstInstance = 0x0106;  // where instance handles begin
     int exitWithPid = 0;             // stop when this process ends (tests)
-    // The session is one machine with one processor, as Windows 3.0 ran on: the session, its
-    // tasks and its DOS machines share one CPU, so that a message passed between them does not
-    // wait for another CPU to wake up.
+    // The session is one machine with one processor, as Windows 3.0 ran on: the session and its
+    // tasks share one CPU, so that a message passed between them does not wait for another CPU
+    // to wake up. A DOS machine with processors to spare stays on its own and waits for its
+    // answers awake (task.cpp); one without joins them.
     bool oneCpu = true;
     std::vector<std::string> program;  // started after WIN.INI's load= and run=
 };
