@@ -50,6 +50,7 @@ std::vector<HWND> Task::windows() const {
 }
 
 void Task::logFault(const std::string &text) {
+    sendHeld();
     if (conn_.connected()) conn_.call(wire::Log{"fault", text});
 }
 
@@ -185,6 +186,7 @@ void Task::onEvent(wire::Op op, std::span<const uint8_t> pkt) {
         else
             result = DefWindowProc(s->hwnd, s->msg, s->wParam, s->lParam);
         if (!s->opened.empty()) w16::forgetOfferedOpen();
+        sendHeld();
         conn_.sendPacket(wire::encode(0, wire::SentResult{s->sendId, result}));
         return;
     }
@@ -198,6 +200,7 @@ void Task::onEvent(wire::Op op, std::span<const uint8_t> pkt) {
             r.ok = 1;
             r.bytes.assign(__data_start + d->offset, __data_start + d->offset + d->count);
         }
+        sendHeld();
         conn_.sendPacket(wire::encode(0, r));
     }
 }

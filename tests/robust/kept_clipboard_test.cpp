@@ -158,6 +158,22 @@ TEST_F(KeptClipboard, AfterAStartInsideTheMessageTheViewersNextOpenIsKeptForItTo
     EXPECT_EQ(value("V", "started"), "1");
 }
 
+// A viewer that opens the clipboard in the message and returns with it open holds it: its
+// open, the last it asked, reaches the session before its answer to the message does.
+TEST_F(KeptClipboard, AViewerThatReturnsWithItOpenHoldsIt) {
+    probe("holdviewer", "V");
+    auto v = window("V");
+    ASSERT_TRUE(v);
+    dos("dosprobe", {"roundtrip"});
+    EXPECT_EQ(snapshot().clipOpener, v->hwnd);
+    EXPECT_EQ(openFromW(), "0");
+    ASSERT_TRUE(menu("V", "Close clipboard").ok);
+    waitIdle();
+    EXPECT_EQ(snapshot().clipOpener, 0);
+    EXPECT_EQ(openFromW(), "1");
+    ASSERT_TRUE(menu("W", "Close clipboard").ok);
+}
+
 // A viewer that ends while the clipboard is kept for it leaves it to the others.
 TEST_F(KeptClipboard, AViewerThatEndsLeavesItToTheOthers) {
     startViewer();

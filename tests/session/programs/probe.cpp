@@ -133,6 +133,11 @@ static void execThenPausedOpen() {
 
 /* A viewer's notification: it looks at the clipboard inside the writer's close. */
 static void drawClipboard() {
+    /* A viewer whose last call in the message is an open that it leaves open. */
+    if (g_mode == "holdviewer" && g_inChain) {
+        OpenClipboard(g_hwnd);
+        return;
+    }
     if (g_mode == "pauseviewer" && g_inChain) pausedOpen();
     if (g_mode == "execviewer" && g_inChain) execThenPausedOpen();
     ++g_draws;
@@ -359,7 +364,7 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
     } else if (m == "debug") {
         OutputDebugString(("probe " + g_name + " says hello\r\n").c_str());
     } else if (m == "viewer" || m == "addviewer" || m == "dosviewer" || m == "pauseviewer" ||
-               m == "execviewer") {
+               m == "execviewer" || m == "holdviewer") {
         g_next = SetClipboardViewer(g_hwnd);
         g_inChain = true;
         put("prev", hex(g_next));
