@@ -72,10 +72,11 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     }
     c.hello = true;
     out.taskId = c.id;
-    if (r.kind != wire::ClientKind::Control) log("task", taskName(c) + " joined");
-    // A task maps the global heap, whose memory it receives with the reply.
-    if (r.kind != wire::ClientKind::Control) return replyWithFd(c, seq, out, heap_.fd());
-    reply(c, seq, out);
+    if (r.kind == wire::ClientKind::Control) return reply(c, seq, out);
+    // A task maps the global heap, whose memory it receives with the reply. The reply goes
+    // first: a DOS machine waits for it as it starts.
+    replyWithFd(c, seq, out, heap_.fd());
+    log("task", taskName(c) + " joined");
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Log &r) {
