@@ -59,9 +59,8 @@ struct Client {
     common::UniqueFd fd;
     uint32_t id = 0;
     bool hello = false;
-    // A DOS machine that has been given the session's processor, or that waits awake on its own
-    // and is not to be given it.
-    bool pinned = false;
+    bool pinned = false;      // a DOS machine that has been given the session's processor
+    bool waitsAwake = false;  // a DOS machine that waits for its answers awake on its own
     wire::ClientKind kind = wire::ClientKind::Control;
     pid_t pid = 0;
     std::string module, exePath;

@@ -37,7 +37,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     wire::Hello::Reply out;
     c.kind = r.kind;
     c.exePath = r.exePath;
-    c.pinned = r.waitsAwake != 0;
+    c.waitsAwake = r.kind == wire::ClientKind::Dos && r.waitsAwake;
     out.mode = opts_.mode;
     out.debug = opts_.debug;
     out.cpu = static_cast<int16_t>(cpu_);

@@ -204,7 +204,7 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
     // hello's reply names. Given it while the machine waits for the answer to its first call,
     // it wakes on this processor and need not move there; its hello comes as it starts, and it
     // was not moved while it started. One that waits awake stays where it is.
-    if (c.kind == wire::ClientKind::Dos && !c.pinned && op != wire::Op::Hello &&
+    if (c.kind == wire::ClientKind::Dos && !c.pinned && !c.waitsAwake && op != wire::Op::Hello &&
         !(h->flags & wire::kNoReply)) {
         c.pinned = true;
         pinToCpu(c.pid, cpu_);

@@ -200,7 +200,6 @@ void Task::onEvent(wire::Op op, std::span<const uint8_t> pkt) {
             r.ok = 1;
             r.bytes.assign(__data_start + d->offset, __data_start + d->offset + d->count);
         }
-        sendHeld();
         conn_.sendPacket(wire::encode(0, r));
     }
 }
