@@ -186,6 +186,12 @@ bool Server::setUp(std::string *error) {
     return true;
 }
 
+// A DOS machine that sleeps while it waits is held to one processor, the session's.
+void Server::giveCpu(Client &c, int cpu) {
+    c.pinned = true;
+    pinToCpu(c.pid, cpu);
+}
+
 void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
     auto h = wire::header(pkt);
     if (!h) {
@@ -203,11 +209,11 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
     // A DOS machine that sleeps while it waits takes the session's processor, which the
     // hello's reply names. Given it while the machine waits for the answer to its first call,
     // it wakes on this processor and need not move there; its hello comes as it starts, and it
-    // was not moved while it started. One that waits awake stays where it is.
+    // was not moved while it started. (One whose hello came from this processor was held here
+    // at once.) One that waits awake stays where it is.
     if (c.kind == wire::ClientKind::Dos && !c.pinned && !c.waitsAwake && op != wire::Op::Hello &&
         !(h->flags & wire::kNoReply)) {
-        c.pinned = true;
-        pinToCpu(c.pid, cpu_);
+        giveCpu(c, cpu_);
     }
     if (c.kind == wire::ClientKind::Dos && isDosMachineCall(op)) {
         // Releasing the time slice lets the others' waiting calls go first.

@@ -34,6 +34,14 @@ class Task {
     // A DOS machine that said it waits awake does so from now on, off the processor cpu (the
     // session's, as its mode file names it; -1: not known, and the machine sleeps).
     void waitAwakeOff(int cpu);
+    // A DOS machine's end. One that sleeps beside the session lets the session go first, so
+    // that its process's end wakes nothing there: the session, woken by that end, would hold
+    // the processor just as the machine's parent is woken, and the parent would be put on the
+    // other processor instead, behind the program the machine started. One that waits on a
+    // processor of its own just ends. Bounded, for a session that does not answer.
+    void leaveAsDos() {
+        if (!waitsAwake_) conn_.leave(std::chrono::milliseconds(250));
+    }
     bool joined() const { return conn_.connected(); }
     bool isDosMachine() const { return dosMachine_; }
 

@@ -1,16 +1,37 @@
 #include "connection.h"
 
+#include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace wire {
 
 void Connection::close() { fd_.reset(); }
+
+void Connection::leave(std::chrono::milliseconds bound) {
+    if (!fd_) return;
+    if (::shutdown(fd_.get(), SHUT_WR) == 0) {
+        const auto until = std::chrono::steady_clock::now() + bound;
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            pollfd p{fd_.get(), POLLIN, 0};
+            int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            char buf[512];
+            ssize_t got = ::recv(fd_.get(), buf, sizeof buf, MSG_DONTWAIT);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) break;
+        }
+    }
+    close();
+}
 
 bool Connection::connect(const std::string &dir, std::string *error) {
     close();

@@ -22,7 +22,8 @@ struct Hello {
     // A DOS machine that waits for its answers awake on a processor of its own, which the
     // session must not give its own processor.
     uint8_t waitsAwake = 0;
-    WIRE_FIELDS(kind, token, pid, exePath, module, waitsAwake)
+    int16_t cpu = -1;  // the processor a DOS machine's hello was sent from
+    WIRE_FIELDS(kind, token, pid, exePath, module, waitsAwake, cpu)
     struct Reply {
         uint32_t taskId = 0;
         uint16_t hInstance = 0, hPrevInstance = 0, cmdShow = 0, hwnd = 0;

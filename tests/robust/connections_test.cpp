@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -62,6 +63,20 @@ cpu_set_t onlyCpu(int cpu) {
     CPU_ZERO(&set);
     CPU_SET(cpu, &set);
     return set;
+}
+
+// A session's listening socket in dir, with nothing behind it: the test answers by hand.
+common::UniqueFd fakeSession(const std::string &dir) {
+    common::UniqueFd listener(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string path = dir + "/socket";
+    if (!listener || path.size() >= sizeof addr.sun_path) return {};
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    if (::bind(listener.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0 ||
+        ::listen(listener.get(), 2) < 0)
+        return {};
+    return listener;
 }
 
 using Clients = RobustTest;
@@ -223,21 +238,48 @@ TEST_F(Clients, ASleepingDosMachineIsGivenTheSessionsProcessorAnAwakeOneKeepsIts
     expectServingAndAccounted();
 }
 
+// A DOS machine that sleeps while it waits and says hello from the session's processor is held
+// there as it joins, before the answer wakes it; one from another processor is left where it is
+// until its first call that waits.
+TEST_F(Clients, ASleepingDosMachineOnTheSessionsProcessorIsHeldThereAsItJoins) {
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    const int session = wire::parseModeFile(common::readFile(dir_ + "/mode").value_or("")).cpu;
+    if (session < 0) GTEST_SKIP() << "the session keeps no processor of its own";
+    int other = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE && other < 0; ++cpu)
+        if (cpu != session && CPU_ISSET(cpu, &own)) other = cpu;
+    if (other < 0) GTEST_SKIP() << "this test has one processor";
+    cpu_set_t both = onlyCpu(session);
+    CPU_SET(other, &both);
+    for (int from : {session, other}) {
+        SCOPED_TRACE("hello from processor " + std::to_string(from));
+        ASSERT_EQ(sched_setaffinity(0, sizeof both, &both), 0);
+        wire::Connection conn;
+        std::string error;
+        ASSERT_TRUE(conn.connect(dir_, &error)) << error;
+        wire::Hello hello = dosHello("JOINER");
+        hello.cpu = static_cast<int16_t>(from);
+        auto welcome = conn.call(hello, &error);
+        ASSERT_TRUE(welcome) << error;
+        ::close(conn.takeReceivedFd());
+        cpu_set_t after;
+        ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+        ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
+        cpu_set_t expected = from == session ? onlyCpu(session) : both;
+        EXPECT_TRUE(CPU_EQUAL(&after, &expected)) << CPU_COUNT(&after) << " processors";
+    }
+    expectServingAndAccounted();
+}
+
 // A client that waits awake for its answers never does so on the processor it is to keep off
 // (the session's, whose work it would hold up): there it sleeps at once. Elsewhere it takes an
 // answer that comes while it is awake. Were it awake where it must not be, the first part would
 // wait for it to sleep until its time ran out.
 TEST(AwakeWaits, OnTheProcessorToKeepOffTheClientSleeps) {
     testing_support::TempDir dir;
-    common::UniqueFd listener(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    common::UniqueFd listener = fakeSession(dir.str());
     ASSERT_TRUE(listener);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::string path = dir / "socket";
-    ASSERT_LT(path.size(), sizeof addr.sun_path);
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listener.get(), 1), 0);
 
     cpu_set_t own;
     ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
@@ -273,6 +315,42 @@ TEST(AwakeWaits, OnTheProcessorToKeepOffTheClientSleeps) {
         EXPECT_TRUE(r) << error;
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
+}
+
+// A client that leaves ends its side of the link and waits until the session has let it go,
+// so that its own end has nothing left for the session to do: it is still waiting once the
+// session has read the end, and done once the session closes. It waits no longer than it says.
+TEST(Leaving, TheClientWaitsUntilTheSessionLetsItGoOrItsTimeIsUp) {
+    testing_support::TempDir dir;
+    common::UniqueFd listener = fakeSession(dir.str());
+    ASSERT_TRUE(listener);
+
+    for (bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "the session lets it go" : "its time is up");
+        wire::Connection conn;
+        std::string error;
+        ASSERT_TRUE(conn.connect(dir.str(), &error)) << error;
+        common::UniqueFd server(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        ASSERT_TRUE(server);
+        std::atomic<pid_t> tid{0};
+        std::atomic<bool> left{false};
+        std::thread client([&] {
+            tid = gettid();
+            conn.leave(letGo ? std::chrono::hours(1) : std::chrono::milliseconds(0));
+            left = true;
+        });
+        uint8_t buf[64];
+        EXPECT_EQ(::recv(server.get(), buf, sizeof buf, 0), 0);  // the client's side has ended
+        if (letGo) {
+            while (tid == 0) sched_yield();
+            waitUntilBlocked("/proc/self/task/" + std::to_string(tid) + "/stat");
+            EXPECT_FALSE(left) << "it left before the session let it go";
+            server.reset();
+        }
+        client.join();
+        EXPECT_TRUE(left);
+        EXPECT_FALSE(conn.connected());
+    }
 }
 
 }  // namespace
