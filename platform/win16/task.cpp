@@ -133,6 +133,7 @@ bool Task::greetAsDos(const std::string &dir, const std::string &programName, st
     CPU_ZERO(&cpus);
     h.waitsAwake = sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= 3;
     waitsAwake_ = h.waitsAwake;
+    greeter_ = getpid();
     h.cpu = static_cast<int16_t>(sched_getcpu());
     return sayHello(dir, h, error);
 }
