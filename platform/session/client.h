@@ -80,6 +80,9 @@ struct Client {
     bool waitedOnce = false;  // it has waited for a message at least once
     uint32_t unanswered = 0;  // the request being carried out, when its sender wants no reply
     std::vector<uint32_t> answeredAhead;  // calls a sent message has given the reply of
+
+    // A DOS machine that sleeps while it waits, which is to run beside the session.
+    bool sleepingDos() const { return kind == wire::ClientKind::Dos && !waitsAwake; }
 };
 
 }  // namespace session

@@ -211,10 +211,8 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
     // it wakes on this processor and need not move there; its hello comes as it starts, and it
     // was not moved while it started. (One whose hello came from this processor was held here
     // at once.) One that waits awake stays where it is.
-    if (c.kind == wire::ClientKind::Dos && !c.pinned && !c.waitsAwake && op != wire::Op::Hello &&
-        !(h->flags & wire::kNoReply)) {
+    if (c.sleepingDos() && !c.pinned && op != wire::Op::Hello && !(h->flags & wire::kNoReply))
         giveCpu(c, cpu_);
-    }
     if (c.kind == wire::ClientKind::Dos && isDosMachineCall(op)) {
         // Releasing the time slice lets the others' waiting calls go first.
         if (op == wire::Op::ReleaseTimeSlice) dosTurns_.release(c.id);
