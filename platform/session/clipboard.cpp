@@ -22,6 +22,8 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
     wire::OpenClipboard::Reply out;
     out.ok = clip_.open(c.id, r.hwnd);
     if (out.ok) heldNow(c, r.hwnd, out);
+    // A block an offer kept for this open is not held by an open that failed.
+    if (!out.ok) freeKeptBlock(c);
     // A block kept for what the caller puts on the clipboard: a DOS machine writes its set in
     // place, a task's GlobalAlloc takes it, and neither waits, as neither can fail then. An open
     // sent without waiting (the one a viewer was offered) could not learn of one.
@@ -40,16 +42,25 @@ void Server::heldNow(const Client &c, uint16_t hwnd, wire::OpenClipboard::Reply 
         !window(clip_.owner()) || (c.kind == wire::ClientKind::Dos && clip_.owner() == hwnd);
 }
 
-std::vector<uint8_t> Server::offerOpen(Client &c, uint16_t hwnd) {
+std::vector<uint8_t> Server::offerOpen(Client &c, uint16_t hwnd, bool withBlock) {
     if (c.kind != wire::ClientKind::Task || clip_.isOpen() || clip_.keptFor()) return {};
     clip_.keepFor(c.id, now());
     wire::OpenClipboard::Reply out;
     out.ok = 1;
     heldNow(c, hwnd, out);
+    // With the block an open keeps, for an offer after which the task is about to put something
+    // there: its GlobalAlloc then need not wait either. Good for the next request alone, as the
+    // offer is: any other gives it back (handlePacket).
+    if (withBlock && !allocFailsNext(c)) {
+        if (!c.keptBlock) c.keptBlock = heap_.alloc(wire::kKeptBlockBytes, GMEM_MOVEABLE, c.id);
+        out.kept = c.keptBlock;
+        c.keptOffered = c.keptBlock != 0;
+    }
     return wire::bodyOf(out);
 }
 
 uint16_t Server::takeKeptBlock(Client &c, uint32_t size) {
+    c.keptOffered = false;
     uint16_t h = std::exchange(c.keptBlock, 0);
     if (!h || heap_.shrink(h, size)) return h;
     heap_.release(h);
@@ -57,6 +68,7 @@ uint16_t Server::takeKeptBlock(Client &c, uint32_t size) {
 }
 
 void Server::freeKeptBlock(Client &c) {
+    c.keptOffered = false;
     if (uint16_t h = std::exchange(c.keptBlock, 0)) heap_.release(h);
 }
 

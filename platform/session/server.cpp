@@ -204,8 +204,11 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
         refuse(c, seq, "a request before hello");
         return;
     }
-    // The clipboard kept for a viewer told of a change is its for its next request alone.
+    // The clipboard kept for a viewer told of a change is its for its next request alone, and
+    // so is a block offered with it, unless that request is the open.
     clip_.stopKeepingFor(c.id);
+    if (c.keptOffered && op != wire::Op::OpenClipboard) freeKeptBlock(c);
+    c.keptOffered = false;
     // A DOS machine that sleeps while it waits takes the session's processor, which the
     // hello's reply names. Given it while the machine waits for the answer to its first call,
     // it wakes on this processor and need not move there; its hello comes as it starts, and it

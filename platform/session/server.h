@@ -150,7 +150,7 @@ class Server {
     void freeKeptBlock(Client &c);
     // What an OpenClipboard of the window by the task would answer now, the clipboard kept for
     // it; empty when it is not to be offered (see wire::Sent::opened).
-    std::vector<uint8_t> offerOpen(Client &c, uint16_t hwnd);
+    std::vector<uint8_t> offerOpen(Client &c, uint16_t hwnd, bool withBlock = false);
     void heldNow(const Client &c, uint16_t hwnd, wire::OpenClipboard::Reply &out);
 
     // kernel.cpp

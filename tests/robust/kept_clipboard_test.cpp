@@ -158,6 +158,20 @@ TEST_F(KeptClipboard, AfterAStartInsideTheMessageTheViewersNextOpenIsKeptForItTo
     EXPECT_EQ(value("V", "started"), "1");
 }
 
+// The open offered after such a start comes with a block for the reply; a viewer that does not
+// open the clipboard next leaves no block behind.
+TEST_F(KeptClipboard, AViewerThatDoesNotOpenAfterTheStartKeepsNoBlock) {
+    probe("startviewer", "V");
+    auto v = window("V");
+    ASSERT_TRUE(v);
+    dos("dosprobe", {"roundtrip"});
+    waitIdle();
+    EXPECT_EQ(value("V", "started"), "1");
+    for (auto &b : snapshot().blocks)
+        EXPECT_TRUE(b.clipboard || b.ownerTask != v->ownerTask)
+            << "block of " << b.size << " bytes left with the viewer";
+}
+
 // A viewer that opens the clipboard in the message and returns with it open holds it: its
 // open, the last it asked, reaches the session before its answer to the message does.
 TEST_F(KeptClipboard, AViewerThatReturnsWithItOpenHoldsIt) {

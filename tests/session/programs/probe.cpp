@@ -140,6 +140,9 @@ static void drawClipboard() {
     }
     if (g_mode == "pauseviewer" && g_inChain) pausedOpen();
     if (g_mode == "execviewer" && g_inChain) execThenPausedOpen();
+    /* A viewer that starts a program when told and goes on without opening the clipboard. */
+    if (g_mode == "startviewer" && g_inChain)
+        put("started", num(WinExec("true", SW_SHOWNORMAL) > 31));
     ++g_draws;
     g_maxDepth = g_depth + 1 > g_maxDepth ? g_depth + 1 : g_maxDepth;
     ++g_depth;
@@ -364,7 +367,7 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
     } else if (m == "debug") {
         OutputDebugString(("probe " + g_name + " says hello\r\n").c_str());
     } else if (m == "viewer" || m == "addviewer" || m == "dosviewer" || m == "pauseviewer" ||
-               m == "execviewer" || m == "holdviewer") {
+               m == "execviewer" || m == "holdviewer" || m == "startviewer") {
         g_next = SetClipboardViewer(g_hwnd);
         g_inChain = true;
         put("prev", hex(g_next));
