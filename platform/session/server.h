@@ -151,6 +151,11 @@ class Server {
     // What an OpenClipboard of the window by the task would answer now, the clipboard kept for
     // it; empty when it is not to be offered (see wire::Sent::opened).
     std::vector<uint8_t> offerOpen(Client &c, uint16_t hwnd, bool withBlock = false);
+    wire::CloseClipboard::Reply closed(Client &c, uint32_t seq);
+    bool isDosMachine(uint32_t clientId) {
+        Client *c = client(clientId);
+        return c && c->kind == wire::ClientKind::Dos;
+    }
     void heldNow(const Client &c, uint16_t hwnd, wire::OpenClipboard::Reply &out);
 
     // kernel.cpp
