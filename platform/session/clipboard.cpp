@@ -15,12 +15,9 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
     // the viewer has run as long as a task may before a DOS machine's call is carried out
     // (such a call comes only then), unless the viewer has taken it for its open.
     constexpr uint32_t kBoundMs = std::chrono::milliseconds(DosTurns::kTaskBound).count();
-    // Kept for a DOS machine after its close, it is given up at once: the machine's next open
-    // would come whenever it comes, and other tasks run meanwhile.
     if (uint32_t viewer = clip_.keptFor();
         viewer && viewer != c.id &&
-        (c.kind == wire::ClientKind::Dos || now() - clip_.keptSince() >= kBoundMs ||
-         isDosMachine(viewer)))
+        (c.kind == wire::ClientKind::Dos || now() - clip_.keptSince() >= kBoundMs))
         clip_.giveUpKeeping();
     wire::OpenClipboard::Reply out;
     out.ok = clip_.open(c.id, r.hwnd);
@@ -46,10 +43,7 @@ void Server::heldNow(const Client &c, uint16_t hwnd, wire::OpenClipboard::Reply 
 }
 
 std::vector<uint8_t> Server::offerOpen(Client &c, uint16_t hwnd, bool withBlock) {
-    // Kept for another DOS machine, it is given up for this open as for any other.
-    if (uint32_t other = clip_.keptFor(); other && other != c.id && isDosMachine(other))
-        clip_.giveUpKeeping();
-    if (c.kind == wire::ClientKind::Control || clip_.isOpen() || clip_.keptFor()) return {};
+    if (c.kind != wire::ClientKind::Task || clip_.isOpen() || clip_.keptFor()) return {};
     clip_.keepFor(c.id, now());
     wire::OpenClipboard::Reply out;
     out.ok = 1;
@@ -91,27 +85,15 @@ void Server::on(Client &c, uint32_t seq, const wire::SetClipboardBlock &r) {
 void Server::on(Client &c, uint32_t seq, const wire::CloseClipboard &) {
     freeKeptBlock(c);
     bool changed = false;
-    if (!clip_.close(c.id, &changed)) return reply(c, seq, wire::CloseClipboard::Reply{0, {}});
-    if (!changed || !window(clip_.viewer())) return reply(c, seq, closed(c, seq));
+    if (!clip_.close(c.id, &changed)) return reply(c, seq, wire::BoolReply{0});
+    if (!changed || !window(clip_.viewer())) return reply(c, seq, wire::BoolReply{1});
     // The viewers learn of the change inside the close: it returns when the first viewer's
     // WM_DRAWCLIPBOARD has returned, so whatever the chain adds is there when the closer goes on.
     uint32_t cid = c.id;
     sendFor(
         c, seq, clip_.viewer(), WM_DRAWCLIPBOARD, 0, 0,
-        [this, cid](Frame &f) {
-            if (Client *closer = client(cid)) reply(*closer, f.seq, closed(*closer, f.seq));
-        },
-        wire::bodyOf(wire::CloseClipboard::Reply{1, {}}));
-}
-
-// The answer to a close that succeeded. A DOS machine that waits for it is offered its next
-// open: one that reads what its close set off (a reply put there inside the close) need not wait
-// for that open, unless another has opened the clipboard meanwhile.
-wire::CloseClipboard::Reply Server::closed(Client &c, uint32_t seq) {
-    wire::CloseClipboard::Reply out{1, {}};
-    if (c.kind == wire::ClientKind::Dos && seq && seq != c.unanswered)
-        out.opened = offerOpen(c, c.dosWindow);
-    return out;
+        [this, cid](Frame &f) { replyTo(cid, f.seq, wire::BoolReply{1}); },
+        wire::bodyOf(wire::BoolReply{1}));
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::EmptyClipboard &) {

@@ -73,7 +73,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
         out.heapSlot = c.slot;
     }
     if (r.kind == wire::ClientKind::Dos) {
-        out.hwnd = c.dosWindow = windows_.createDos(c.id, c.module);
+        out.hwnd = windows_.createDos(c.id, c.module);
     }
     c.hello = true;
     out.taskId = c.id;

@@ -204,8 +204,9 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
         refuse(c, seq, "a request before hello");
         return;
     }
-    // A block offered with an open is the task's for its next request alone, unless that
-    // request is the open.
+    // The clipboard kept for a viewer told of a change is its for its next request alone, and
+    // so is a block offered with it, unless that request is the open.
+    clip_.stopKeepingFor(c.id);
     if (c.keptOffered && op != wire::Op::OpenClipboard) freeKeptBlock(c);
     c.keptOffered = false;
     // A DOS machine that sleeps while it waits takes the session's processor, which the
@@ -227,9 +228,6 @@ void Server::dispatch(Client &c, std::span<const uint8_t> pkt) {
     auto h = wire::header(pkt);
     auto op = static_cast<wire::Op>(h->op);
     uint32_t seq = h->seq;
-    // The clipboard kept for a client it was offered to is its for its next request alone:
-    // kept till that request is carried out, as a DOS machine's may wait for its turn.
-    clip_.stopKeepingFor(c.id);
     // An exception inside one request (memory that cannot be had) fails that request alone.
     if (changesScreen(op)) screenWatchers_.changed();
     // A posted request's answer is known to its sender; one that comes later is sent.

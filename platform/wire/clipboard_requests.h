@@ -35,13 +35,7 @@ struct OpenClipboard : HwndRequest {
 };
 struct CloseClipboard {
     WIRE_FIELDS()
-    struct Reply {
-        uint8_t ok = 0;
-        // To a DOS machine: what an OpenClipboard that is its next request would answer, the
-        // clipboard kept for it till then (see Sent::opened); empty when it is not kept.
-        std::vector<uint8_t> opened;
-        WIRE_FIELDS(ok, opened)
-    };
+    using Reply = BoolReply;
 };
 struct EmptyClipboard {
     WIRE_FIELDS()

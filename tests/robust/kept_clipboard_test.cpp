@@ -146,42 +146,6 @@ TEST_F(KeptClipboard, ADosMachineHasItUnlessTheViewerHasTakenIt) {
     }
 }
 
-// A DOS machine's close keeps the clipboard for the machine's next open, which then need not
-// wait: a reply put there inside the close is read at once. Anybody else's open gives the
-// keeping up at once, as the machine's next call comes whenever it comes, unless the machine
-// has taken it for its open.
-TEST_F(KeptClipboard, ADosMachinesCloseKeepsItForItsNextOpenOnlyTillAnotherAsks) {
-    for (bool taken : {false, true}) {
-        SCOPED_TRACE(taken ? "taken" : "not taken");
-        HeapClient dos(dir_);
-        ASSERT_TRUE(dos.base);
-        ASSERT_TRUE(dos.conn.call(wire::OpenClipboard{{dos.hello.hwnd}}));
-        auto closed = dos.conn.call(wire::CloseClipboard{});
-        ASSERT_TRUE(closed);
-        EXPECT_EQ(closed->ok, 1);
-        auto offered = wire::decodeBody<wire::OpenClipboard::Reply>(closed->opened);
-        ASSERT_TRUE(offered) << "no open offered with the close";
-        EXPECT_EQ(offered->ok, 1);
-        auto &word = dos.header().clipboardKeptFor;
-        uint32_t me = dos.hello.taskId;
-        ASSERT_EQ(word.load(), me);
-        if (taken) {
-            ASSERT_TRUE(word.compare_exchange_strong(me, me | heap::kClipboardTaken));
-        }
-        EXPECT_EQ(openFromW(), taken ? "0" : "1");
-        if (taken) {
-            // The machine's open, sent without waiting, has it.
-            ASSERT_TRUE(dos.conn.post(wire::OpenClipboard{{dos.hello.hwnd}}));
-            waitIdle();
-            EXPECT_EQ(snapshot().clipOpener, dos.hello.hwnd);
-            EXPECT_TRUE(dos.conn.call(wire::CloseClipboard{}));
-        } else {
-            EXPECT_EQ(word.load(), 0u);
-            ASSERT_TRUE(menu("W", "Close clipboard").ok);
-        }
-    }
-}
-
 // A viewer that starts a host program inside its WM_DRAWCLIPBOARD goes on as from the message:
 // its open after the start, where a hub writes its reply, is kept for it too.
 TEST_F(KeptClipboard, AfterAStartInsideTheMessageTheViewersNextOpenIsKeptForItToo) {
