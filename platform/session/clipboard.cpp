@@ -60,7 +60,6 @@ std::vector<uint8_t> Server::offerOpen(Client &c, uint16_t hwnd, bool withBlock)
 }
 
 uint16_t Server::takeKeptBlock(Client &c, uint32_t size) {
-    c.keptOffered = false;
     uint16_t h = std::exchange(c.keptBlock, 0);
     if (!h || heap_.shrink(h, size)) return h;
     heap_.release(h);
@@ -68,7 +67,6 @@ uint16_t Server::takeKeptBlock(Client &c, uint32_t size) {
 }
 
 void Server::freeKeptBlock(Client &c) {
-    c.keptOffered = false;
     if (uint16_t h = std::exchange(c.keptBlock, 0)) heap_.release(h);
 }
 

@@ -45,7 +45,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     // hello from there is held there before the answer wakes it: woken free, it could be put on
     // an idle processor, and then be moved back, and a process that has run on two processors
     // has its end wait for the one it left.
-    if (c.sleepingDos() && cpu_ >= 0 && r.cpu == cpu_) giveCpu(c, cpu_);
+    if (c.sleepingDos() && cpu_ >= 0 && r.cpu == cpu_) giveCpu(c);
     if (r.kind == wire::ClientKind::Task) {
         auto start = programs_.claim(r.token);
         if (!start) return refuse(c, seq, "a task start token that WinExec did not give");

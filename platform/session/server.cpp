@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "log_file.h"
 #include "profile.h"
@@ -186,10 +187,9 @@ bool Server::setUp(std::string *error) {
     return true;
 }
 
-// A DOS machine that sleeps while it waits is held to one processor, the session's.
-void Server::giveCpu(Client &c, int cpu) {
+void Server::giveCpu(Client &c) {
     c.pinned = true;
-    pinToCpu(c.pid, cpu);
+    pinToCpu(c.pid, cpu_);
 }
 
 void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
@@ -207,15 +207,14 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
     // The clipboard kept for a viewer told of a change is its for its next request alone, and
     // so is a block offered with it, unless that request is the open.
     clip_.stopKeepingFor(c.id);
-    if (c.keptOffered && op != wire::Op::OpenClipboard) freeKeptBlock(c);
-    c.keptOffered = false;
+    if (std::exchange(c.keptOffered, false) && op != wire::Op::OpenClipboard) freeKeptBlock(c);
     // A DOS machine that sleeps while it waits takes the session's processor, which the
     // hello's reply names. Given it while the machine waits for the answer to its first call,
     // it wakes on this processor and need not move there; its hello comes as it starts, and it
     // was not moved while it started. (One whose hello came from this processor was held here
     // at once.) One that waits awake stays where it is.
     if (c.sleepingDos() && !c.pinned && op != wire::Op::Hello && !(h->flags & wire::kNoReply))
-        giveCpu(c, cpu_);
+        giveCpu(c);
     if (c.kind == wire::ClientKind::Dos && isDosMachineCall(op)) {
         // Releasing the time slice lets the others' waiting calls go first.
         if (op == wire::Op::ReleaseTimeSlice) dosTurns_.release(c.id);

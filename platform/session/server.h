@@ -106,7 +106,7 @@ class Server {
     Client *taskOf(uint16_t hInstance);  // the running task of the instance
     uint16_t instanceOf(const std::string &module) const;  // a running task's instance, or 0
     void watchFd(int fd, bool add);
-    void giveCpu(Client &c, int cpu);
+    void giveCpu(Client &c);  // holds a sleeping DOS machine to the session's processor
 
     // messages.cpp
     void pump(Client &c);
