@@ -63,6 +63,20 @@ bool timed(benchmark::State &state, const std::string &path, const std::vector<s
     return true;
 }
 
+// Waits until what the last run set going in the session is over: the program it started has
+// ended and the session is idle again, so that the next run is timed on a quiet machine (an
+// exchange's program may still be starting when its RELAYCMD ends, as the shell's may). False,
+// with the benchmark stopped, when that does not happen.
+bool settled(benchmark::State &state, bench::Session &s) {
+    try {
+        s.waitQuiet();
+        return true;
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return false;
+    }
+}
+
 void BM_ShTrue(benchmark::State &state) {
     for (auto _ : state) {
         double s = 0;
@@ -111,7 +125,7 @@ void BM_RelaycmdTrue(benchmark::State &state) {
         double s = 0, t = 0, a = 0, p = 0, n = 0;
         if (!timed(state, relaycmd, {"true"}, {session->envEntry()}, 0, &s)) break;
         state.SetIterationTime(s);
-        if (!timed(state, sh, {"-c", "true &"}, {}, 0, &t) ||
+        if (!settled(state, *session) || !timed(state, sh, {"-c", "true &"}, {}, 0, &t) ||
             !timed(state, relaycmd, {"true"}, {"WIN_SESSION"}, 1, &a) ||
             !timed(state, truePath, {}, {}, 0, &p) || !timed(state, noop, {}, {}, 0, &n))
             break;
@@ -142,6 +156,7 @@ void BM_Relaycmd16AtOnce(benchmark::State &state) {
     constexpr int kClients = 16;
     double batch = 0, latency = 0, single = 0;
     for (auto _ : state) {
+        if (!settled(state, *session)) break;
         std::vector<bench::Spawned> runs(kClients);
         std::vector<std::string> errors(kClients);
         std::vector<std::thread> clients;
@@ -174,7 +189,9 @@ void BM_Relaycmd16AtOnce(benchmark::State &state) {
             break;
         }
         double s = 0;
-        if (!timed(state, relaycmd, {"true"}, {session->envEntry()}, 0, &s)) break;
+        if (!settled(state, *session) ||
+            !timed(state, relaycmd, {"true"}, {session->envEntry()}, 0, &s))
+            break;
         batch += wall;
         single += s;
     }
@@ -199,8 +216,9 @@ void BM_RelaycmdTrueFourViewers(benchmark::State &state) {
         double v = 0, p = 0, t = 0;
         if (!timed(state, relaycmd, {"true"}, {chain->envEntry()}, 0, &v)) break;
         state.SetIterationTime(v);
-        if (!timed(state, relaycmd, {"true"}, {session->envEntry()}, 0, &p) ||
-            !timed(state, sh, {"-c", "true &"}, {}, 0, &t))
+        if (!settled(state, *chain) ||
+            !timed(state, relaycmd, {"true"}, {session->envEntry()}, 0, &p) ||
+            !settled(state, *session) || !timed(state, sh, {"-c", "true &"}, {}, 0, &t))
             break;
         viewed += v;
         plain += p;

@@ -177,6 +177,15 @@ void Session::waitIdle(const std::string &forTitle, uint32_t timeoutMs) {
                                  (forTitle.empty() ? "" : " with a window '" + forTitle + "'"));
 }
 
+void Session::waitQuiet(uint32_t timeoutMs) {
+    std::string error;
+    auto r = ctl_.call(wire::Wait{"", timeoutMs, 1}, &error);
+    if (!r) throw std::runtime_error("waiting for the session in " + dir_ + ": " + error);
+    if (!r->ok)
+        throw std::runtime_error("the programs started in the session in " + dir_ +
+                                 " did not end within " + std::to_string(timeoutMs) + " ms");
+}
+
 wire::Snapshot::Reply Session::snapshot() {
     std::string error;
     auto s = ctl_.call(wire::Snapshot{}, &error);

@@ -51,6 +51,9 @@ class Session {
     // Waits (up to the time-out) until the session is idle and, with a title, until a top-level
     // window with that title exists; throws when it does not happen.
     void waitIdle(const std::string &forTitle = "", uint32_t timeoutMs = 20000);
+    // Waits until the session is idle and every host program it started has ended: what one
+    // measured run set going is over before the next is timed.
+    void waitQuiet(uint32_t timeoutMs = 20000);
     // The handle of the top-level window with this title; throws when there is none.
     uint16_t windowHandle(const std::string &title);
     // WinExec from the session, as `win run` does; throws when the result is an error (< 32).

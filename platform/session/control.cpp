@@ -179,7 +179,7 @@ void Server::on(Client &c, uint32_t seq, const wire::GetLog &) {
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Wait &r) {
-    Waiter w{c.id, seq, r.forTitle, std::nullopt};
+    Waiter w{c.id, seq, r.forTitle, std::nullopt, r.programsEnded != 0};
     if (r.timeoutMs) w.deadline = Steady::now() + std::chrono::milliseconds(r.timeoutMs);
     waiters_.push_back(w);
 }
@@ -196,7 +196,8 @@ void Server::checkWaiters() {
         bool titled = w.forTitle.empty();
         for (auto hwnd : windows_.zorder())
             if (Window *win = window(hwnd); win && win->title == w.forTitle) titled = true;
-        if (isIdle && titled)
+        bool ended = !w.programsEnded || !programs_.hostProgramsRunning();
+        if (isIdle && titled && ended)
             replyTo(w.client, w.seq, wire::BoolReply{1});
         else if (w.deadline && now >= *w.deadline)
             replyTo(w.client, w.seq, wire::BoolReply{0});

@@ -168,6 +168,11 @@ std::optional<PendingStart> ProgramStarter::claim(const std::string &token) {
     return p;
 }
 
+bool ProgramStarter::hostProgramsRunning() const {
+    return std::any_of(children_.begin(), children_.end(),
+                       [](auto &ch) { return ch.pidfd && !ch.windows; });
+}
+
 bool ProgramStarter::owns(int fd) const {
     return std::any_of(children_.begin(), children_.end(),
                        [fd](auto &ch) { return ch.pidfd && ch.pidfd.get() == fd; });

@@ -59,6 +59,8 @@ class ProgramStarter {
     void childEnded(int fd);
     // Whether every Windows program started has connected (or ended): connected(pid).
     bool windowsProgramsConnected(const std::function<bool(pid_t)> &connected) const;
+    // Whether a host program it started (one whose end it watches) is still running.
+    bool hostProgramsRunning() const;
 
     // The programs of the session's start, each started once the one before has reached its
     // message loop: ready() says whether every task has.

@@ -203,6 +203,7 @@ class Server {
         uint32_t client = 0, seq = 0;
         std::string forTitle;
         std::optional<Steady::time_point> deadline;
+        bool programsEnded = false;
     };
     std::vector<Waiter> waiters_;
     SpyList spies_;

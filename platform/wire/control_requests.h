@@ -91,7 +91,9 @@ struct GetLog {
 struct Wait {
     std::string forTitle;    // also wait until a top-level window with this title exists
     uint32_t timeoutMs = 0;  // real time; 0 waits as long as it takes
-    WIRE_FIELDS(forTitle, timeoutMs)
+    // Also wait until every host program the session started (not a Windows program) has ended.
+    uint8_t programsEnded = 0;
+    WIRE_FIELDS(forTitle, timeoutMs, programsEnded)
     using Reply = BoolReply;
 };
 struct Run {

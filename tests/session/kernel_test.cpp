@@ -1,10 +1,12 @@
 // KERNEL: global memory, its faults, instance data, GetWinFlags, WinExec and profile files.
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <csignal>
 #include <map>
 
 #include "probe_fixture.h"
@@ -153,6 +155,53 @@ TEST_F(WinExec, AHostProgramGetsAnInstanceHandleOfItsOwn) {
     EXPECT_TRUE(looksLikeSelector(h)) << hex(h);
     EXPECT_EQ(logged("winexec", "\"true\" -> " + std::to_string(h)).size(), 1u);
     EXPECT_EQ(logged("winexec", "non-Windows program").size(), 1u);
+}
+
+// A wait that asks for the started programs too ends once the session is idle and every host
+// program it started has ended, not before: a benchmark times its next run only then.
+TEST_F(WinExec, AWaitForTheProgramsEndsOnceTheHostProgramsStartedHaveEnded) {
+    const std::string fifo = dir_ + "/hold";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_GT(run("cat " + fifo), 31);  // it holds on until a writer has come and gone
+    waitIdle();
+    wire::Connection c;
+    std::string error;
+    ASSERT_TRUE(c.connect(dir_, &error)) << error;
+    wire::Hello h;
+    h.kind = wire::ClientKind::Control;
+    ASSERT_TRUE(c.call(h, &error)) << error;
+    // Read here packet by packet: the seq of each reply, and whether it said yes.
+    auto next = [&](uint8_t *ok) -> uint32_t {
+        std::vector<uint8_t> buf(wire::kMaxPacket);
+        ssize_t n = recv(c.fd(), buf.data(), buf.size(), 0);
+        auto hdr = wire::header(std::span<const uint8_t>(buf.data(), n > 0 ? size_t(n) : 0));
+        if (!hdr) return 0;
+        auto r = wire::decode<wire::BoolReply>(std::span<const uint8_t>(buf.data(), size_t(n)));
+        *ok = r ? r->ok : 0;
+        return hdr->seq;
+    };
+    uint32_t wait = c.send(wire::Wait{"", 0, 1});
+    ASSERT_NE(wait, 0u);
+    // Two requests answered at once: the second is read after the session first looked at the
+    // wait, so a wait that ended would have its answer before the second's.
+    bool ended = false;
+    for (int marker = 0; marker < 2; ++marker) {
+        uint32_t seq = c.send(wire::GetClipboardViewer{});
+        ASSERT_NE(seq, 0u);
+        uint8_t ok = 0;
+        for (uint32_t got; (got = next(&ok)) != seq;) {
+            ASSERT_NE(got, 0u) << "the session is gone";
+            if (got == wait) ended = true;
+        }
+    }
+    ASSERT_FALSE(ended) << "the wait ended while the program still ran";
+    int w = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(w, 0);
+    close(w);
+    uint8_t ok = 0;
+    EXPECT_EQ(next(&ok), wait);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(logged("process", "ended").size(), 1u);
 }
 
 // The lines KEY=VALUE of a text, by key.
