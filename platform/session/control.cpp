@@ -73,10 +73,14 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
         out.heapSlot = c.slot;
     }
     if (r.kind == wire::ClientKind::Dos) {
-        out.hwnd = windows_.createDos(c.id, c.module);
+        out.hwnd = c.dosWindow = windows_.createDos(c.id, c.module);
     }
     c.hello = true;
     out.taskId = c.id;
+    // A DOS machine that says hello while no Windows task runs is offered its first open, with
+    // the block for what it puts: a program that starts to relay opens, empties, sets and closes
+    // at once.
+    if (r.kind == wire::ClientKind::Dos) out.opened = offerOpen(c, out.hwnd, true);
     if (r.kind == wire::ClientKind::Control) return reply(c, seq, out);
     // A task maps the global heap, whose memory it receives with the reply. The reply goes
     // first: a DOS machine waits for it as it starts.

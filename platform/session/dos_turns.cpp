@@ -30,8 +30,7 @@ bool DosTurns::admit(uint32_t machine, std::span<const uint8_t> packet, bool tas
     noteTasks(taskRuns, now);
     // The machine with the turn goes on; any other waits behind the calls kept before its own.
     // A machine's calls keep their order: one that it sent without waiting may still be kept.
-    if (!taskRuns && !keeps(machine) && turnAllows(machine, now) &&
-        (holder_ == machine || kept_.empty())) {
+    if (!taskRuns && wouldAdmit(machine, now)) {
         serve(machine, now);
         return true;
     }

@@ -48,6 +48,14 @@ class DosTurns {
     void release(uint32_t machine);
     // Whether a call of the machine is kept.
     bool keeps(uint32_t machine) const;
+    // Whether a call of the machine that came now, while no Windows task runs, would be carried
+    // out at once.
+    bool wouldAdmit(uint32_t machine, Clock::time_point now) const {
+        return !keeps(machine) && turnAllows(machine, now) && (holder_ == machine || kept_.empty());
+    }
+    // A call of the machine was carried out at once without coming here (an open it was offered
+    // and took): it has the turn, as a call that came would.
+    void servedElsewhere(uint32_t machine, Clock::time_point now) { serve(machine, now); }
     // The machine has ended: its kept call goes, and so does its turn.
     void gone(uint32_t machine);
 

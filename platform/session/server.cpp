@@ -187,6 +187,16 @@ bool Server::setUp(std::string *error) {
     return true;
 }
 
+// The clipboard kept for a DOS machine that was offered its open is given up once a Windows task
+// is to run or another machine's call is to be carried out: the machine's open would wait for
+// them. One that has taken it has had its open, in effect, before them: it has the turn, and
+// nobody else opens the clipboard before its open, on its way, is carried out.
+void Server::settleDosKeeping(uint32_t caller) {
+    uint32_t kept = clip_.keptFor();
+    if (!kept || kept == caller || !isDosMachine(kept)) return;
+    if (!clip_.giveUpKeeping()) dosTurns_.servedElsewhere(kept, Steady::now());
+}
+
 void Server::giveCpu(Client &c) {
     c.pinned = true;
     pinToCpu(c.pid, cpu_);
@@ -204,9 +214,8 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
         refuse(c, seq, "a request before hello");
         return;
     }
-    // The clipboard kept for a viewer told of a change is its for its next request alone, and
-    // so is a block offered with it, unless that request is the open.
-    clip_.stopKeepingFor(c.id);
+    // A block offered with an open is the client's for its next request alone, unless that
+    // request is the open.
     if (std::exchange(c.keptOffered, false) && op != wire::Op::OpenClipboard) freeKeptBlock(c);
     // A DOS machine that sleeps while it waits takes the session's processor, which the
     // hello's reply names. Given it while the machine waits for the answer to its first call,
@@ -218,6 +227,7 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
     if (c.kind == wire::ClientKind::Dos && isDosMachineCall(op)) {
         // Releasing the time slice lets the others' waiting calls go first.
         if (op == wire::Op::ReleaseTimeSlice) dosTurns_.release(c.id);
+        settleDosKeeping(c.id);
         if (!dosTurns_.admit(c.id, pkt, windowsTaskRuns(), Steady::now())) return;
     }
     dispatch(c, pkt);
@@ -227,6 +237,9 @@ void Server::dispatch(Client &c, std::span<const uint8_t> pkt) {
     auto h = wire::header(pkt);
     auto op = static_cast<wire::Op>(h->op);
     uint32_t seq = h->seq;
+    // The clipboard kept for a client it was offered to is its for its next request alone:
+    // kept till that request is carried out, as a DOS machine's may wait for its turn.
+    clip_.stopKeepingFor(c.id);
     // An exception inside one request (memory that cannot be had) fails that request alone.
     if (changesScreen(op)) screenWatchers_.changed();
     // A posted request's answer is known to its sender; one that comes later is sent.

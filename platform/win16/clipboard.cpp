@@ -135,6 +135,8 @@ BOOL FAR PASCAL CloseClipboard(void) {
     if (quiet && Task::get().dropHeld()) return TRUE;
     if (quiet) return Task::get().post(wire::CloseClipboard{}) ? TRUE : FALSE;
     auto r = Task::get().call(wire::CloseClipboard{});
+    // A DOS machine may be offered its next open (its window's) with the answer.
+    if (r && !r->opened.empty()) w16::offeredOpen(Task::get().hello().hwnd, r->opened);
     return r && r->ok;
 }
 

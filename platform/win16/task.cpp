@@ -145,6 +145,9 @@ HWND Task::welcomeAsDos(std::string *error) {
     }
     if (!awaitWelcome(error)) return 0;
     dosMachine_ = true;
+    // Offered its first open with the answer, the machine opens without waiting (see
+    // wire::Hello::Reply::opened).
+    if (!hello_.opened.empty()) w16::offeredOpen(hello_.hwnd, hello_.opened);
     // A DOS machine's calls come one after another and their answers come soon: it waits for
     // them awake, on a processor of its own, so that neither it nor the session needs to be
     // woken or moved. One that sleeps is given the session's processor, to run beside the

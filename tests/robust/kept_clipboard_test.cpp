@@ -125,6 +125,7 @@ TEST_F(KeptClipboard, ADosMachineHasItUnlessTheViewerHasTakenIt) {
         changeAndHoldTheViewer();
         HeapClient dos(dir_);
         ASSERT_TRUE(dos.base);
+        EXPECT_TRUE(dos.hello.opened.empty()) << "an open offered while the viewer runs";
         auto &word = dos.header().clipboardKeptFor;
         uint32_t viewer = word.load();
         ASSERT_NE(viewer, 0u) << "nothing kept for the viewer";
@@ -143,6 +144,116 @@ TEST_F(KeptClipboard, ADosMachineHasItUnlessTheViewerHasTakenIt) {
             EXPECT_TRUE(dos.conn.call(wire::CloseClipboard{}));
         }
         finishWriter();
+    }
+}
+
+// A DOS machine's open is carried out while no Windows task runs and the turn is the machine's.
+// Then, with the answer to its hello and to a close it waited for, the machine is offered its
+// next open, the clipboard kept for it. Once a Windows task is set running (here W, by a menu
+// command that has nothing to do with the clipboard) the keeping is given up, and the machine
+// can no longer take it: its open would wait for the task. Taken before, the machine holds the
+// clipboard: W's open fails, and the machine's, sent without waiting, is carried out.
+TEST_F(KeptClipboard, ADosMachineIsOfferedItsOpenTillATaskIsSetRunning) {
+    auto run = [&](bool fromClose, bool taken) {
+        HeapClient dos(dir_);
+        ASSERT_TRUE(dos.base);
+        std::vector<uint8_t> opened = dos.hello.opened;
+        if (fromClose) {
+            ASSERT_TRUE(dos.conn.call(wire::OpenClipboard{{dos.hello.hwnd}}));
+            auto closed = dos.conn.call(wire::CloseClipboard{});
+            ASSERT_TRUE(closed);
+            EXPECT_EQ(closed->ok, 1);
+            opened = closed->opened;
+        }
+        auto offered = wire::decodeBody<wire::OpenClipboard::Reply>(opened);
+        ASSERT_TRUE(offered) << "no open offered";
+        EXPECT_EQ(offered->ok, 1);
+        auto &word = dos.header().clipboardKeptFor;
+        uint32_t me = dos.hello.taskId;
+        ASSERT_EQ(word.load(), me);
+        if (taken) {
+            ASSERT_TRUE(word.compare_exchange_strong(me, me | heap::kClipboardTaken));
+        }
+        ASSERT_TRUE(menu("W", "Kill timer").ok);
+        waitIdle();
+        if (!taken) {
+            EXPECT_EQ(word.load(), 0u) << "still kept for the machine after W ran";
+            EXPECT_EQ(openFromW(), "1");
+            ASSERT_TRUE(menu("W", "Close clipboard").ok);
+            return;
+        }
+        EXPECT_EQ(openFromW(), "0") << "W opened what the machine had taken";
+        ASSERT_TRUE(dos.conn.post(wire::OpenClipboard{{dos.hello.hwnd}}));
+        waitIdle();
+        EXPECT_EQ(snapshot().clipOpener, dos.hello.hwnd);
+        EXPECT_TRUE(dos.conn.call(wire::CloseClipboard{}));
+    };
+    for (bool fromClose : {false, true})
+        for (bool taken : {false, true}) {
+            SCOPED_TRACE(
+                std::string(fromClose ? "offered with a close" : "offered with the hello") +
+                (taken ? ", taken" : ", not taken"));
+            run(fromClose, taken);
+            waitIdle();  // the machine has ended
+        }
+}
+
+// While a Windows task runs (the viewer, inside its WM_DRAWCLIPBOARD, once W has had the
+// clipboard and closed it again) a DOS machine is offered nothing: its open waits for the task.
+TEST_F(KeptClipboard, ADosMachineIsOfferedNothingWhileATaskRuns) {
+    startViewer();
+    changeAndHoldTheViewer();
+    clock(1000);
+    EXPECT_EQ(openFromW(), "1");
+    ASSERT_TRUE(menu("W", "Close clipboard").ok);
+    {
+        HeapClient dos(dir_);
+        ASSERT_TRUE(dos.base);
+        EXPECT_TRUE(dos.hello.opened.empty()) << "an open offered while the viewer runs";
+        EXPECT_EQ(dos.header().clipboardKeptFor.load(), 0u);
+    }
+    EXPECT_EQ(viewerOpens(), "1");
+    finishWriter();
+}
+
+// Another DOS machine's call is carried out only in its turn: the keeping offered to one machine
+// is given up for it, unless that machine took it, whose turn it then is. Taken, the other's open
+// comes after the first machine's open and close (it waits out the first machine's time slice).
+TEST_F(KeptClipboard, AnotherDosMachineWaitsForTheTurnOfOneThatTookItsOffer) {
+    auto run = [&](bool taken) {
+        HeapClient first(dir_);
+        ASSERT_TRUE(first.base);
+        ASSERT_FALSE(first.hello.opened.empty()) << "no open offered";
+        HeapClient second(dir_);
+        ASSERT_TRUE(second.base);
+        EXPECT_TRUE(second.hello.opened.empty()) << "offered while it is kept for the first";
+        uint32_t me = first.hello.taskId;
+        auto &word = first.header().clipboardKeptFor;
+        if (taken) {
+            ASSERT_TRUE(word.compare_exchange_strong(me, me | heap::kClipboardTaken));
+        }
+        // The second machine's open goes now: it finds the first's keeping given up, or the
+        // first's turn, behind which it waits.
+        uint32_t seq = second.conn.send(wire::OpenClipboard{{second.hello.hwnd}});
+        ASSERT_NE(seq, 0u);
+        if (taken) {
+            ASSERT_TRUE(first.conn.post(wire::OpenClipboard{{first.hello.hwnd}}));
+            auto closed = first.conn.call(wire::CloseClipboard{});
+            ASSERT_TRUE(closed);
+            EXPECT_EQ(closed->ok, 1) << "the first machine did not hold the clipboard";
+        }
+        auto opened = second.conn.replyTo<wire::OpenClipboard>(seq);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->ok, 1);
+        EXPECT_EQ(snapshot().clipOpener, second.hello.hwnd);
+        // Not taken, the first's offer is good no more: its own open would ask.
+        EXPECT_EQ(word.load(), 0u);
+        EXPECT_TRUE(second.conn.call(wire::CloseClipboard{}));
+    };
+    for (bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken" : "not taken");
+        run(taken);
+        waitIdle();  // both machines have ended
     }
 }
 
