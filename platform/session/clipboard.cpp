@@ -16,10 +16,10 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
     // (such a call comes only then), unless the viewer has taken it for its open.
     constexpr uint32_t kBoundMs = std::chrono::milliseconds(DosTurns::kTaskBound).count();
     // Kept for a DOS machine, it is given up at once: the machine's open comes whenever it comes.
+    settleDosKeeping(c.id);
     if (uint32_t viewer = clip_.keptFor();
         viewer && viewer != c.id &&
-        (c.kind == wire::ClientKind::Dos || now() - clip_.keptSince() >= kBoundMs ||
-         isDosMachine(viewer)))
+        (c.kind == wire::ClientKind::Dos || now() - clip_.keptSince() >= kBoundMs))
         clip_.giveUpKeeping();
     wire::OpenClipboard::Reply out;
     out.ok = clip_.open(c.id, r.hwnd);

@@ -194,7 +194,12 @@ bool Server::setUp(std::string *error) {
 void Server::settleDosKeeping(uint32_t caller) {
     uint32_t kept = clip_.keptFor();
     if (!kept || kept == caller || !isDosMachine(kept)) return;
-    if (!clip_.giveUpKeeping()) dosTurns_.servedElsewhere(kept, Steady::now());
+    if (!clip_.giveUpKeeping()) {
+        dosTurns_.servedElsewhere(kept, Steady::now());
+        return;
+    }
+    // The block offered with the open goes with it: the machine may not call again for long.
+    if (Client *m = client(kept); m && std::exchange(m->keptOffered, false)) freeKeptBlock(*m);
 }
 
 void Server::giveCpu(Client &c) {

@@ -178,6 +178,8 @@ TEST_F(KeptClipboard, ADosMachineIsOfferedItsOpenTillATaskIsSetRunning) {
         waitIdle();
         if (!taken) {
             EXPECT_EQ(word.load(), 0u) << "still kept for the machine after W ran";
+            // The block offered for what the machine would put went with the keeping.
+            for (auto &b : snapshot().blocks) EXPECT_NE(b.ownerTask, me) << "block " << b.h;
             EXPECT_EQ(openFromW(), "1");
             ASSERT_TRUE(menu("W", "Close clipboard").ok);
             return;
