@@ -27,7 +27,9 @@ class ClipboardState {
     // task until its next request, whatever that is, or until it ends; meanwhile nobody else
     // opens it, unless the keeping is given up for them (the session does so once the task has
     // run its bound, never once the task has taken it). The keeping is in the shared heap's
-    // header too, where the task takes it for its open.
+    // header too, where the task takes it for its open. A DOS machine may be kept for as well,
+    // with the answer to its hello or its close (the session gives that up before a Windows task
+    // runs or another machine's call is carried out).
     void keepFor(uint32_t task, uint32_t nowMs);
     uint32_t keptFor() const { return keptFor_; }
     uint32_t keptSince() const { return keptSince_; }  // the session's milliseconds
