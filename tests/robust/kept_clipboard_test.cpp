@@ -208,6 +208,7 @@ TEST_F(KeptClipboard, ADosMachineIsOfferedNothingWhileATaskRuns) {
     clock(1000);
     EXPECT_EQ(openFromW(), "1");
     ASSERT_TRUE(menu("W", "Close clipboard").ok);
+    awaitValue("W", "closed", "1");
     {
         HeapClient dos(dir_);
         ASSERT_TRUE(dos.base);
