@@ -193,13 +193,19 @@ bool Server::setUp(std::string *error) {
 // nobody else opens the clipboard before its open, on its way, is carried out.
 void Server::settleDosKeeping(uint32_t caller) {
     uint32_t kept = clip_.keptFor();
-    if (!kept || kept == caller || !isDosMachine(kept)) return;
+    auto it = clients_.find(kept);
+    if (!kept || kept == caller || it == clients_.end() ||
+        it->second->kind != wire::ClientKind::Dos)
+        return;
+    // Looked up dead or alive: one whose connection broke a moment ago, not yet dropped, keeps
+    // nobody else from the clipboard, and one that has ended has no turn to be given.
+    Client &m = *it->second;
     if (!clip_.giveUpKeeping()) {
-        dosTurns_.servedElsewhere(kept, Steady::now());
+        if (!m.dead) dosTurns_.servedElsewhere(kept, Steady::now());
         return;
     }
     // The block offered with the open goes with it: the machine may not call again for long.
-    if (Client *m = client(kept); m && std::exchange(m->keptOffered, false)) freeKeptBlock(*m);
+    if (std::exchange(m.keptOffered, false)) freeKeptBlock(m);
 }
 
 void Server::giveCpu(Client &c) {

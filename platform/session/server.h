@@ -157,10 +157,6 @@ class Server {
     // Gives up the clipboard kept for a DOS machine other than caller (0: any), before a Windows
     // task is set running or another machine's call is carried out.
     void settleDosKeeping(uint32_t caller);
-    bool isDosMachine(uint32_t clientId) {
-        Client *c = client(clientId);
-        return c && c->kind == wire::ClientKind::Dos;
-    }
     void heldNow(const Client &c, uint16_t hwnd, wire::OpenClipboard::Reply &out);
 
     // kernel.cpp
