@@ -2,9 +2,11 @@
 # Builds and runs the whole test suite: the normal build, the build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short run of each fuzzer. Every stage runs even when one
 # before it failed (the tests of a build that failed are skipped). The output ends with a
-# summary (each stage, its result and time) and a line "N passed, N failed" that counts the
-# tests of both builds, each fuzzer as one, and each failed build as one failure; the exit code
-# is non-zero when anything failed.
+# summary (each stage, its result and time; then each test that did not run, and why) and a line
+# "N passed, N failed" that counts the tests of both builds, each fuzzer as one, and each failed
+# build as one failure, followed by ", N skipped" when some tests were skipped (GTEST_SKIP) or
+# disabled: those count neither as passed nor as failed. The exit code is non-zero when anything
+# failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh || { echo "test.sh: installing the packages failed" >&2; exit 1; }
@@ -17,8 +19,10 @@ logs=$(mktemp -d "${TMPDIR:-/tmp}/relayhub-test.XXXXXX") || exit 1
 trap 'rm -rf "$logs"' EXIT
 
 summary=()
+skips=()
 passed=0
 failed=0
+not_run=0
 
 duration() {
     local s=$1
@@ -57,22 +61,48 @@ build() {
 # ctest's lines without their padding of dots and without the lines that announce a start.
 ctest_lines() { sed -u -E -e '/^ +Start +[0-9]+: /d' -e 's/ \.{3,} +/  /'; }
 
+# Why ctest's test NAME did not run, from the log of its last run in DIR: the message of
+# GTEST_SKIP (the lines between "FILE:LINE: Skipped" and "[  SKIPPED ]"), else KIND.
+skip_reason() {
+    local dir=$1 name=$2 kind=$3 why
+    why=$(awk -v name="$name" '
+        $0 ~ /^[0-9]+\/[0-9]+ Test: / { sub(/^[0-9]+\/[0-9]+ Test: /, ""); mine = ($0 == name); next }
+        !mine { next }
+        /^\[  SKIPPED \] / { exit }
+        on { printf "%s%s", sep, $0; sep = " " ; next }
+        /: Skipped$/ { on = 1 }
+    ' "$dir/Testing/Temporary/LastTest.log" 2>/dev/null)
+    echo "${why:-${kind,,}}"
+}
+
 # tests NAME DIR TIMEOUT
 tests() {
     local name=$1 dir=$2 timeout=$3 start=$SECONDS log="$logs/$1.log" result=ok
     echo "== $name =="
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout "$timeout" 2>&1 |
         ctest_lines | tee "$log" || result=FAILED
-    local counts total=0 bad=0
+    local counts total=0 bad=0 counted=0 none=0 line test kind
     counts=$(sed -n -E 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/p' "$log")
     if [ -n "$counts" ]; then
         read -r bad total <<<"$counts"
     elif [ "$result" = FAILED ]; then
         bad=1  # ctest itself failed before it counted
     fi
-    passed=$((passed + total - bad))
+    # "The following tests did not run:" lists them as "  N - NAME (Skipped)" or "(Disabled)".
+    # ctest counts a skipped test among those that passed, and a disabled one not at all.
+    while IFS= read -r line; do
+        [[ $line =~ ^[[:space:]]*[0-9]+\ -\ (.*)\ \((Skipped|Disabled)\)$ ]] || continue
+        test=${BASH_REMATCH[1]} kind=${BASH_REMATCH[2]}
+        [ "$kind" = Skipped ] && counted=$((counted + 1))
+        none=$((none + 1))
+        skips+=("$(printf '%-16s %s: %s' "$name" "$test" "$(skip_reason "$dir" "$test" "$kind")")")
+    done < <(sed -n '/^The following tests did not run:/,/^$/p' "$log")
+    passed=$((passed + total - bad - counted))
     failed=$((failed + bad))
-    record "$name" "$result" $((SECONDS - start)) "$((total - bad)) passed, $bad failed"
+    not_run=$((not_run + none))
+    local detail="$((total - bad - counted)) passed, $bad failed"
+    ((none)) && detail+=", $none skipped"
+    record "$name" "$result" $((SECONDS - start)) "$detail"
 }
 
 skipped() { record "$1" skipped 0 "(the build failed)"; }
@@ -118,5 +148,13 @@ fi
 
 echo "== summary =="
 printf '%s\n' "${summary[@]}"
-echo "$passed passed, $failed failed"
+if ((${#skips[@]})); then
+    echo "not run:"
+    printf '  %s\n' "${skips[@]}"
+fi
+if ((not_run)); then
+    echo "$passed passed, $failed failed, $not_run skipped"
+else
+    echo "$passed passed, $failed failed"
+fi
 [ "$failed" -eq 0 ]
