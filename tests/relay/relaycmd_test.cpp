@@ -198,11 +198,16 @@ TEST_F(RelaycmdScreens, UsageScreenLineByLine) {
     std::string expected;
     for (auto &l : lines) expected += l + "\r\n";
     EXPECT_EQ(r.out, expected);
-    // The descriptions of the three options begin in column 12.
-    for (size_t i = lines.size() - 3; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i].substr(0, 2), "  ");
-        EXPECT_EQ(lines[i][10], ' ') << lines[i];
-        EXPECT_NE(lines[i][11], ' ') << lines[i];
+    // The descriptions of the three options begin in column 12 of the lines as printed.
+    std::vector<std::string> printed;
+    for (size_t at = 0, end; (end = r.out.find("\r\n", at)) != std::string::npos; at = end + 2)
+        printed.push_back(r.out.substr(at, end - at));
+    ASSERT_GE(printed.size(), 3u);
+    for (size_t i = printed.size() - 3; i < printed.size(); ++i) {
+        ASSERT_GE(printed[i].size(), 12u) << printed[i];
+        EXPECT_EQ(printed[i].substr(0, 2), "  ") << printed[i];
+        EXPECT_EQ(printed[i][10], ' ') << printed[i];
+        EXPECT_NE(printed[i][11], ' ') << printed[i];
     }
     // Nothing was asked of RELAYHUB.
     EXPECT_TRUE(hubStarts().empty());
