@@ -14,6 +14,7 @@
 #define CLIP_CLOSE 0x1708
 #define CLIP_DEVICECAPS 0x170A
 
+#define VM_ENHANCED_MODE 0x1600
 #define VM_RELEASE_TIME_SLICE 0x1680
 #define VM_GET_ID 0x1683
 
@@ -136,4 +137,14 @@ unsigned DosGetVmId(void) {
     regs.x.ax = VM_GET_ID;
     int86(CLIP_INT, &regs, &regs);
     return regs.x.bx;
+}
+
+int DosInEnhancedWindows(void) {
+    union REGS regs;
+
+    memset(&regs, 0, sizeof regs);
+    regs.x.ax = VM_ENHANCED_MODE;
+    int86(CLIP_INT, &regs, &regs);
+    /* AL 0 or 80h: not running in 386 enhanced mode; 1 or FFh: an older Windows/386. */
+    return regs.h.al != 0x00 && regs.h.al != 0x80;
 }

@@ -34,5 +34,8 @@ int DosClipDeviceCaps(int index);
  * this virtual machine's time slice, and gives the virtual machine's id. */
 void DosReleaseTimeSlice(void);
 unsigned DosGetVmId(void);
+/* Whether this DOS box runs under Windows in 386 enhanced mode, with the clipboard services or
+ * without them: a box that Windows had no room for WinOldAp's services in has none. */
+int DosInEnhancedWindows(void);
 
 #endif

@@ -11,6 +11,10 @@
 #define RELAY_NO_REPLY 1 /* the request was on the clipboard and no reply came */
 #define RELAY_FAILED 2   /* no exchange: *message says why, in one line */
 
+/* What a DOS client says when the clipboard services are absent although Windows runs in 386
+ * enhanced mode: Windows did not take this DOS box as one of its machines. */
+#define RELAY_NO_ROOM "Windows has no room for another DOS machine: the request was not sent"
+
 /* Sends words first to count - 1, joined by single blanks, as a launch request, and reads the
  * reply that RELAYHUB puts beside it. The clipboard services must be present. */
 int RelayExchange(int first, int count, char **words, char far **reply,

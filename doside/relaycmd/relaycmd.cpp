@@ -40,7 +40,8 @@ int main(int argc, char *argv[]) {
     puts(" ");
 
     if (!DosClipIdentify(&major, &minor))
-        ExitWithMessage("Windows must be runnning to relay program");
+        ExitWithMessage(DosInEnhancedWindows() ? RELAY_NO_ROOM
+                                               : "Windows must be runnning to relay program");
 
     if (argc < 2) Usage();
 

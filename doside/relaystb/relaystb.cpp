@@ -55,7 +55,8 @@ int main(int argc, char *argv[]) {
     const char *message;
 
     if (!DosClipIdentify(&major, &minor))
-        ExitWithMessage("This program requires Microsoft Windows.");
+        ExitWithMessage(DosInEnhancedWindows() ? RELAY_NO_ROOM
+                                               : "This program requires Microsoft Windows.");
     if (!HasWindowsPart(argv[0])) ExitWithMessage("This program requires Microsoft Windows.");
 
     /* Argument 0 is the path of the Windows executable that this stub belongs to. */

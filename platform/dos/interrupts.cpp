@@ -1,5 +1,5 @@
 // Software interrupts. The machine answers only INT 2Fh AH = 17h (WinOldAp's clipboard) and
-// AX = 1680h and 1683h (the DOS box's services in 386 enhanced mode); any other interrupt or
+// AX = 1600h, 1680h and 1683h (the DOS box's services in 386 enhanced mode); any other interrupt or
 // function finds nobody, and the registers come back as they went in.
 #include <dos.h>
 

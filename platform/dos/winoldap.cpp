@@ -22,10 +22,12 @@ enum class Services { Unknown, Greeted, Absent, Present };
 
 struct Machine {
     Services services = Services::Unknown;
-    // Present is known from the session's mode file before the answer to the hello, which is
-    // read with the first call that needs the session.
+    // The hello is said as the machine starts and its answer read with the first call.
     bool welcomed = false;
     bool enhancedByFile = false;
+    // The session answered the hello with a refusal: the machine is in Windows, which had no
+    // room for it, and has no services.
+    bool refused = false;
     HWND hwnd = 0;
     // While this machine holds the clipboard open, nobody else can change it: what a format's
     // data is need be asked only once (the size call and the fetch both want it).
@@ -64,10 +66,12 @@ void greet(Machine &m) {
     t.waitAwakeOff(file.cpu);
 }
 
-// What the session answered: the machine's window, and the services only in enhanced mode.
-bool takeWelcome(Machine &m, HWND hwnd) {
+// What the session answered: the machine's window, and the services only in enhanced mode. A
+// session that is gone answered nothing; any other failure is the session's refusal.
+bool takeWelcome(Machine &m, HWND hwnd, const std::string &error) {
     m.welcomed = true;
     m.services = Services::Absent;
+    m.refused = !hwnd && error != "the session is gone";
     if (!hwnd || w16::Task::get().hello().mode != wire::Mode::Enhanced) return false;
     m.hwnd = hwnd;
     m.services = Services::Present;
@@ -78,16 +82,24 @@ bool takeWelcome(Machine &m, HWND hwnd) {
 bool ready(Machine &m) {
     if (m.welcomed) return m.services == Services::Present;
     std::string error;
-    return takeWelcome(m, w16::Task::get().welcomeAsDos(&error));
+    HWND hwnd = w16::Task::get().welcomeAsDos(&error);
+    return takeWelcome(m, hwnd, error);
 }
 
+// Whether the services are there: known only once the session has answered the hello, since a
+// machine it has no room for has none.
 bool present() {
     Machine &m = machine();
     if (m.services == Services::Unknown) greet(m);
     if (m.services != Services::Greeted) return m.services == Services::Present;
-    if (!m.enhancedByFile) return ready(m);
-    m.services = Services::Present;
-    return true;
+    return ready(m);
+}
+
+// Whether the machine runs under Windows in 386 enhanced mode, with the services or without.
+bool inEnhancedWindows() {
+    Machine &m = machine();
+    if (present()) return true;
+    return m.refused && m.enhancedByFile;
 }
 
 // The virtual machine's id: the session's number for this machine's task, kept clear of 0 and
@@ -111,11 +123,6 @@ bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
     if (!present()) return false;
     Machine &m = machine();
     unsigned short &ax = regs->x.ax;
-    // A call that reaches the session comes after the answer to the hello.
-    if (ax != 0x1700 && ax != 0x170A && !ready(m)) {
-        ax = 0;
-        return true;
-    }
     HWND hwnd = m.hwnd;
     switch (ax) {
         case 0x1700:  // identify: the version of the services
@@ -199,6 +206,12 @@ bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
 }
 
 bool dos_enhanced_mode_service(union REGS *regs) {
+    if (regs->x.ax == 0x1600) {  // enhanced mode's presence: AL the major version, AH the minor
+        if (!inEnhancedWindows()) return false;
+        regs->h.al = 3;
+        regs->h.ah = 0;
+        return true;
+    }
     if (regs->x.ax != 0x1680 && regs->x.ax != 0x1683) return false;
     if (!present() || !ready(machine())) return false;
     if (regs->x.ax == 0x1680) {

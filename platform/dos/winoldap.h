@@ -10,9 +10,11 @@
 bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs);
 
 // Serves the 386 enhanced mode DOS box services of INT 2Fh that DOS programs cooperate by:
-// AX=1680h releases the machine's time slice (AL=0 on return), AX=1683h gives the virtual
-// machine's id in BX. Returns false, the registers as they were, without them (plain DOS, or a
-// session not in 386 enhanced mode) and for any other function.
+// AX=1600h gives Windows' version (AL major, AH minor), also to a machine that the session had
+// no room for and that so has no clipboard services; AX=1680h releases the machine's time slice
+// (AL=0 on return), AX=1683h gives the virtual machine's id in BX. Returns false, the registers
+// as they were, without them (plain DOS, or a session not in 386 enhanced mode) and for any
+// other function.
 bool dos_enhanced_mode_service(union REGS *regs);
 
 // The machine starts: in a session, it says hello at once (a DOS box in 386 enhanced mode has

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "log_file.h"
@@ -351,6 +352,47 @@ TEST(Leaving, TheClientWaitsUntilTheSessionLetsItGoOrItsTimeIsUp) {
         EXPECT_TRUE(left);
         EXPECT_FALSE(conn.connected());
     }
+}
+
+// Past the last place in the task table the session refuses a DOS machine's hello. Such a
+// machine has no clipboard services, though it runs under Windows: its programs say that
+// Windows has no room for it, and send nothing.
+TEST_F(Clients, ADosMachineThatFindsNoRoomSaysSoAndSendsNothing) {
+    expectCleanLog_ = false;  // the refusals are the point
+    const size_t started = hubStarts().size();
+    std::vector<std::unique_ptr<wire::Connection>> machines;
+    for (;;) {
+        ASSERT_LT(machines.size(), 1000u) << "the session refused no DOS machine";
+        auto conn = std::make_unique<wire::Connection>();
+        std::string error;
+        ASSERT_TRUE(conn->connect(dir_, &error)) << error;
+        if (!conn->call(dosHello("FILLER"), &error)) break;
+        machines.push_back(std::move(conn));
+    }
+    ASSERT_FALSE(logged("refused", "no room for another task").empty());
+    const std::string noRoom = "Windows has no room for another DOS machine: the request was not sent\r\n";
+    struct Case {
+        std::string program, tail, out;
+    };
+    for (auto &c : std::vector<Case>{{"relaycmd", "true", relay_test::kBanner + noRoom},
+                                     {"relaycmd", "", relay_test::kBanner + noRoom},
+                                     {"notepad", "a.txt", noRoom}}) {
+        SCOPED_TRACE(c.program + " " + c.tail);
+        auto r = dosTail(c.program, c.tail);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.code, 1);
+    }
+    EXPECT_EQ(hubStarts().size(), started);
+
+    // With a place free again, the next one is served.
+    machines.pop_back();
+    waitIdle();
+    auto r = relaycmd({"true"});
+    EXPECT_EQ(r.out, relay_test::kBanner);
+    EXPECT_EQ(r.code, 0);
+    machines.clear();
+    waitIdle();
+    expectServingAndAccounted();
 }
 
 }  // namespace
