@@ -58,7 +58,6 @@ void greet(Machine &m) {
     std::string error;
     if (!t.greetAsDos(dir, name, &error)) return;  // plain DOS
     m.services = Services::Greeted;
-    std::atexit([] { w16::Task::get().leaveAsDos(); });
     wire::ModeFile file;
     if (auto text = common::readFile(std::string(dir) + "/" + std::string(wire::kModeFile)))
         file = wire::parseModeFile(*text);

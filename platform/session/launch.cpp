@@ -61,7 +61,6 @@ struct KernelSigaction {
     unsigned long mask;
 };
 const KernelSigaction kDefaultAction{};  // SIG_DFL
-const sched_param kUsualScheduling{};    // SCHED_OTHER's, not the session's own policy
 
 // What a started program's process sets up before its exec, all computed before the clone.
 RELAY_UNCHECKED int childMain(void *arg) {
@@ -69,7 +68,6 @@ RELAY_UNCHECKED int childMain(void *arg) {
     constexpr long kSetSize = sizeof(cpu_set_t);
     if (c.plan.startCpus) sys(SYS_sched_setaffinity, 0, kSetSize, long(c.plan.startCpus));
     sys(SYS_setpgid, 0, 0);
-    sys(SYS_sched_setscheduler, 0, SCHED_OTHER, long(&kUsualScheduling));
     sys(SYS_rt_sigaction, SIGPIPE, long(&kDefaultAction), 0, sizeof kDefaultAction.mask);
     if (c.plan.in >= 0) sys(SYS_dup2, c.plan.in, 0);
     if (c.plan.out >= 0) {
@@ -87,8 +85,6 @@ RELAY_UNCHECKED int childMain(void *arg) {
 [[noreturn]] void vforkChild(const Launcher::Child &c) {
     setpgid(0, 0);
     if (c.plan.cpus) sched_setaffinity(0, sizeof *c.plan.cpus, c.plan.cpus);
-    sched_param usual{};
-    sched_setscheduler(0, SCHED_OTHER, &usual);
     signal(SIGPIPE, SIG_DFL);
     if (c.plan.in >= 0) dup2(c.plan.in, 0);
     if (c.plan.out >= 0) {

@@ -111,17 +111,15 @@ std::vector<std::string> searchDirs(const std::string &currentDir, const std::st
 }
 
 Located locateProgram(const std::string &prog, const std::string &currentDir,
-                      const std::vector<std::string> &dirs, DirectoryNames *known) {
+                      const std::vector<std::string> &dirs) {
     if (prog.find('/') != std::string::npos) return locateWithDirectory(prog, currentDir);
     // The name as written first, in every directory; only then in any letter case, which
     // means reading whole directories.
     auto names = namesFor(prog);
-    if (known) known->takeChanges();
     for (bool anyCase : {false, true})
         for (auto &d : dirs)
             for (auto &n : names) {
                 if (d.empty()) continue;
-                if (known && known->mayHold(d, n, anyCase) == false) continue;
                 struct stat st {};
                 auto path = anyCase ? findAnyCase(d, n, &st) : findExact(d, n, &st);
                 if (!path.empty()) return {path, 0, "", st};

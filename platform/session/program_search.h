@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "directory_names.h"
 #include "module.h"
 
 namespace session {
@@ -40,7 +39,7 @@ struct Located {
 // names are. "NAME.EXE" also finds "NAME".
 // With names, the directories that surely do not hold the name are passed over unasked.
 Located locateProgram(const std::string &prog, const std::string &currentDir,
-                      const std::vector<std::string> &dirs, DirectoryNames *names = nullptr);
+                      const std::vector<std::string> &dirs);
 
 // What the file is: a Windows program of this platform (it carries a module descriptor), a
 // program the host runs, or no program for Windows 3.0 (error 10: it wants a newer Windows;

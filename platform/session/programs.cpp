@@ -89,7 +89,7 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
         dirsPath_ = path ? path : "";
         dirs_ = searchDirs(opts_.currentDir, opts_.dir, opts_.systemDir, path);
     }
-    auto found = locateProgram(words[0], opts_.currentDir, *dirs_, &searched_);
+    auto found = locateProgram(words[0], opts_.currentDir, *dirs_);
     if (found.path.empty()) return result(found.error, found.why);
     auto kind = kinds_.classify(found.path, &found.st);
     if (kind.error) return result(kind.error, kind.why);

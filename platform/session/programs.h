@@ -107,7 +107,6 @@ class ProgramStarter {
     std::deque<Queued> queue_;
     Launcher launcher_;
     ProgramKinds kinds_;
-    DirectoryNames searched_;  // what the directories of the search hold
     // What started programs get as standard input, and as output and error: programs.out,
     // opened again when it has been removed.
     common::UniqueFd devNull_, programsOut_;

@@ -21,7 +21,6 @@
 
 #include "log_file.h"
 #include "profile.h"
-#include "rseq_off.h"
 #include "write_file.h"
 
 namespace session {
@@ -379,13 +378,6 @@ int Server::run(int readyFd) {
         return 1;
     }
     signal(SIGPIPE, SIG_IGN);
-    common::leaveRestartableSequences();
-    // The session is woken by every message, and many are sent without waiting for an answer
-    // (a posted close, a sent message's result): woken, it does not take the processor from the
-    // sender, which goes on to its next call, and takes the two together. What it starts is
-    // given the usual policy back (launch.cpp).
-    sched_param normal{};
-    sched_setscheduler(0, SCHED_BATCH, &normal);
     log("session", "started in " + opts_.dir);
     if (ready) {
         char one = 1;

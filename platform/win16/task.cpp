@@ -15,7 +15,6 @@
 
 #include "elf_file.h"
 #include "own_path.h"
-#include "rseq_off.h"
 #include "unique_fd.h"
 
 // A DOS machine links this library too, and has neither resources nor a module descriptor.
@@ -95,7 +94,6 @@ bool Task::awaitWelcome(std::string *error) {
     }
     heap_ = static_cast<heap::Header *>(p);
     heapDataSize_ = size - heap::dataOffset();
-    common::leaveRestartableSequences();
     conn_.setEventHandler([this](wire::Op op, std::span<const uint8_t> pkt) { onEvent(op, pkt); });
     return true;
 }
@@ -133,7 +131,6 @@ bool Task::greetAsDos(const std::string &dir, const std::string &programName, st
     CPU_ZERO(&cpus);
     h.waitsAwake = sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= 3;
     waitsAwake_ = h.waitsAwake;
-    greeter_ = getpid();
     h.cpu = static_cast<int16_t>(sched_getcpu());
     return sayHello(dir, h, error);
 }

@@ -35,15 +35,6 @@ class Task {
     // A DOS machine that said it waits awake does so from now on, off the processor cpu (the
     // session's, as its mode file names it; -1: not known, and the machine sleeps).
     void waitAwakeOff(int cpu);
-    // A DOS machine's end. One that sleeps beside the session lets the session go first, so
-    // that its process's end wakes nothing there: the session, woken by that end, would hold
-    // the processor just as the machine's parent is woken, and the parent would be put on the
-    // other processor instead, behind the program the machine started. One that waits on a
-    // processor of its own just ends. Bounded, for a session that does not answer.
-    // Not in a child that shares the connection: the leave would end the parent's.
-    void leaveAsDos() {
-        if (!waitsAwake_ && getpid() == greeter_) conn_.leave(std::chrono::milliseconds(250));
-    }
     bool joined() const { return conn_.connected(); }
     bool isDosMachine() const { return dosMachine_; }
 
@@ -119,7 +110,6 @@ class Task {
     std::function<bool()> held_;  // the request held back (postLater)
     uint64_t traffic_ = 0;
     bool dosMachine_ = false;
-    pid_t greeter_ = 0;        // the process that said hello as a DOS machine
     bool waitsAwake_ = false;  // a DOS machine that said it waits for its answers awake
     uint32_t helloSeq_ = 0;  // a hello said, whose answer is still to be read
     wire::Hello::Reply hello_;

@@ -14,31 +14,6 @@ namespace wire {
 
 void Connection::close() { fd_.reset(); }
 
-void Connection::leave(std::chrono::milliseconds bound) {
-    if (!fd_) return;
-    if (::shutdown(fd_.get(), SHUT_WR) == 0) {
-        // Mostly the session's close ends the first wait: the clock is read (its first reading
-        // in a DOS program's life, a page to map) only for a wait that goes on after that one.
-        std::optional<std::chrono::steady_clock::time_point> until;
-        auto left = bound;
-        for (;;) {
-            pollfd p{fd_.get(), POLLIN, 0};
-            int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-            if (n == 0 || (n < 0 && errno != EINTR)) break;
-            if (n > 0) {
-                char buf[512];
-                ssize_t got = ::recv(fd_.get(), buf, sizeof buf, MSG_DONTWAIT);
-                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) break;
-            }
-            auto now = std::chrono::steady_clock::now();
-            if (!until) until = now + bound;
-            left = std::chrono::duration_cast<std::chrono::milliseconds>(*until - now);
-            if (left.count() <= 0) break;
-        }
-    }
-    close();
-}
-
 bool Connection::connect(const std::string &dir, std::string *error) {
     close();
     std::string path = dir + "/socket";

@@ -30,9 +30,6 @@ class Connection {
     bool connected() const { return static_cast<bool>(fd_); }
     int fd() const { return fd_.get(); }
     void close();
-    // Closes the link once the session has let it go, or once `bound` has passed: its end is
-    // then done with before this process's own.
-    void leave(std::chrono::milliseconds bound);
 
     // Events (sent messages, data reads) that arrive while a call waits go to this handler,
     // which must answer them before it returns. Without one they are answered with 0.

@@ -318,42 +318,6 @@ TEST(AwakeWaits, OnTheProcessorToKeepOffTheClientSleeps) {
     ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
 }
 
-// A client that leaves ends its side of the link and waits until the session has let it go,
-// so that its own end has nothing left for the session to do: it is still waiting once the
-// session has read the end, and done once the session closes. It waits no longer than it says.
-TEST(Leaving, TheClientWaitsUntilTheSessionLetsItGoOrItsTimeIsUp) {
-    testing_support::TempDir dir;
-    common::UniqueFd listener = fakeSession(dir.str());
-    ASSERT_TRUE(listener);
-
-    for (bool letGo : {true, false}) {
-        SCOPED_TRACE(letGo ? "the session lets it go" : "its time is up");
-        wire::Connection conn;
-        std::string error;
-        ASSERT_TRUE(conn.connect(dir.str(), &error)) << error;
-        common::UniqueFd server(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        ASSERT_TRUE(server);
-        std::atomic<pid_t> tid{0};
-        std::atomic<bool> left{false};
-        std::thread client([&] {
-            tid = gettid();
-            conn.leave(letGo ? std::chrono::hours(1) : std::chrono::milliseconds(0));
-            left = true;
-        });
-        uint8_t buf[64];
-        EXPECT_EQ(::recv(server.get(), buf, sizeof buf, 0), 0);  // the client's side has ended
-        if (letGo) {
-            while (tid == 0) sched_yield();
-            waitUntilBlocked("/proc/self/task/" + std::to_string(tid) + "/stat");
-            EXPECT_FALSE(left) << "it left before the session let it go";
-            server.reset();
-        }
-        client.join();
-        EXPECT_TRUE(left);
-        EXPECT_FALSE(conn.connected());
-    }
-}
-
 // Past the last place in the task table the session refuses a DOS machine's hello. Such a
 // machine has no clipboard services, though it runs under Windows: its programs say that
 // Windows has no room for it, and send nothing.

@@ -93,51 +93,6 @@ TEST_F(ProgramSearch, WhatAFileIsIsAskedAgainOnceItChanged) {
     EXPECT_EQ(kinds.classify(path).error, 11) << "a file that is gone is no program";
 }
 
-// The search that remembers what the directories hold finds what the one that asks every time
-// finds, through changes of every kind made between two searches.
-TEST_F(ProgramSearch, TheRememberedSearchFollowsEveryChange) {
-    session::DirectoryNames names;
-    fs::create_directory(root_ / "bin");
-    auto all = [&] {
-        return std::vector<std::string>{dir("cur"), dir("win"), dir("sys"), dir("bin")};
-    };
-    auto found = [&](const std::string &prog) {
-        std::string remembered = locateProgram(prog, dir("cur"), all(), &names).path;
-        EXPECT_EQ(remembered, locateProgram(prog, dir("cur"), all()).path) << prog;
-        return remembered;
-    };
-    std::string inBin = file("bin/tool");
-    EXPECT_EQ(found("tool"), inBin);
-    EXPECT_EQ(found("absent"), "");
-    struct Step {
-        const char *what;
-        std::function<void()> change;
-        std::string prog, expected;
-    } steps[] = {
-        {"made in an earlier directory", [&] { file("win/tool"); }, "tool", dir("win") + "/tool"},
-        {"removed again", [&] { fs::remove(root_ / "win/tool"); }, "tool", inBin},
-        {"renamed in place", [&] { fs::rename(root_ / "bin/tool", root_ / "bin/TOOL"); }, "tool",
-         dir("bin") + "/TOOL"},
-        {"moved in from elsewhere", [&] { fs::rename(root_ / "bin/TOOL", root_ / "sys/tool"); },
-         "tool", dir("sys") + "/tool"},
-        {"a dangling link before it",
-         [&] { fs::create_symlink(root_ / "nowhere", root_ / "cur/tool"); }, "tool",
-         dir("sys") + "/tool"},
-        {"a new program", [&] { file("cur/fresh"); }, "fresh", dir("cur") + "/fresh"},
-        {"its directory removed", [&] { fs::remove_all(root_ / "sys"); }, "tool", ""},
-        {"its directory made again",
-         [&] {
-             fs::create_directory(root_ / "sys");
-             file("sys/tool");
-         },
-         "tool", dir("sys") + "/tool"},
-    };
-    for (auto &step : steps) {
-        step.change();
-        EXPECT_EQ(found(step.prog), step.expected) << step.what;
-    }
-}
-
 TEST(SplitWords, BlanksAndTabsSeparate) {
     EXPECT_EQ(session::splitWords("  a\tb  c "), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(session::splitWords(" \t ").empty());
