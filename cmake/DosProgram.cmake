@@ -5,8 +5,9 @@
 #                    (usage) against platform_dos and LIBS; a Windows program links it as its
 #                    DOS stub
 #   ${NAME}          the executable (in bin/), those objects with the DOS program entry
-# The program's main has C linkage; C++ sources get its declaration ahead of their own code,
-# so theirs must be main(int, char **) and return its result.
+# The program's main has C linkage: <dos.h> declares it so (as dos_program_main), so a C++
+# source that holds main includes <dos.h>, and its main is main(int, char **) returning its
+# result. The program sees <dos.h> and the headers of its LIBS, nothing else of the platform.
 cmake_path(SET RELAY_DOS_STARTUP_HEADER NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/startup.h)
 
 function(add_dos_program name)
@@ -20,8 +21,6 @@ function(add_dos_program name)
 
   add_library(${name}_objects OBJECT ${DOS_SOURCES})
   target_compile_definitions(${name}_objects PRIVATE main=dos_program_main)
-  target_compile_options(${name}_objects PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${RELAY_DOS_STARTUP_HEADER}>")
   target_link_libraries(${name}_objects PUBLIC platform_dos ${DOS_LIBS})
 
   # Object libraries linked directly put their objects into the executable.

@@ -6,6 +6,7 @@
 //
 // Drive C: is the host directory it was started in, drive D: the session's directory (the
 // Windows directory) when WIN_SESSION names one.
+#include <dos.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>

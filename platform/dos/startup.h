@@ -17,7 +17,7 @@
 int dos_run(int argc, char **argv);
 
 // The program's main, renamed by add_dos_program (main=dos_program_main). It has C linkage, so
-// that C and C++ programs alike provide it; add_dos_program declares it so for C++ sources.
+// that C and C++ programs alike provide it; <dos.h> declares it so for C++ sources.
 extern "C" int dos_program_main(int argc, char **argv);
 
 #endif

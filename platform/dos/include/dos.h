@@ -51,6 +51,10 @@ void far *_fmalloc(size_t size);
 void _ffree(void far *block);
 size_t _fstrlen(const char far *s);
 
+/* The program's main, as the build of a DOS program names it (main=dos_program_main): declared
+ * here so that a C++ program's main, too, has the C linkage by which the machine starts it. */
+int dos_program_main(int argc, char **argv);
+
 #ifdef __cplusplus
 }
 #endif
