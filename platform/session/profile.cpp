@@ -1,5 +1,6 @@
 #include "profile.h"
 #include "unique_fd.h"
+#include "write_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -228,17 +229,58 @@ std::string File::text() const {
     return out;
 }
 
+namespace {
+// What kind of file st is, for a message.
+std::string kindOf(const struct stat &st) {
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Opens a profile file that is there, for flags, so that neither the open nor a read can block
+// the session: what is not a regular file (a FIFO, a device) is refused before it is opened, and
+// it is opened without waiting in case it was swapped for one since. ENOENT is left in errno for
+// the caller when there is no file.
+common::UniqueFd openRegular(const std::string &path, int flags, const char *doing,
+                             std::string *error) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) *error = systemError("cannot examine", path, errno);
+        return common::UniqueFd();
+    }
+    if (S_ISDIR(st.st_mode)) {
+        *error = systemError(doing, path, EISDIR);
+        errno = EISDIR;
+        return common::UniqueFd();
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = std::string(doing) + " " + path + ": " + kindOf(st) + ", not a regular file";
+        errno = EINVAL;
+        return common::UniqueFd();
+    }
+    common::UniqueFd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) {
+        *error = systemError(doing, path, errno);
+        return fd;
+    }
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = std::string(doing) + " " + path + ": not a regular file";
+        errno = EINVAL;
+        return common::UniqueFd();
+    }
+    // Reads and writes of a regular file do not wait on O_NONBLOCK; clear it all the same.
+    ::fcntl(fd.get(), F_SETFL, flags);
+    return fd;
+}
+}  // namespace
+
 bool readFile(const std::string &path, std::string *text, std::string *error) {
     text->clear();
-    common::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return true;
-        *error = systemError("cannot open", path, errno);
-        return false;
-    }
+    common::UniqueFd fd = openRegular(path, O_RDONLY, "cannot open", error);
+    if (!fd) return errno == ENOENT;
     struct stat st;
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
+    if (::fstat(fd.get(), &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
         *error = path + " has " + std::to_string(st.st_size) + " bytes, more than a profile file's " +
                  std::to_string(kMaxFileSize);
         return false;
@@ -264,20 +306,60 @@ bool readFile(const std::string &path, std::string *text, std::string *error) {
 }
 
 namespace {
-// The permission bits of the file that a write replaces (mode stays as it is when there is none);
-// false when the path is there but no regular file, or cannot be examined.
-bool modeToKeep(const std::string &path, mode_t *mode, std::string *error) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            *error = "cannot replace " + path + ": not a regular file";
+std::string directoryOf(const std::string &path) {
+    size_t slash = path.rfind('/');
+    return slash == npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that a write to path changes: path itself, or where its symbolic links lead (which
+// need not exist yet, as an ordinary write through a dangling link makes its target).
+bool followLinks(const std::string &path, std::string *target, std::string *error) {
+    constexpr int kMaxLinks = 40;
+    std::string p = path;
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                *error = systemError("cannot examine", p, errno);
+                return false;
+            }
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) break;
+        if (links == kMaxLinks) {
+            *error = systemError("cannot write", path, ELOOP);
             return false;
         }
-        *mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
+        char buf[4096];
+        ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
+        if (n < 0 || size_t(n) == sizeof buf) {
+            *error = systemError("cannot read the link", p, n < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        std::string to(buf, size_t(n));
+        p = to.starts_with('/') ? to : directoryOf(p) + "/" + to;
+    }
+    *target = p;
+    return true;
+}
+
+// The permission bits of the file that a write replaces (mode stays as it is when there is
+// none). False when the file is there but is no regular file, or may not be written as an
+// ordinary write could not (its permission bits, a read-only file system): the write fails as
+// that one would.
+bool modeToKeep(const std::string &path, mode_t *mode, std::string *error) {
+    common::UniqueFd fd = openRegular(path, O_WRONLY, "cannot write", error);
+    if (!fd) {
+        if (errno != ENOENT) return false;
+        error->clear();
+        return true;
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) {
         *error = systemError("cannot examine", path, errno);
         return false;
     }
+    *mode = st.st_mode & 07777;
     return true;
 }
 
@@ -294,27 +376,33 @@ bool writeAll(int fd, std::string_view text) {
 }  // namespace
 
 bool writeFileAtomic(const std::string &path, std::string_view text, std::string *error) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string base = slash == npos ? path : path.substr(slash + 1);
+    if (text.size() > kMaxFileSize) {
+        *error = "the new text of " + path + " has " + std::to_string(text.size()) +
+                 " bytes, more than a profile file's " + std::to_string(kMaxFileSize) +
+                 "; the file is left as it was";
+        return false;
+    }
+    std::string target;
+    if (!followLinks(path, &target, error)) return false;
+    std::string dir = directoryOf(target);
+    std::string base = target.substr(target.rfind('/') == npos ? 0 : target.rfind('/') + 1);
     if (base.empty()) {
         *error = "no file name in " + path;
         return false;
     }
 
     mode_t mode = 0600;
-    if (!modeToKeep(path, &mode, error)) return false;
+    if (!modeToKeep(target, &mode, error)) return false;
 
     // Beside the target, so the rename stays within one file system and cannot fail half way.
-    std::string name = dir + "/." + base + ".XXXXXX";
-    common::UniqueFd fd(::mkstemp(name.data()));
-    if (fd.get() < 0) {
+    std::string name;
+    common::UniqueFd fd = common::createTemporary(dir, base, 0600, &name);
+    if (!fd) {
         *error = systemError("cannot create a temporary file in", dir, errno) + " (writing " +
                  path + ")";
         return false;
     }
     TempFile temp(name);
-    ::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);  // the session starts programs
 
     if (!writeAll(fd.get(), text)) {
         *error = systemError("cannot write", temp.path(), errno) + " (writing " + path + ")";
@@ -332,8 +420,9 @@ bool writeFileAtomic(const std::string &path, std::string_view text, std::string
         *error = systemError("cannot close", temp.path(), errno) + " (writing " + path + ")";
         return false;
     }
-    if (::rename(temp.path().c_str(), path.c_str()) != 0) {
-        *error = systemError("cannot rename " + temp.path() + " to", path, errno);
+    // Over the link's target: a link stays a link.
+    if (::rename(temp.path().c_str(), target.c_str()) != 0) {
+        *error = systemError("cannot rename " + temp.path() + " to", target, errno);
         return false;
     }
     temp.release();
@@ -345,27 +434,13 @@ bool writeFileAtomic(const std::string &path, std::string_view text, std::string
     return true;
 }
 
-namespace {
-// The name mkstemp gives writeFileAtomic's temporary file: "." + a name + "." + six letters or
-// digits.
-bool isTemporaryName(std::string_view name) {
-    constexpr size_t kUnique = 6;
-    if (name.size() < 1 + 1 + 1 + kUnique || name[0] != '.') return false;
-    if (name[name.size() - kUnique - 1] != '.') return false;
-    for (char c : name.substr(name.size() - kUnique))
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
-}  // namespace
-
 std::vector<std::string> removeLeftovers(const std::string &dir) {
     std::vector<std::string> removed;
     DIR *d = ::opendir(dir.c_str());
     if (!d) return removed;
     while (dirent *e = ::readdir(d)) {
         std::string name = e->d_name;
-        if (!isTemporaryName(name)) continue;
+        if (!common::isTemporaryName(name)) continue;
         std::string path = dir + "/" + name;
         struct stat st;
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)

@@ -82,19 +82,23 @@ inline constexpr uint64_t kMaxFileSize = 1u << 20;
 
 // Reads a whole file. A missing file reads as empty text and succeeds; any other failure gives
 // false with a message naming the path and the system's reason, and so does a file larger than
-// kMaxFileSize (a file's size is no reason to take the memory for it).
+// kMaxFileSize (a file's size is no reason to take the memory for it) and one that is not a
+// regular file: a FIFO or a device is refused without being waited on.
 bool readFile(const std::string &path, std::string *text, std::string *error);
 
 // Replaces a file atomically: the text goes to a new file with a unique name in the same
-// directory, is written fully and flushed to disk, and is then renamed over the old file, so a
-// crash leaves either the old file or the new one. The new file gets the old one's permission
-// bits, or 0600 when there was none. On failure: false with a message, the old file untouched
-// and no temporary file left behind.
+// directory (common::createTemporary's), is written fully and flushed to disk, and is then
+// renamed over the old file, so a crash leaves either the old file or the new one. The new file
+// gets the old one's permission bits, or 0600 when there was none. A symbolic link is written
+// through: its target is replaced and the link stays. Fails where an ordinary write to the file
+// would (a file its permission bits keep from being written, one that is not a regular file),
+// and for a text longer than kMaxFileSize, which readFile would refuse. On failure: false with a
+// message, the old file untouched and no temporary file left behind.
 bool writeFileAtomic(const std::string &path, std::string_view text, std::string *error);
 
 // The temporary files that writeFileAtomic leaves in dir when the process dies half way through
-// a write (".NAME.XXXXXX", a regular file): removes them and returns the names it removed. Any
-// other file, hidden or not, stays.
+// a write (common::isTemporaryName's, a regular file): removes them and returns the names it
+// removed. Any other file, hidden or not, stays.
 std::vector<std::string> removeLeftovers(const std::string &dir);
 
 }  // namespace profile

@@ -79,17 +79,20 @@ class Leftovers : public RobustTest {
     StartOptions options() override {
         StartOptions o;
         o.prepare = [](const std::string &dir) {
-            std::ofstream(dir + "/.WIN.INI.a8Xk2Q") << std::string(1 << 20, 'x');
+            std::ofstream(dir + "/.win-new.WIN.INI.a8Xk2Q") << std::string(1 << 20, 'x');
             std::ofstream(dir + "/.HIDDEN") << "kept";
+            // A user's file whose name only looks like a temporary one.
+            std::ofstream(dir + "/.notes.backup") << "kept";
         };
         return o;
     }
 };
 
 TEST_F(Leftovers, TheNextStartRemovesTheTemporaryFileOfAWriteThatDiedHalfWay) {
-    EXPECT_FALSE(std::filesystem::exists(dir_ + "/.WIN.INI.a8Xk2Q"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/.win-new.WIN.INI.a8Xk2Q"));
     EXPECT_EQ(readFile(".HIDDEN"), "kept");
-    EXPECT_EQ(logged("profile", "removed .WIN.INI.a8Xk2Q").size(), 1u);
+    EXPECT_EQ(readFile(".notes.backup"), "kept");
+    EXPECT_EQ(logged("profile", "removed .win-new.WIN.INI.a8Xk2Q").size(), 1u);
     expectServingAndAccounted();
 }
 

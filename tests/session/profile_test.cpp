@@ -1,5 +1,6 @@
 #include "profile.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,11 +12,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "profiles.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -248,11 +251,142 @@ TEST_F(ProfileFiles, KeepsPermissionBits) {
         fs::path p = dir / "system.ini";
         put(p, "old");
         ASSERT_EQ(::chmod(p.c_str(), m), 0);
+        // A file without write permission is written only by whom an ordinary write lets.
+        const bool writable = ::access(p.c_str(), W_OK) == 0;
         std::string error;
-        ASSERT_TRUE(profile::writeFileAtomic(p, "new", &error)) << error;
-        EXPECT_EQ(read(p), "new");
+        ASSERT_EQ(profile::writeFileAtomic(p, "new", &error), writable) << error;
+        EXPECT_EQ(read(p), writable ? "new" : "old");
         EXPECT_EQ(mode(p), m);
     }
+}
+
+// Runs body as a user without the privilege to write past permission bits: in a child with
+// the uid and gid of "nobody" when the test runs as root, else here. dir is made that user's.
+// body's result is the test's.
+bool asUnprivileged(const fs::path &dir, const std::function<bool()> &body) {
+    if (::geteuid() != 0) return body();
+    constexpr uid_t kNobody = 65534;
+    for (const auto &e : fs::recursive_directory_iterator(dir))
+        EXPECT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0) << e.path();
+    EXPECT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(::chmod(dir.parent_path().c_str(), 0711), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(2);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ProfileFiles, AReadOnlyFileIsNotRewritten) {
+    fs::path sub = dir / "user";
+    fs::create_directory(sub);
+    fs::path p = sub / "WIN.INI";
+    put(p, "[windows]\r\nload=clock.exe\r\n");
+    ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+    EXPECT_TRUE(asUnprivileged(sub, [&] {
+        std::string error;
+        bool written = profile::writeFileAtomic(p, "[windows]\r\n", &error);
+        return !written && error.find(p.string()) != std::string::npos &&
+               error.find(std::strerror(EACCES)) != std::string::npos;
+    }));
+    EXPECT_EQ(read(p), "[windows]\r\nload=clock.exe\r\n");
+    EXPECT_EQ(mode(p), 0444u);
+    EXPECT_EQ(entries(sub), std::vector<std::string>{"WIN.INI"});
+}
+
+// A profile file that is a link is written through to its target, wherever the link leads,
+// and the link stays as it was.
+TEST_F(ProfileFiles, ALinkIsWrittenThroughToItsTarget) {
+    struct Case {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> links;  // link -> what it holds
+        std::string target;                                      // the file that gets the text
+        bool targetExisted;
+    };
+    fs::create_directory(dir / "real");
+    const std::vector<Case> cases = {
+        {"relative", {{"win.ini", "real/a.ini"}}, "real/a.ini", true},
+        {"absolute", {{"win.ini", (dir / "real/a.ini").string()}}, "real/a.ini", true},
+        {"a chain", {{"win.ini", "mid.ini"}, {"mid.ini", "real/a.ini"}}, "real/a.ini", true},
+        {"relative to the link", {{"real/b.ini", "a.ini"}, {"win.ini", "real/b.ini"}},
+         "real/a.ini", true},
+        {"dangling", {{"win.ini", "real/new.ini"}}, "real/new.ini", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "real");
+        fs::create_directory(dir / "real");
+        if (c.targetExisted) put(dir / c.target, "[old]\r\n");
+        for (auto &[link, to] : c.links) {
+            fs::remove(dir / link);
+            fs::create_symlink(to, dir / link);
+        }
+        std::string error;
+        ASSERT_TRUE(profile::writeFileAtomic(dir / "win.ini", "[new]\r\n", &error)) << error;
+        for (auto &[link, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+            EXPECT_EQ(fs::read_symlink(dir / link), to) << link;
+        }
+        EXPECT_EQ(read(dir / c.target), "[new]\r\n");
+        EXPECT_EQ(read(dir / "win.ini"), "[new]\r\n");
+        for (const auto &e : fs::directory_iterator(dir / "real"))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+        for (auto &[link, to] : c.links) fs::remove(dir / link);
+    }
+}
+
+// A FIFO with no writer, or a device, in a profile file's place would block a reader or take
+// its bytes: neither a read nor a write waits on one or touches it.
+TEST_F(ProfileFiles, AFifoOrADeviceIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "device.ini");
+    for (const char *name : {"fifo.ini", "device.ini"}) {
+        SCOPED_TRACE(name);
+        fs::path p = dir / name;
+        std::string text = "stale", error;
+        EXPECT_FALSE(profile::readFile(p, &text, &error));
+        EXPECT_EQ(text, "");
+        EXPECT_NE(error.find(p.string()), std::string::npos) << error;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        error.clear();
+        EXPECT_FALSE(profile::writeFileAtomic(p, "[windows]\r\n", &error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"device.ini", "fifo.ini"}));
+}
+
+// The writer refuses what the reader would refuse: a file that one more write would grow past
+// the limit keeps its text, and every key in it still reads.
+TEST_F(ProfileFiles, AWriteTheReaderCouldNotReadBackFails) {
+    const std::string head = "[windows]\r\nload=clock.exe\r\n[filler]\r\n";
+    std::string text = head;
+    while (text.size() + 40 < profile::kMaxFileSize) text += "k=" + std::string(30, 'x') + "\r\n";
+    ASSERT_LE(text.size(), profile::kMaxFileSize);
+    put(dir / "WIN.INI", text);
+    session::ProfileFiles files(dir.string());
+
+    wire::WriteProfileString grow{"", "Options", "Notes", std::string(64, 'y')};
+    std::string error;
+    EXPECT_EQ(files.write(grow, &error), session::ProfileFiles::Written::Failed);
+    EXPECT_NE(error.find(std::to_string(profile::kMaxFileSize)), std::string::npos) << error;
+    EXPECT_EQ(read(dir / "WIN.INI"), text);
+    auto f = files.read("", &error);
+    ASSERT_TRUE(f) << error;
+    EXPECT_EQ(f->get("windows", "load"), "clock.exe");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"WIN.INI"});
+
+    // One that stays within the limit, exactly at it, is written and reads back.
+    const size_t room = profile::kMaxFileSize - text.size();
+    wire::WriteProfileString fits{"", "filler", "k2", std::string(room - 5, 'z')};  // "k2=" CRLF
+    EXPECT_EQ(files.write(fits, &error), session::ProfileFiles::Written::Yes) << error;
+    EXPECT_EQ(fs::file_size(dir / "WIN.INI"), profile::kMaxFileSize);
+    f = files.read("", &error);
+    ASSERT_TRUE(f) << error;
+    EXPECT_EQ(f->get("filler", "k2"), std::string(room - 5, 'z'));
 }
 
 TEST_F(ProfileFiles, ReplacesByRenameNotInPlace) {
@@ -337,9 +471,11 @@ TEST_F(ProfileFiles, WriteFailingHalfWayLeavesOldFileWhole) {
 // nothing else.
 TEST_F(ProfileFiles, LeftoversOfACrashedWriteAreRemovedAndNothingElse) {
     put(dir / "win.ini", "[windows]\r\n");
-    for (const char *keep : {".hidden", ".win.ini", "win.ini.ABCDEF", ".win.ini.ABC-EF", ".a.ABCDE"})
+    for (const char *keep : {".hidden", ".win.ini", "win.ini.ABCDEF", ".win.ini.ABC-EF", ".a.ABCDE",
+                             ".notes.backup", ".win.ini.QWERTY", ".win-new.", "win-new.a.ABCDEF"})
         put(dir / keep, "kept");
     fs::create_directory(dir / ".system.ini.QWERTY");
+    fs::create_directory(dir / ".win-new.system.ini.QWERTY");
     const std::vector<std::string> before = entries(dir);
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -358,7 +494,7 @@ TEST_F(ProfileFiles, LeftoversOfACrashedWriteAreRemovedAndNothingElse) {
         if (std::find(before.begin(), before.end(), name) == before.end())
             leftovers.push_back(name);
     ASSERT_EQ(leftovers.size(), 1u);
-    EXPECT_TRUE(leftovers[0].starts_with(".win.ini.")) << leftovers[0];
+    EXPECT_TRUE(leftovers[0].starts_with(".win-new.win.ini.")) << leftovers[0];
 
     EXPECT_EQ(profile::removeLeftovers(dir), leftovers);
     EXPECT_EQ(entries(dir), before);
