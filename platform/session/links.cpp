@@ -118,8 +118,8 @@ void Server::flushClient(Client &c) {
 
 // The session's socket, private to its user.
 bool Server::listen(std::string *error) {
+    // Its place is free: SessionDir::take removed a stale socket and refused anything else.
     std::string path = opts_.dir + "/socket";
-    ::unlink(path.c_str());
     listenFd_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;

@@ -21,7 +21,6 @@
 
 #include "log_file.h"
 #include "profile.h"
-#include "write_file.h"
 
 namespace session {
 
@@ -135,6 +134,8 @@ bool Server::setUp(std::string *error) {
         *error = "the session directory " + opts_.dir + " must be the user's own, mode 0700";
         return false;
     }
+    // The directory is this session's alone before anything in it is touched.
+    if (!sessionDir_.take(opts_.lockFd, error)) return false;
     if (!log_.open(opts_.dir, error)) return false;
     if (!heap_.create(opts_.heapLimit, error)) return false;
     heap_.startClock(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -170,16 +171,17 @@ bool Server::setUp(std::string *error) {
     // file a DOS machine waits for the answer to its hello to know the mode. It names the
     // session's processor too, which a machine that waits awake keeps off while it waits for
     // that answer. The session removes it when it stops.
-    const std::string modeFile = modeFilePath();
-    ::unlink(modeFile.c_str());
-    if (!common::writeFileWhole(modeFile, wire::modeFileText(opts_.mode, cpu_)))
-        log("session", "cannot write the mode file: " + std::string(std::strerror(errno)));
+    std::string notWritten;
+    if (!sessionDir_.writeModeFile(wire::modeFileText(opts_.mode, cpu_), &notWritten))
+        log("session", "no mode file: " + notWritten);
     if (!listen(error)) {
-        ::unlink(modeFile.c_str());
+        sessionDir_.removeOwnFiles();
         return false;
     }
+    sessionDir_.socketMade();
     epfd_.reset(epoll_create1(EPOLL_CLOEXEC));
     watchFd(listenFd_.get(), true);
+    watchFd(sessionDir_.watchFd(), true);
     if (exitPidfd_) watchFd(exitPidfd_.get(), true);
     // Grandchildren that lose their parent come to us, so that stop can end them too.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -362,12 +364,7 @@ void Server::afterEvents() {
 
 void Server::stopAll() {
     programs_.stopAll();
-    ::unlink((opts_.dir + "/socket").c_str());
-    ::unlink(modeFilePath().c_str());
-}
-
-std::string Server::modeFilePath() const {
-    return opts_.dir + "/" + std::string(wire::kModeFile);
+    sessionDir_.leave();
 }
 
 int Server::run(int readyFd) {
@@ -393,6 +390,12 @@ int Server::run(int readyFd) {
             int fd = events[i].data.fd;
             if (fd == listenFd_.get()) {
                 acceptClient();
+            } else if (fd == sessionDir_.watchFd()) {
+                std::string why;
+                if (sessionDir_.gone(&why)) {
+                    log("session", why + "; the session ends");
+                    stopping_ = true;
+                }
             } else if (fd == exitPidfd_.get()) {
                 log("session", "the process it was started with ended");
                 stopping_ = true;

@@ -29,6 +29,7 @@
 #include "log.h"
 #include "profiles.h"
 #include "programs.h"
+#include "session_dir_lock.h"
 #include "session.h"
 #include "spy.h"
 #include "text_helpers.h"
@@ -100,7 +101,6 @@ class Server {
     void afterEvents();
     int epollTimeout();
     void stopAll();
-    std::string modeFilePath() const;  // beside the socket (wire::kModeFile)
     std::string taskName(const Client &c) const;
     bool instanceInUse(uint16_t hInstance) const;
     Client *taskOf(uint16_t hInstance);  // the running task of the instance
@@ -172,6 +172,7 @@ class Server {
     uint16_t keyTarget(const Window &w);
 
     Options opts_;
+    SessionDir sessionDir_{opts_.dir};  // its lock, its own files there, and its watch
     common::UniqueFd epfd_, listenFd_, exitPidfd_;
     // At the descriptor limit the session stops accepting until a connection closes (or a
     // second has passed), rather than find the listening socket readable for ever.

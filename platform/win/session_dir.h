@@ -10,8 +10,10 @@ namespace wincmd {
 std::string defaultSessionDir();
 
 // Makes dir a directory of mode 0700 owned by the user: creates it when it is missing, refuses
-// anything else in its place or a directory of another user. On success *absolute is its
-// absolute path.
+// anything else in its place or a directory of another user. In a place where others can write
+// (its parent is writable by others, as /tmp is) the directory is made with mkdir and never
+// followed as a link: one that is there must be a real directory of the user's with mode 0700,
+// and anything else is refused with the reason. On success *absolute is its absolute path.
 bool prepareSessionDir(const std::string &dir, std::string *absolute, std::string *error);
 
 // The directory of the running executable (the platform's programs are beside it).

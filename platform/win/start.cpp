@@ -64,7 +64,8 @@ void closeFrom(int first) {
 }
 
 // The child's side: a daemon in its own session, whose output goes to session.out.
-[[noreturn]] void runSession(const session::Options &opts, int readyFd, int outFd) {
+// The directory's lock goes with it, held by the session from here on.
+[[noreturn]] void runSession(session::Options opts, int readyFd, int outFd, int lockFd) {
     ::setsid();
     sigset_t none;
     sigemptyset(&none);
@@ -74,13 +75,17 @@ void closeFrom(int first) {
     int ready = ::fcntl(readyFd, F_DUPFD, 10);
     int out = ::fcntl(outFd, F_DUPFD, 10);
     int in = nul >= 0 ? ::fcntl(nul, F_DUPFD, 10) : -1;
-    if (ready < 0 || out < 0 || in < 0) ::_exit(1);
+    int lock = ::fcntl(lockFd, F_DUPFD_CLOEXEC, 10);
+    if (ready < 0 || out < 0 || in < 0 || lock < 0) ::_exit(1);
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(out, STDERR_FILENO);
     ::dup2(ready, 3);
     ::fcntl(3, F_SETFD, FD_CLOEXEC);
-    closeFrom(4);
+    ::dup2(lock, 4);
+    ::fcntl(4, F_SETFD, FD_CLOEXEC);
+    closeFrom(5);
+    opts.lockFd = 4;
     ::_exit(session::run(opts, 3));
 }
 
@@ -106,7 +111,8 @@ namespace {
 
 // The session's options from `win start`'s words, its directory made ready; the program to
 // start once it runs is taken out of them into *program.
-session::Options startOptions(const VerbArgs &args, std::vector<std::string> *program) {
+session::Options startOptions(const VerbArgs &args, std::vector<std::string> *program,
+                              Fd *lock) {
     StartRequest req;
     std::string error;
     std::vector<std::string> words = args.words;
@@ -124,6 +130,10 @@ session::Options startOptions(const VerbArgs &args, std::vector<std::string> *pr
             throw Failure("a session is already running in " + opts.dir +
                           " (`win --dir " + opts.dir + " stop` ends it)");
     }
+    // Taken here, so that of two starts at the same moment the second says so at once; the
+    // session holds it from its start on.
+    lock->reset(session::lockSessionDir(opts.dir, &error));
+    if (!*lock) throw Failure(error);
     opts.systemDir = executableDir();
     char cwd[PATH_MAX];
     if (!::getcwd(cwd, sizeof cwd)) throw Failure(std::string("getcwd: ") + std::strerror(errno));
@@ -180,7 +190,8 @@ std::string startFailure(pid_t pid, bool timedOut, const std::string &dir,
 
 int startCommand(const VerbArgs &args) {
     std::vector<std::string> program;
-    const session::Options opts = startOptions(args, &program);
+    Fd lock;
+    const session::Options opts = startOptions(args, &program, &lock);
 
     std::string outPath = opts.dir + "/session.out";
     Fd out(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
@@ -195,9 +206,10 @@ int startCommand(const VerbArgs &args) {
     std::fflush(nullptr);
     pid_t pid = ::fork();
     if (pid < 0) throw Failure(std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) runSession(opts, readyWrite.get(), out.get());
+    if (pid == 0) runSession(opts, readyWrite.get(), out.get(), lock.get());
     readyWrite.reset();
     out.reset();
+    lock.reset();
 
     int ready = awaitReady(readyRead.get());
     if (ready == 1) {

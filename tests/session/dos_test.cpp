@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "log_file.h"
 #include "probe_fixture.h"
@@ -123,16 +124,20 @@ TEST_F(DosModeFile, TheNewSessionsIsThereBeforeItsSocket) {
     EXPECT_EQ(dos("dosprobe", {"identify"}).out, "ax=1700\r\n");
 }
 
-TEST_F(DosModeFile, OneThatCannotBeWrittenLeavesNoneOfAnotherSession) {
+// A file named like the mode file that is not one (a user's) is neither replaced nor removed,
+// nor is its temporary-looking neighbour: there is no mode file then, and a DOS machine asks
+// the session.
+TEST_F(DosModeFile, OneThatIsNotASessionsIsLeftAsItIsAndTheMachineAsks) {
     StartOptions o;
     o.mode = "/S";
     o.prepare = [](const std::string &dir) {
-        leaveEnhancedModeFile(dir);
-        // The file is written beside itself first: a directory there makes the write fail.
-        ASSERT_TRUE(std::filesystem::create_directory(dir + "/mode.tmp"));
+        std::ofstream(dir + "/mode") << "dark\n";
+        std::ofstream(dir + "/mode.tmp") << "a user's\n";
     };
     startSession(o);
-    EXPECT_FALSE(std::filesystem::exists(dir_ + "/mode"));
+    EXPECT_EQ(readFile("mode"), "dark\n");
+    EXPECT_EQ(readFile("mode.tmp"), "a user's\n");
+    EXPECT_EQ(logged("session", "no mode file").size(), 1u);
     EXPECT_EQ(dos("dosprobe", {"identify"}).out, "ax=1700\r\n");
 }
 

@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -56,6 +60,71 @@ TEST_F(SessionDirTest, RefusesAFileOrAMissingParent) {
     EXPECT_NE(error.find("not a directory"), std::string::npos) << error;
     EXPECT_FALSE(wincmd::prepareSessionDir(root_ + "/no/such", &abs, &error));
     EXPECT_NE(error.find(root_ + "/no/such"), std::string::npos) << error;
+}
+
+// A place that others can write to, as /tmp is: what another user planted there is never
+// followed, changed or taken over.
+TEST_F(SessionDirTest, InAPlaceOthersCanWriteToOnlyARealPrivateDirectoryOfTheUsersIsTaken) {
+    const std::string shared = root_ + "/shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string victim = root_ + "/victim";
+    ASSERT_EQ(::mkdir(victim.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(victim.c_str(), 0755), 0);
+    std::ofstream(victim + "/notes.txt") << "mine";
+
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &)> plant;  // what is there before
+        const char *refusal;                              // nullptr: taken
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](const std::string &) {}, nullptr},
+        {"the user's own private directory",
+         [](const std::string &p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, nullptr},
+        {"a link to another directory",
+         [&](const std::string &p) { ASSERT_EQ(::symlink(victim.c_str(), p.c_str()), 0); },
+         "is a symbolic link"},
+        {"a dangling link",
+         [&](const std::string &p) {
+             ASSERT_EQ(::symlink((root_ + "/nowhere").c_str(), p.c_str()), 0);
+         },
+         "is a symbolic link"},
+        {"an open directory",
+         [](const std::string &p) {
+             ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
+             ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+         },
+         "has mode 0755, not 0700"},
+        {"a file", [](const std::string &p) { std::ofstream(p) << "x"; }, "is not a directory"},
+        {"another user's directory",
+         [](const std::string &p) {
+             ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
+             if (::geteuid() == 0) ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+         },
+         ::geteuid() == 0 ? "belongs to uid 65534" : nullptr},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = shared + "/s" + std::to_string(n++);
+        c.plant(dir);
+        std::string abs, error;
+        bool taken = wincmd::prepareSessionDir(dir, &abs, &error);
+        if (!c.refusal) {
+            EXPECT_TRUE(taken) << error;
+            EXPECT_EQ(abs, dir);
+            EXPECT_EQ(modeOf(dir), 0700u);
+            continue;
+        }
+        EXPECT_FALSE(taken);
+        EXPECT_NE(error.find(dir + " " + c.refusal), std::string::npos) << error;
+        EXPECT_NE(error.find("real directory of yours with mode 0700"), std::string::npos) << error;
+    }
+    EXPECT_EQ(modeOf(victim), 0755u);
+    std::ifstream notes(victim + "/notes.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "mine");
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/nowhere"));
 }
 
 TEST(DefaultSessionDir, FollowsXdgRuntimeDir) {

@@ -25,7 +25,17 @@ struct Options {
     // answers awake (task.cpp); one without joins them.
     bool oneCpu = true;
     std::vector<std::string> program;  // started after WIN.INI's load= and run=
+    // The directory's lock when the caller took it already (lockSessionDir), for the session's
+    // life; -1: the session takes it.
+    int lockFd = -1;
 };
+
+// The lock file of a session directory, which one session at a time holds.
+inline constexpr const char *kLockFile = "session.lock";
+
+// Takes the lock of the session directory dir without waiting: its descriptor (close-on-exec),
+// or -1 with *error saying why, another session's hold included.
+int lockSessionDir(const std::string &dir, std::string *error);
 
 // Runs the session until it is stopped. Writes one byte to readyFd (if >= 0) once the
 // socket accepts connections, then closes it. Returns the process exit code.
