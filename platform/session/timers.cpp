@@ -4,6 +4,13 @@
 
 namespace session {
 
+namespace {
+// Times are milliseconds of a 32-bit tick count, which wraps after about 49.7 days: a time is
+// reached when the count has passed it by less than half the circle, as tick counts are
+// compared.
+bool reached(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
+}  // namespace
+
 uint16_t TimerTable::set(uint32_t owner, uint16_t hwnd, uint16_t id, uint32_t elapse,
                          uint64_t proc, uint32_t now) {
     if (hwnd == 0) id = nextId_++;
@@ -27,7 +34,7 @@ bool TimerTable::kill(uint32_t owner, uint16_t hwnd, uint16_t id) {
 
 std::optional<Timer> TimerTable::due(uint32_t owner, uint16_t hwnd, uint32_t now, bool take) {
     for (auto &t : timers_)
-        if (t.owner == owner && t.due <= now && (hwnd == 0 || hwnd == t.hwnd)) {
+        if (t.owner == owner && reached(now, t.due) && (hwnd == 0 || hwnd == t.hwnd)) {
             Timer got = t;
             if (take) t.due = now + t.elapse;
             return got;
@@ -38,7 +45,7 @@ std::optional<Timer> TimerTable::due(uint32_t owner, uint16_t hwnd, uint32_t now
 std::optional<uint32_t> TimerTable::untilNext(uint32_t now) const {
     std::optional<uint32_t> best;
     for (auto &t : timers_) {
-        uint32_t left = t.due > now ? t.due - now : 0;
+        uint32_t left = reached(now, t.due) ? 0 : t.due - now;
         if (!best || left < *best) best = left;
     }
     return best;

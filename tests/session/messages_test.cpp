@@ -91,4 +91,26 @@ TEST_F(Timers, OneWmTimerWhenDueKillStopsSetRestarts) {
     EXPECT_EQ(timers(), "3");
 }
 
+// Near the 32-bit wrap of the tick count a timer still waits for its time and gives one
+// WM_TIMER a period, where comparing plain numbers fired it at once and at every look.
+TEST_F(Timers, ATimerDueAcrossTheWrapOfTheTickCountWaitsForItsTime) {
+    clock(0xFFFFFFFFu - 49);  // 50 ms before the count is 0 again
+    probe("timer", "T");
+    ASSERT_EQ(value("T", "set"), "1");
+    auto timers = [&] { return value("T", "timer"); };
+    EXPECT_EQ(timers(), "") << "set 50 ms before the wrap, it is due 50 ms after it";
+    clock(99);
+    waitIdle();
+    EXPECT_EQ(timers(), "");
+    clock(1);
+    waitIdle();
+    EXPECT_EQ(timers(), "1");
+    clock(99);
+    waitIdle();
+    EXPECT_EQ(timers(), "1");
+    clock(1);
+    waitIdle();
+    EXPECT_EQ(timers(), "2");
+}
+
 }  // namespace

@@ -81,4 +81,25 @@ TEST(TimerTable, AZeroPeriodIsOneMillisecond) {
     EXPECT_TRUE(t.due(kTask, 0, 51, true));
 }
 
+// The tick count wraps after 2^32 ms: a timer due past the wrap is not due before it, and one
+// served late across the wrap gives one tick, then waits its period again.
+TEST(TimerTable, TimesAreComparedAcrossTheWrapOfTheTickCount) {
+    constexpr uint32_t kBeforeWrap = 0xFFFFFFFFu - 49;  // 50 ms before the count is 0 again
+    TimerTable t;
+    t.set(kTask, kWnd, 1, 100, 0, kBeforeWrap);  // due at 50 after the wrap
+    for (uint32_t now : {kBeforeWrap, 0xFFFFFFFFu, 0u, 49u}) {
+        EXPECT_FALSE(t.due(kTask, 0, now, false)) << now;
+        EXPECT_EQ(t.untilNext(now), uint32_t(50 - now)) << now;
+    }
+    EXPECT_TRUE(t.due(kTask, 0, 50, true));
+    EXPECT_FALSE(t.due(kTask, 0, 50, true)) << "one tick, not one at every look";
+    EXPECT_EQ(t.untilNext(50), 100u);
+
+    t.set(kTask, kWnd2, 2, 10, 0, 0xFFFFFFF0u);  // due at 0xFFFFFFFA, served 20 ms late
+    auto late = t.due(kTask, kWnd2, 0x0000000Eu, true);
+    ASSERT_TRUE(late);
+    EXPECT_FALSE(t.due(kTask, kWnd2, 0x00000017u, true));
+    EXPECT_TRUE(t.due(kTask, kWnd2, 0x00000018u, true));
+}
+
 }  // namespace
