@@ -77,7 +77,9 @@ struct Client {
     std::deque<std::vector<uint8_t>> out;  // packets the socket did not take yet
     size_t outBytes = 0;                   // their size
     bool reading = true;  // false while it leaves too much of its output unread
-    uint32_t helloDue = 0;  // session time by which a new connection must have said hello
+    // When a new connection must have said hello by: real time, whatever the session's clock,
+    // since a manual clock would keep silent connections (and their descriptors) for ever.
+    Steady::time_point helloDue;
     bool dead = false;
     bool waitedOnce = false;  // it has waited for a message at least once
     uint32_t unanswered = 0;  // the request being carried out, when its sender wants no reply

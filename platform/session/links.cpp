@@ -36,8 +36,8 @@ namespace {
 // client's requests until it has read its replies; past the second (events for it that
 // others caused) the client is dropped.
 constexpr size_t kOutPause = 1u << 20, kOutDrop = 8u << 20;
-// How long a new connection has to say hello, in session time.
-constexpr uint32_t kHelloMs = 2000;
+// How long a new connection has to say hello, in real time.
+constexpr std::chrono::milliseconds kHello{2000};
 }  // namespace
 
 void Server::watchClient(Client &c) {
@@ -167,7 +167,7 @@ void Server::acceptClient() {
         auto c = std::make_unique<Client>();
         c->id = nextClientId_++;
         c->pid = cred.pid;
-        c->helloDue = now() + kHelloMs;
+        c->helloDue = Steady::now() + kHello;
         fdClient_[fd.get()] = c->id;
         watchFd(fd.get(), true);
         c->fd = std::move(fd);
@@ -189,11 +189,11 @@ void Server::listenAgain() {
 void Server::dropSilentClients() {
     if (std::all_of(clients_.begin(), clients_.end(), [](auto &p) { return p.second->hello; }))
         return;
-    uint32_t t = now();
+    auto t = Steady::now();
     for (auto &[id, c] : clients_)
-        if (!c->hello && !c->dead && static_cast<int32_t>(t - c->helloDue) >= 0) {
+        if (!c->hello && !c->dead && t >= c->helloDue) {
             log("refused", "connection of pid " + std::to_string(c->pid) + " dropped: no hello in " +
-                               std::to_string(kHelloMs) + " ms");
+                               std::to_string(kHello.count()) + " ms");
             c->dead = true;
         }
 }

@@ -77,8 +77,11 @@ bool isDosMachineCall(wire::Op op) {
 Server::Server(Options opts)
     : opts_(std::move(opts)),
       start_(Steady::now()),
-      programs_(opts_, log_, RunningTasks{[this](uint16_t h) { return instanceInUse(h); },
-                                          [this](const std::string &m) { return instanceOf(m); }},
+      programs_(opts_, log_,
+                RunningTasks{[this](uint16_t h) { return instanceInUse(h); },
+                             [this](const std::string &m) { return instanceOf(m); },
+                             [this] { return heap_.reserveTask(); },
+                             [this](uint32_t slot) { heap_.removeTask(slot); }},
                 [this](int fd, bool add) { watchFd(fd, add); }) {}
 
 bool Server::instanceInUse(uint16_t hInstance) const {
@@ -325,9 +328,8 @@ int Server::epollTimeout() {
         if (w.deadline) consider(*w.deadline);
     if (auto t = dosTurns_.wakeAt(Steady::now())) consider(*t);
     if (acceptPaused_) consider(*acceptPaused_);
-    if (!opts_.manualClock)
-        for (auto &[id, c] : clients_)
-            if (!c->hello) consider(start_ + std::chrono::milliseconds(c->helloDue));
+    for (auto &[id, c] : clients_)
+        if (!c->hello) consider(c->helloDue);
     if (!opts_.manualClock)
         if (auto left = timers_.untilNext(now()))
             consider(Steady::now() + std::chrono::milliseconds(*left));

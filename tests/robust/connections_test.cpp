@@ -40,10 +40,8 @@ size_t openDescriptors(pid_t pid) {
     return n;
 }
 
-// Waits until the process (or the thread, by its /proc path) is blocked in a system call (or has
-// ended), so that a step of the manual clock cannot overtake what it was about to send: a client
-// that has connected but not yet said hello would otherwise be dropped for a silence that only
-// the test's haste made.
+// Waits until the thread, by its /proc path, is blocked in a system call (or has ended), so
+// that what the test does next comes after what the thread was about to do.
 void waitUntilBlocked(const std::string &path) {
     for (;;) {
         std::string stat = common::readFile(path).value_or("");
@@ -53,10 +51,6 @@ void waitUntilBlocked(const std::string &path) {
         if (state == 'S' || state == 'Z' || state == 'X') return;
         sched_yield();
     }
-}
-
-void waitUntilBlocked(pid_t pid) {
-    waitUntilBlocked("/proc/" + std::to_string(pid) + "/stat");
 }
 
 cpu_set_t onlyCpu(int cpu) {
@@ -186,13 +180,18 @@ TEST_F(Clients, AtTheDescriptorLimitConnectionsWaitAndSilentOnesAreDropped) {
 
         // RELAYCMD waits behind them (its connect blocks while the backlog is full).
         relay_test::BackgroundRun exchange("relaycmd", {"true"}, dir_);
-        // Past the time for a hello the silent ones go, and those that waited are taken in their
-        // place: each of them in turn, until none is left; RELAYCMD is served on the way.
+        // Past the time for a hello (real time, whatever the session's clock) the silent ones
+        // go, and those that waited are taken in their place: each of them in turn, until none
+        // is left; RELAYCMD is served on the way. Each round waits for the next to be dropped.
         size_t dropped = 0;
+        std::vector<bool> hungUp(silent.size());
         for (int round = 0; round < 50 && dropped < silent.size(); ++round) {
-            waitUntilBlocked(exchange.pid());
-            waitIdle();
-            clock(2000);
+            std::vector<pollfd> open;
+            for (size_t i = 0; i < silent.size(); ++i)
+                if (!hungUp[i]) open.push_back({silent[i], POLLIN, 0});
+            ASSERT_GT(poll(open.data(), open.size(), 30000), 0) << "no connection was dropped";
+            for (size_t i = 0, j = 0; i < silent.size(); ++i)
+                if (!hungUp[i] && (open[j++].revents & (POLLHUP | POLLIN))) hungUp[i] = true;
             waitIdle();
             dropped = logged("refused", "dropped: no hello in 2000 ms").size();
         }
@@ -203,6 +202,28 @@ TEST_F(Clients, AtTheDescriptorLimitConnectionsWaitAndSilentOnesAreDropped) {
         for (int fd : silent) ::close(fd);
         waitIdle();
     }
+    expectServingAndAccounted();
+}
+
+// The time for a hello is real time: under the manual clock, which nobody moves here, a
+// connection that says nothing is dropped all the same, and its descriptor is free again.
+TEST_F(Clients, ASilentConnectionIsDroppedInRealTimeUnderTheManualClock) {
+    expectCleanLog_ = false;  // the drop is logged as refused
+    const uint32_t before = snapshot().now;
+    common::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(fd);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string path = dir_ + "/socket";
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    pollfd p{fd.get(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 30000), 1) << "the silent connection was kept";
+    char byte;
+    EXPECT_EQ(::recv(fd.get(), &byte, 1, 0), 0) << "the session hung up";
+    waitIdle();
+    EXPECT_EQ(logged("refused", "dropped: no hello in 2000 ms").size(), 1u);
+    EXPECT_EQ(snapshot().now, before) << "the session's clock did not move";
     expectServingAndAccounted();
 }
 
