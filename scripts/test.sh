@@ -126,9 +126,14 @@ if build "fuzzer build" build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELAY_FUZ
     for f in "${fuzzers[@]}"; do
         start=$SECONDS
         mkdir -p "build-fuzz/corpus/$f"
-        # libFuzzer's last lines say how it ended; each line names its fuzzer.
-        if "build-fuzz/fuzz/$f" -max_total_time=20 -print_final_stats=0 "build-fuzz/corpus/$f" \
-            >"$logs/$f.log" 2>&1; then
+        # The inputs kept in fuzz/seeds/NAME (faults found before) are run first, every time.
+        seeds=()
+        [ -d "fuzz/seeds/$f" ] && seeds=("fuzz/seeds/$f")
+        # Any sanitizer report ends the run as a crash (the build does not recover from one
+        # either). libFuzzer's last lines say how it ended; each line names its fuzzer.
+        if UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=halt_on_error=1 \
+            "build-fuzz/fuzz/$f" -max_total_time=20 -print_final_stats=0 \
+            "build-fuzz/corpus/$f" "${seeds[@]}" >"$logs/$f.log" 2>&1; then
             result=ok
             passed=$((passed + 1))
         else

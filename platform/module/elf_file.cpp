@@ -130,7 +130,8 @@ std::optional<std::vector<Shdr>> readSectionHeaders(const File &file, uint64_t s
     auto bytes = file.read(shoff, count * sizeof(Shdr), fail.error);
     if (!bytes) return fail(ElfError::Io, *fail.error);
     std::vector<Shdr> headers(count);
-    std::memcpy(headers.data(), bytes->data(), bytes->size());
+    // A count of 0 leaves the vector without storage: nothing is copied (to no pointer).
+    if (count) std::memcpy(headers.data(), bytes->data(), bytes->size());
     return headers;
 }
 

@@ -140,6 +140,8 @@ TEST(ElfSection, SizesTheFileDeclaresAreBounded) {
          w16::kMaxElfSection, "a section name table of 34359738368 bytes"},
         {"many-sections.exe", {.fileSize = 64 * kGiB, .shnum = 0, .extendedCount = 1u << 30},
          w16::kMaxElfSection, "1073741824 section headers, more than 65536"},
+        {"no-sections.exe", {.shnum = 0}, w16::kMaxElfSection,
+         "section name table index 1 out of range"},
     };
     const testing_support::TempDir tmp("elf_test");
     for (const Case &c : cases) {
