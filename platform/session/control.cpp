@@ -57,13 +57,16 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
         out.hPrevInstance = taskOf(start->hPrev) ? start->hPrev : 0;
         out.cmdShow = start->show;
         out.cmdLine = start->cmdLine;
+        // Its place in the task table was taken when WinExec started it.
+        c.slot = start->slot;
+        heap_.giveTask(c.slot, c.id);
     } else if (r.kind == wire::ClientKind::Dos) {
         c.module = r.module.empty() ? "DOS" : upper(r.module);
     } else if (r.kind != wire::ClientKind::Control) {
         return refuse(c, seq, "hello of unknown kind " + std::to_string(uint16_t(r.kind)));
     }
     if (r.kind != wire::ClientKind::Control) {
-        c.slot = heap_.addTask(c.id);
+        if (r.kind == wire::ClientKind::Dos) c.slot = heap_.addTask(c.id);
         if (!c.slot) return refuse(c, seq, "no room for another task");
         auto lock = std::find(failLock_.begin(), failLock_.end(), c.module);
         if (lock != failLock_.end()) {

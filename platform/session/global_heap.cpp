@@ -312,6 +312,22 @@ uint32_t GlobalHeap::addTask(uint32_t taskId) {
     return 0;
 }
 
+namespace {
+constexpr uint32_t kReserved = UINT32_MAX;  // no task id is ever this
+}  // namespace
+
+uint32_t GlobalHeap::reserveTask() {
+    uint32_t slot = addTask(kReserved);
+    if (slot) hdr_->tasks[slot].taskId.store(0);
+    return slot;
+}
+
+void GlobalHeap::giveTask(uint32_t slot, uint32_t taskId) {
+    if (slot == 0 || slot >= slots_.size() || slots_[slot] != kReserved) return;
+    slots_[slot] = taskId;
+    hdr_->tasks[slot].taskId.store(taskId);
+}
+
 void GlobalHeap::removeTask(uint32_t slot) {
     if (slot == 0 || slot >= slots_.size()) return;
     slots_[slot] = 0;

@@ -61,6 +61,10 @@ class GlobalHeap {
 
     // Task slots (each task's row of the shared task table): 0 when none is free.
     uint32_t addTask(uint32_t taskId);
+    // A slot kept for a task on its way (one that WinExec started), 0 when none is free; the
+    // task takes it with its hello (giveTask), and removeTask frees it if it never comes.
+    uint32_t reserveTask();
+    void giveTask(uint32_t slot, uint32_t taskId);
     void removeTask(uint32_t slot);
     void failNextLock(uint32_t slot);
     // The task has ended: its blocks go, but those it shared (GMEM_DDESHARE) and those of the

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,10 +16,12 @@ struct Launcher::Child {
     LaunchPlan plan;
     std::vector<char *> argv, envp;
     const char *path = nullptr, *cwd = nullptr;
-    void *stack = nullptr;  // mapped by the launcher, which keeps a few for the next children
     // The kernel clears it, and wakes its waiters, when the child lets go of the session's
     // memory: at its exec or its end (CLONE_CHILD_CLEARTID).
     pid_t inMemory = -1;
+    // What the child failed at, and the errno, written before it ends; read once it has.
+    int failed = 0;  // a Launched::Failed
+    int error = 0;
 
     static constexpr size_t kStackSize = 64 * 1024;
 };
@@ -64,7 +67,7 @@ const KernelSigaction kDefaultAction{};  // SIG_DFL
 
 // What a started program's process sets up before its exec, all computed before the clone.
 RELAY_UNCHECKED int childMain(void *arg) {
-    const auto &c = *static_cast<const Launcher::Child *>(arg);
+    auto &c = *static_cast<Launcher::Child *>(arg);
     constexpr long kSetSize = sizeof(cpu_set_t);
     if (c.plan.startCpus) sys(SYS_sched_setaffinity, 0, kSetSize, long(c.plan.startCpus));
     sys(SYS_setpgid, 0, 0);
@@ -76,13 +79,19 @@ RELAY_UNCHECKED int childMain(void *arg) {
     }
     // The program's own processors: widening the set does not move a running process.
     if (c.plan.cpus) sys(SYS_sched_setaffinity, 0, kSetSize, long(c.plan.cpus));
-    if (sys(SYS_chdir, long(c.cwd)) == 0)
-        sys(SYS_execve, long(c.path), long(c.argv.data()), long(c.envp.data()));
+    auto failed = Launched::Failed::Directory;
+    long r = sys(SYS_chdir, long(c.cwd));
+    if (r == 0) {
+        failed = Launched::Failed::Exec;
+        r = sys(SYS_execve, long(c.path), long(c.argv.data()), long(c.envp.data()));
+    }
+    __atomic_store_n(&c.failed, int(failed), __ATOMIC_RELAXED);
+    __atomic_store_n(&c.error, int(-r), __ATOMIC_RELAXED);
     sys(SYS_exit_group, 127);
     return 127;
 }
 #else
-[[noreturn]] void vforkChild(const Launcher::Child &c) {
+[[noreturn]] void vforkChild(Launcher::Child &c) {
     setpgid(0, 0);
     if (c.plan.cpus) sched_setaffinity(0, sizeof *c.plan.cpus, c.plan.cpus);
     signal(SIGPIPE, SIG_DFL);
@@ -91,7 +100,14 @@ RELAY_UNCHECKED int childMain(void *arg) {
         dup2(c.plan.out, 1);
         dup2(c.plan.out, 2);
     }
-    if (chdir(c.cwd) == 0) execve(c.path, c.argv.data(), c.envp.data());
+    auto failed = Launched::Failed::Directory;
+    if (chdir(c.cwd) == 0) {
+        failed = Launched::Failed::Exec;
+        execve(c.path, c.argv.data(), c.envp.data());
+    }
+    // The parent goes on only once this child has ended: what it reads here is settled.
+    c.failed = int(failed);
+    c.error = errno;
     _exit(127);
 }
 #endif
@@ -100,12 +116,11 @@ RELAY_UNCHECKED int childMain(void *arg) {
 
 Launcher::Launcher() = default;
 Launcher::~Launcher() {
-    settle();
+    if (stack_) munmap(stack_, Child::kStackSize);
 }
 
-pid_t Launcher::start(LaunchPlan plan, int *pidfd, std::string *failed) {
-    *pidfd = -1;
-    forgetSettled();
+Launched Launcher::start(LaunchPlan plan) {
+    Launched out;
     auto c = std::make_unique<Child>();
     c->plan = std::move(plan);
     c->argv = pointers(c->plan.args);
@@ -115,71 +130,62 @@ pid_t Launcher::start(LaunchPlan plan, int *pidfd, std::string *failed) {
     c->envp.push_back(nullptr);
     c->path = c->plan.path.c_str();
     c->cwd = c->plan.cwd.c_str();
+    auto cannot = [&](const std::string &what) {
+        out.failed = Launched::Failed::Process;
+        out.error = errno;
+        out.what = what + ": " + std::strerror(errno);
+        return out;
+    };
 #if defined(__x86_64__)
-    c->stack = takeStack();
-    if (!c->stack) {
-        *failed = std::string("no stack for the child: ") + std::strerror(errno);
-        return -1;
+    if (!stack_) {
+        void *s = mmap(nullptr, Child::kStackSize, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (s == MAP_FAILED) return cannot("no stack for the child");
+        stack_ = s;
     }
-    char *top = static_cast<char *>(c->stack) + Child::kStackSize;
+    char *top = static_cast<char *>(stack_) + Child::kStackSize;
     // The kernel gives the process's descriptor with it (close-on-exec); without a descriptor
     // free, the child comes without one.
     constexpr int kFlags = CLONE_VM | CLONE_CHILD_CLEARTID | SIGCHLD;
-    pid_t pid = clone(childMain, top, kFlags | CLONE_PIDFD, c.get(), pidfd, nullptr, &c->inMemory);
+    pid_t pid =
+        clone(childMain, top, kFlags | CLONE_PIDFD, c.get(), &out.pidfd, nullptr, &c->inMemory);
     if (pid < 0 && (errno == EMFILE || errno == ENFILE)) {
-        *pidfd = -1;
+        out.pidfd = -1;
         pid = clone(childMain, top, kFlags, c.get(), nullptr, nullptr, &c->inMemory);
     }
     if (pid < 0) {
-        *failed = std::string("clone: ") + std::strerror(errno);
-        giveStack(c->stack);
-        return -1;
+        out.pidfd = -1;
+        return cannot("clone");
     }
     // The child inherits the session's processor. Moved while it waits for its first turn there,
     // it never runs on it; its own move covers a child that ran before this.
     if (c->plan.startCpus) sched_setaffinity(pid, sizeof *c->plan.startCpus, c->plan.startCpus);
-    children_.push_back(std::move(c));
+    // Until its exec has succeeded or failed, as vfork waits: the outcome is the start's.
+    for (pid_t v; (v = readInMemory(&c->inMemory)) != 0;)
+        syscall(SYS_futex, &c->inMemory, FUTEX_WAIT, v, nullptr, nullptr, 0);
 #else
     pid_t pid = vfork();
     if (pid == 0) vforkChild(*c);
-    if (pid < 0) *failed = std::string("vfork: ") + std::strerror(errno);
-    if (pid > 0) *pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pid < 0) return cannot("vfork");
 #endif
-    return pid;
-}
-
-void *Launcher::takeStack() {
-    if (!spareStacks_.empty()) {
-        void *s = spareStacks_.back();
-        spareStacks_.pop_back();
-        return s;
+    auto failed = static_cast<Launched::Failed>(__atomic_load_n(&c->failed, __ATOMIC_ACQUIRE));
+    if (failed != Launched::Failed::Nothing) {
+        // The child has ended, or is about to: it is waited for here, and nobody watches it.
+        if (out.pidfd >= 0) close(out.pidfd);
+        out.pidfd = -1;
+        waitpid(pid, nullptr, 0);
+        out.failed = failed;
+        out.error = __atomic_load_n(&c->error, __ATOMIC_RELAXED);
+        out.what = std::string(failed == Launched::Failed::Directory ? "chdir to " + c->plan.cwd
+                                                                     : "exec of " + c->plan.path) +
+                   ": " + std::strerror(out.error);
+        return out;
     }
-    void *s = mmap(nullptr, Child::kStackSize, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    return s == MAP_FAILED ? nullptr : s;
-}
-
-void Launcher::giveStack(void *stack) {
-    if (!stack) return;
-    if (spareStacks_.size() < kSpareStacks)
-        spareStacks_.push_back(stack);
-    else
-        munmap(stack, Child::kStackSize);
-}
-
-void Launcher::forgetSettled() {
-    children_.remove_if([this](const auto &c) {
-        if (readInMemory(&c->inMemory) != 0) return false;
-        giveStack(c->stack);
-        return true;
-    });
-}
-
-void Launcher::settle() {
-    for (auto &c : children_)
-        for (pid_t v; (v = readInMemory(&c->inMemory)) != 0;)
-            syscall(SYS_futex, &c->inMemory, FUTEX_WAIT, v, nullptr, nullptr, 0);
-    forgetSettled();
+#if !defined(__x86_64__)
+    out.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#endif
+    out.pid = pid;
+    return out;
 }
 
 }  // namespace session

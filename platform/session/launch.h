@@ -1,13 +1,13 @@
-// Starting a process without waiting for its exec. The child shares the session's memory (no
-// page tables are copied, as with vfork), but the session goes on at once instead of waiting
-// until the child's exec has let go of that memory: what the child reads stays put until the
-// kernel says it has let go. Where that cannot be had, the start is a vfork.
+// Starting a process and knowing what became of its exec before the start returns. The child
+// shares the session's memory until its exec (no page tables are copied, as with vfork), so a
+// start costs the same however large the session grows; the session waits until the child has
+// let go of that memory, at its exec or its end, and then knows from what the child left
+// there whether the exec failed and why.
 #pragma once
 
 #include <sched.h>
 #include <sys/types.h>
 
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,29 +28,30 @@ struct LaunchPlan {
     const cpu_set_t *startCpus = nullptr;
 };
 
+// What became of a start.
+struct Launched {
+    enum class Failed { Nothing, Process, Directory, Exec };
+    pid_t pid = -1;  // the process that runs the program; -1 when none does
+    int pidfd = -1;  // a descriptor of it (-1 when none could be had); the caller's to close
+    Failed failed = Failed::Nothing;
+    int error = 0;     // the errno of what failed
+    std::string what;  // what failed, with its reason, for the log
+};
+
 class Launcher {
   public:
     Launcher();
     Launcher(const Launcher &) = delete;
     ~Launcher();
 
-    // Starts the program: its pid, and in *pidfd a descriptor of the process (-1 when none
-    // could be had), or -1 with what failed in *failed. The descriptors of the plan may be
-    // closed as soon as it returns.
-    pid_t start(LaunchPlan plan, int *pidfd, std::string *failed);
-    // Waits until every child started has left the session's memory (exec'd or ended).
-    void settle();
+    // Starts the program and returns once its exec has succeeded or failed. A child whose
+    // exec failed has been waited for. The descriptors of the plan may be closed at once.
+    Launched start(LaunchPlan plan);
 
-    struct Child;  // a child that may still use the session's memory
+    struct Child;  // a child that uses the session's memory until its exec
 
   private:
-    static constexpr size_t kSpareStacks = 4;
-    void *takeStack();  // nullptr when none can be mapped
-    void giveStack(void *stack);
-    void forgetSettled();
-
-    std::list<std::unique_ptr<Child>> children_;
-    std::vector<void *> spareStacks_;
+    void *stack_ = nullptr;  // the one child's stack: every start waits for its child's exec
 };
 
 }  // namespace session

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "elf_file.h"
@@ -143,6 +144,25 @@ Classified classifyProgram(const std::string &path) {
     if (elfError == w16::ElfError::Malformed) return {{}, 11, error};
     if (!hostProgram(path)) return {{}, 11, path + " is no program"};
     return {};
+}
+
+uint16_t execError(int error) {
+    switch (error) {
+        case ENOENT:
+            return 2;
+        case ENOTDIR:
+        case ELOOP:
+        case ENAMETOOLONG:
+            return 3;
+        case ENOMEM:
+        case EAGAIN:
+        case EMFILE:
+        case ENFILE:
+        case E2BIG:
+            return 0;
+        default:
+            return 11;
+    }
 }
 
 namespace {

@@ -51,6 +51,13 @@ struct Classified {
 };
 Classified classifyProgram(const std::string &path);
 
+// WinExec's error for an exec that failed with the errno: 2 when a file it needs is missing
+// (the program, or the interpreter or loader that it names), 3 when a directory on the way is
+// missing or no directory, 0 when the host is out of memory or processes, and 11 for the rest
+// (the host will not run the file: a malformed image, a file without the right to run, a
+// wrong format).
+uint16_t execError(int error);
+
 // What classifyProgram said of each file, kept while the file stays the same one, unchanged (its
 // device, inode, size, modification and change times, which a chmod moves too): a WinExec of a
 // program started before reads nothing of its file but its status.

@@ -94,6 +94,11 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
     auto kind = kinds_.classify(found.path, &found.st);
     if (kind.error) return result(kind.error, kind.why);
 
+    // A Windows program's place in the task table is taken now, so that WinExec knows there is
+    // room for it; a full table is out of memory, as Windows has it.
+    uint32_t slot = 0;
+    if (kind.windows && !(slot = tasks_.reserveSlot()))
+        return result(0, "no room for another task");
     uint16_t hInstance = newInstance();
     std::string token;
     if (kind.windows) {
@@ -101,28 +106,31 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
         token = std::to_string(rd()) + std::to_string(rd()) + "-" + std::to_string(hInstance);
     }
     words[0] = found.path;
-    std::string failed;
-    int pidfd = -1;
-    pid_t pid = spawn(found.path, words, token, !kind.windows, &pidfd, &failed);
-    if (pid < 0) return result(0, "cannot start " + found.path + ": " + failed);
+    Launched started = spawn(found.path, words, token, !kind.windows);
+    if (started.pid < 0) {
+        if (slot) tasks_.releaseSlot(slot);
+        uint16_t error = started.failed == Launched::Failed::Process     ? 0
+                         : started.failed == Launched::Failed::Directory ? 3
+                                                                         : execError(started.error);
+        return result(error, "cannot start " + found.path + ": " + started.what);
+    }
     if (kind.windows) {
-        PendingStart p{token, common::upper(kind.windows->name), found.path, "", hInstance, 0, show, pid};
+        PendingStart p{token,     common::upper(kind.windows->name), found.path, "", hInstance, 0,
+                       show,      started.pid,                       slot};
         for (size_t i = 1; i < words.size(); ++i) p.cmdLine += (i > 1 ? " " : "") + words[i];
         addPending(std::move(p));
     }
-    watchChild(pid, pidfd, hInstance, kind.windows.has_value());
+    watchChild(started.pid, started.pidfd, hInstance, kind.windows.has_value());
     return result(hInstance, kind.windows ? "Windows program " + common::upper(kind.windows->name)
                                           : "non-Windows program");
 }
 
-// The file is known to be a program, so the session does not wait for it to load, nor for
-// its exec (see Launcher): the child shares the session's memory until its exec, so a start
-// costs the same however large the session grows, where a fork copied the page tables and then
-// took copy-on-write faults ahead of the task waiting for the program. -1 when it failed, with
-// what failed and why in *failed.
-pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> args,
-                            const std::string &token, bool hostOnly, int *pidfd,
-                            std::string *failed) {
+// The session waits for the exec (see Launcher), so that WinExec gives its outcome; the child
+// shares the session's memory until then, so a start costs the same however large the session
+// grows, where a fork copied the page tables and then took copy-on-write faults ahead of the
+// task waiting for the program.
+Launched ProgramStarter::spawn(const std::string &path, std::vector<std::string> args,
+                               const std::string &token, bool hostOnly) {
     if (!devNull_) devNull_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (programsOut_ && (fstat(programsOut_.get(), &st) < 0 || st.st_nlink == 0))
@@ -141,7 +149,7 @@ pid_t ProgramStarter::spawn(const std::string &path, std::vector<std::string> ar
                     // machine: it gets every processor that the session had before it kept one.
                     hostOnly && cpu_ >= 0 ? &allCpus_ : nullptr,
                     hostOnly && cpu_ >= 0 && CPU_COUNT(&otherCpus_) ? &otherCpus_ : nullptr};
-    return launcher_.start(std::move(plan), pidfd, failed);
+    return launcher_.start(std::move(plan));
 }
 
 void ProgramStarter::addPending(PendingStart p) {
@@ -189,8 +197,13 @@ void ProgramStarter::childEnded(int fd) {
                                 common::hex4(it->hInstance) + " ended with " + exitText(status));
     watch_(fd, false);
     children_.erase(it);
-    // A Windows program that ended before it connected is no longer on its way.
-    std::erase_if(pending_, [pid](auto &p) { return p.pid == pid; });
+    // A Windows program that ended before it connected is no longer on its way: its place in
+    // the task table is free again.
+    std::erase_if(pending_, [&](auto &p) {
+        if (p.pid != pid) return false;
+        tasks_.releaseSlot(p.slot);
+        return true;
+    });
 }
 
 bool ProgramStarter::windowsProgramsConnected(
@@ -223,7 +236,6 @@ void ProgramStarter::stopAll() {
     }
     for (auto &ch : children_) waitpid(ch.pid, nullptr, 0);
     children_.clear();
-    launcher_.settle();
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }
 }

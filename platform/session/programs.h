@@ -26,12 +26,17 @@ struct PendingStart {
     std::string token, module, exePath, cmdLine;
     uint16_t hInstance = 0, hPrev = 0, show = 0;
     pid_t pid = 0;
+    uint32_t slot = 0;  // its place in the task table, kept for it until its hello
 };
 
 // What the starter asks of the tasks that run.
 struct RunningTasks {
     std::function<bool(uint16_t hInstance)> instanceInUse;
     std::function<uint16_t(const std::string &module)> instanceOf;  // a running task's, or 0
+    // A place in the task table kept for a task on its way (0: the table is full), and its
+    // release when the task will not come.
+    std::function<uint32_t()> reserveSlot;
+    std::function<void(uint32_t slot)> releaseSlot;
 };
 
 class ProgramStarter {
@@ -85,8 +90,8 @@ class ProgramStarter {
     };
 
     uint16_t newInstance();
-    pid_t spawn(const std::string &path, std::vector<std::string> args, const std::string &token,
-                bool hostOnly, int *pidfd, std::string *failed);
+    Launched spawn(const std::string &path, std::vector<std::string> args,
+                   const std::string &token, bool hostOnly);
     void addPending(PendingStart p);
     void watchChild(pid_t pid, int pidfd, uint16_t hInstance, bool windows);
 

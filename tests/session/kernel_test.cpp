@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "crafted_elf.h"
 #include "probe_fixture.h"
 
 namespace {
@@ -127,22 +128,45 @@ struct ExecCase {
     uint16_t result;
 };
 
-class WinExecErrors : public ProbeTest, public ::testing::WithParamInterface<ExecCase> {};
+class WinExecErrors : public ProbeTest, public ::testing::WithParamInterface<ExecCase> {
+  protected:
+    void writeProgram(const std::string &name, const std::string &text) {
+        writeFile(name, text);
+        std::filesystem::permissions(dir_ + "/" + name, std::filesystem::perms::owner_all);
+    }
+};
 
+// Files that look like programs but whose exec fails give the exec's error, never an instance,
+// and no process is left to end later.
 TEST_P(WinExecErrors, GiveTheirNumberAndAreLogged) {
     writeFile("NOTPROG.TXT", "just text\r\n");
+    writeProgram("NOINTERP", "#!/nonexistent/interp\necho never\n");
+    writeProgram("DIRINTERP", "#!" + dir_ + "\n");
+    writeProgram("PASTFILE", "#!" + dir_ + "/NOTPROG.TXT/sh\n");
+    writeProgram("NOPHDRS", w16_test::elfWithoutProgramHeaders());
+    ASSERT_TRUE(w16_test::CraftedElf{}.write(dir_ + "/NOEXEC.EXE"));  // a module, but no image
     auto c = GetParam();
     EXPECT_EQ(run(c.cmdLine), c.result);
     EXPECT_EQ(logged("winexec", "\"" + std::string(c.cmdLine) + "\" -> " + std::to_string(c.result))
                   .size(),
               1u);
+    waitIdle();
+    EXPECT_EQ(logged("process").size(), 0u) << "a process was started";
+    EXPECT_TRUE(snapshot().tasks.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, WinExecErrors,
                          ::testing::Values(ExecCase{"nosuchprogram arg", 2},
                                            ExecCase{"/nonexistent-dir/prog", 3},
                                            ExecCase{"NOTPROG.TXT", 11}, ExecCase{"notprog.txt", 11},
-                                           ExecCase{"probe31 idle N", 10}));
+                                           ExecCase{"probe31 idle N", 10},
+                                           // The interpreter a script names is missing: 2, as
+                                           // for a missing file the program needs.
+                                           ExecCase{"NOINTERP", 2},
+                                           // It names a directory, or passes through a file.
+                                           ExecCase{"DIRINTERP", 11}, ExecCase{"PASTFILE", 3},
+                                           // An image the host will not load.
+                                           ExecCase{"NOPHDRS", 11}, ExecCase{"NOEXEC.EXE", 11}));
 
 using WinExec = ProbeTest;
 

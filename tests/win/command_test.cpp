@@ -3,6 +3,7 @@
 // the environment of the test.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -219,6 +221,34 @@ TEST_F(WinCommand, RunSaysWhatFailedAndExitsNonZero) {
     r = win({"--dir", d, "run", "true"});  // the forced result was used up
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(r.out.starts_with("0x")) << r.out;
+}
+
+// A program whose exec fails is no start: a script whose interpreter is missing.
+TEST_F(WinCommand, AProgramWhoseExecFailsIsNotStartedForRunNorForStart) {
+    const std::string script = dir("nointerp");
+    {
+        std::FILE *f = std::fopen(script.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("#!/nonexistent/interp\n", f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+    const std::string failed =
+        script + " did not start: file not found (WinExec error 2)";
+
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d}).code, 0);
+    Result r = win({"--dir", d, "run", script});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "win run: " + failed + "\n");
+
+    const std::string other = dir("t");
+    r = start({"--dir", other, script});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "win start: " + failed + "; stopped the session in " + other + "\n");
+    EXPECT_EQ(win({"--dir", other, "status"}).code, 1) << "the session was stopped";
 }
 
 TEST_F(WinCommand, BadArgumentsAreUsageErrors) {

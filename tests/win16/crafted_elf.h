@@ -58,4 +58,20 @@ struct CraftedElf {
     }
 };
 
+// The header of an executable of this machine with no program headers, and nothing after it:
+// the host will not load it.
+inline std::string elfWithoutProgramHeaders() {
+    Elf64_Ehdr eh = {};
+    std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
+    eh.e_ident[EI_CLASS] = ELFCLASS64;
+    eh.e_ident[EI_DATA] = ELFDATA2LSB;
+    eh.e_ident[EI_VERSION] = EV_CURRENT;
+    eh.e_type = ET_EXEC;
+    eh.e_machine = EM_X86_64;
+    eh.e_version = EV_CURRENT;
+    eh.e_ehsize = sizeof eh;
+    eh.e_phentsize = sizeof(Elf64_Phdr);
+    return std::string(reinterpret_cast<const char *>(&eh), sizeof eh);
+}
+
 }  // namespace w16_test
