@@ -148,3 +148,12 @@ int DosInEnhancedWindows(void) {
     /* AL 0 or 80h: not running in 386 enhanced mode; 1 or FFh: an older Windows/386. */
     return regs.h.al != 0x00 && regs.h.al != 0x80;
 }
+
+unsigned long DosGetTicks(void) {
+    union REGS regs;
+
+    memset(&regs, 0, sizeof regs);
+    regs.h.ah = 0x00;
+    int86(0x1A, &regs, &regs);
+    return ((unsigned long)regs.x.cx << 16 | regs.x.dx) % DOS_TICKS_PER_DAY;
+}

@@ -38,4 +38,9 @@ unsigned DosGetVmId(void);
  * without them: a box that Windows had no room for WinOldAp's services in has none. */
 int DosInEnhancedWindows(void);
 
+/* The timer's tick count (INT 1Ah): 18.2 ticks a second, starting again after a day's
+ * DOS_TICKS_PER_DAY. */
+#define DOS_TICKS_PER_DAY 0x1800B0UL
+unsigned long DosGetTicks(void);
+
 #endif

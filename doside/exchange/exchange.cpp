@@ -5,9 +5,9 @@
  * beside it waits for its client to read and empty it. A client puts its request only on a
  * clipboard that holds no request, so it never empties another client's exchange, and it marks
  * its request with its virtual machine's id, so that it takes only the reply beside its own. An
- * exchange that stays the same while a client looks at it again and again has nobody left to
- * finish it (its client was ended in the middle) and is emptied. Between two looks the client
- * releases its time slice, so that the others get on. */
+ * exchange that stays the same while a client looks at it again and again, for long enough by
+ * the clock, has nobody left to finish it (its client was ended in the middle) and is emptied.
+ * Between two looks the client releases its time slice, so that the others get on. */
 #include "exchange.h"
 
 #include <stdio.h>
@@ -19,7 +19,15 @@
 
 /* How long a client waits, counted in looks, each after a released time slice. */
 #define OPEN_TRIES 2000        /* opens refused in a row: another program holds the clipboard */
-#define ABANDONED_LOOKS 1000   /* looks in a row at one and the same exchange of another client */
+/* An exchange of another client is taken for abandoned after this many looks in a row at it,
+ * or after fewer but for this long by the clock: clients that wait side by side take turns at
+ * looking, so that their looks come the slower the more of them wait, and the first to count
+ * them all would find an exchange out late. Past the bound on how long a call waits for a
+ * running Windows task (a second) a look comes only once a second, so an exchange whose
+ * RELAYHUB is at work takes the looks as well as the time. */
+#define ABANDONED_LOOKS 1000
+#define ABANDONED_SOME_LOOKS 20
+#define ABANDONED_TICKS 9 /* half a second */
 #define WAIT_LOOKS 200000L     /* looks at other clients' exchanges in all */
 
 /* What a look finds on the clipboard. */
@@ -33,6 +41,20 @@ static char szTag[LAUNCH_TAG_LENGTH + 1];
 static char Seen[LAUNCH_TAGGED_SIZE];
 static unsigned long SeenSize, SeenReplySize;
 static int SeenLooks;
+static unsigned long SeenSince; /* the tick count at the first of those looks */
+
+/* Ticks since the count read then, across the count's daily start. */
+static unsigned long TicksSince(unsigned long then) {
+    unsigned long now = DosGetTicks();
+
+    return now >= then ? now - then : now + DOS_TICKS_PER_DAY - then;
+}
+
+/* Whether the exchange looked at over and over is taken for abandoned. */
+static int SeenAbandoned(void) {
+    return SeenLooks >= ABANDONED_LOOKS ||
+           (SeenLooks >= ABANDONED_SOME_LOOKS && TicksSince(SeenSince) >= ABANDONED_TICKS);
+}
 
 /* Whether the request data is a text followed by this machine's mark. */
 static int IsOwnRequest(const char far *data, unsigned long size) {
@@ -65,6 +87,7 @@ static int LookAtClipboard(void) {
         SeenReplySize = replySize;
         if (data) memcpy(Seen, data, (size_t)keep);
         SeenLooks = 1;
+        SeenSince = DosGetTicks();
     }
     if (data) _ffree(data);
     return CLIP_OTHERS;
@@ -94,7 +117,7 @@ static int SendRequest(const char far *request, unsigned size, const char **mess
             return 0;
         }
         /* A request of this machine is left over from a program that ended before its end. */
-        if (LookAtClipboard() != CLIP_OTHERS || SeenLooks >= ABANDONED_LOOKS) break;
+        if (LookAtClipboard() != CLIP_OTHERS || SeenAbandoned()) break;
         DosClipClose();
         if (looks >= WAIT_LOOKS) {
             *message = "The clipboard stayed busy with other requests: the request was not sent";

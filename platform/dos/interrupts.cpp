@@ -1,6 +1,7 @@
-// Software interrupts. The machine answers only INT 2Fh AH = 17h (WinOldAp's clipboard) and
-// AX = 1600h, 1680h and 1683h (the DOS box's services in 386 enhanced mode); any other interrupt or
-// function finds nobody, and the registers come back as they went in.
+// Software interrupts. The machine answers only INT 2Fh AH = 17h (WinOldAp's clipboard),
+// AX = 1600h, 1680h and 1683h (the DOS box's services in 386 enhanced mode) and INT 1Ah AH = 0
+// (the timer's tick count); any other interrupt or function finds nobody, and the registers come
+// back as they went in.
 #include <dos.h>
 
 #include "conventional_memory.h"
@@ -19,6 +20,7 @@ extern "C" int int86x(int intno, union REGS *inregs, union REGS *outregs, struct
         regs = *inregs;
     }
     if (intno == 0x2F && regs.h.ah == 0x16 && !dos_enhanced_mode_service(&regs)) regs = *inregs;
+    if (intno == 0x1A && regs.h.ah == 0x00) dos_timer_ticks(&regs);
     *outregs = regs;
     return outregs->x.ax;
 }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -220,4 +221,23 @@ bool dos_enhanced_mode_service(union REGS *regs) {
         regs->x.bx = vmId();
     }
     return true;
+}
+
+void dos_timer_ticks(union REGS *regs) {
+    // A day of ticks, after which the count starts again, as the BIOS's does at midnight.
+    constexpr uint64_t kTicksPerDay = 0x1800B0;
+    static const auto started = std::chrono::steady_clock::now();
+    uint64_t ms = 0;
+    if (present()) {
+        ms = GetTickCount();
+    } else {
+        ms = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - started)
+                                       .count());
+    }
+    // The timer runs at 1193182 / 65536 ticks a second.
+    uint64_t ticks = ms * 1193182 / 65536 / 1000 % kTicksPerDay;
+    regs->x.cx = static_cast<unsigned short>(ticks >> 16);
+    regs->x.dx = static_cast<unsigned short>(ticks & 0xFFFF);
+    regs->h.al = 0;
 }

@@ -17,6 +17,11 @@ bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs);
 // other function.
 bool dos_enhanced_mode_service(union REGS *regs);
 
+// INT 1Ah AH = 0: the timer's tick count (18.2 a second) in CX:DX, AL = 0. In a session it
+// counts from the session's start by the session's clock (a manual clock moves it only when
+// told), as the virtual machine's timer follows Windows'; on plain DOS from the machine's start.
+void dos_timer_ticks(union REGS *regs);
+
 // The machine starts: in a session, it says hello at once (a DOS box in 386 enhanced mode has
 // its WinOldAp task from its start) and reads the answer when a program first asks for the
 // services, so that the session makes the machine's task while the program starts.

@@ -147,6 +147,27 @@ TEST_F(Concurrency, RelayHubStoppedPartOfTheTime) {
     EXPECT_TRUE(snapshot().clipboard.empty());
 }
 
+// A request whose client was killed is found out by one of the clients that wait behind it,
+// once it has stayed the same for a while by the clock, however many wait: they all go on, each
+// with its own reply, and the dead client's program never starts. The clock moves on only while
+// they wait, so that it is the time, not the sum of everybody's looks, that finds it out.
+TEST_F(Concurrency, ClientsWaitingBehindAnAbandonedRequestAreAllServed) {
+    startWithHub();
+    auto dead = dos("deadclient", {"set", "recorder", "abandoned"});
+    EXPECT_EQ(dead.code, -1);
+    ASSERT_TRUE(clipboardFormat(kRequestFormat));
+    const int n = 60;
+    auto clients = startClients("w", n);
+    waitUntil([&] {
+        clock(100);
+        return hubStarts().size() >= static_cast<size_t>(n);
+    }, "every waiting client served");
+    expectAllServed("w", clients);
+    EXPECT_EQ(starts()["recorder abandoned"], 0);
+    EXPECT_EQ(hubStarts().size(), static_cast<size_t>(n));
+    EXPECT_TRUE(snapshot().clipboard.empty());
+}
+
 // A client killed at each step of its exchange: what it left on the clipboard is not started
 // (again), and the next client is served all the same.
 TEST_F(Concurrency, ClientsKilledAtEachStep) {
