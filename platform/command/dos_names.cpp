@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace command {
 
@@ -31,19 +32,38 @@ std::string aliasChars(std::string_view s) {
     return upper(out);
 }
 
-std::string aliasFor(const std::string &host, const std::set<std::string> &taken) {
-    auto dot = host.rfind('.');
-    std::string base = aliasChars(dot == std::string::npos || dot == 0 ? host : host.substr(0, dot));
-    std::string ext = dot == std::string::npos || dot == 0 ? "" : aliasChars(host.substr(dot + 1));
-    if (base.empty()) base = "_";
-    if (ext.size() > 3) ext.resize(3);
-    for (int n = 1;; ++n) {
-        std::string tail = "~" + std::to_string(n);
-        std::string name = base.substr(0, 8 - tail.size()) + tail;
-        if (!ext.empty()) name += "." + ext;
-        if (!taken.count(name)) return name;
+// Hands out aliases for the long names of one directory, in the order they are asked for. An
+// alias is the first of NAME~1.EXT, NAME~2.EXT, ... (the base cut shorter as the number grows)
+// that no name of the directory has yet. Which aliases a name can get depends only on the
+// first six characters of its base and on its extension, and a name once taken stays taken,
+// so the search for each such pair goes on where the last one stopped: the whole directory
+// costs about one step a name, where starting each search at ~1 would cost one step for every
+// earlier name of the same beginning.
+class Aliases {
+  public:
+    explicit Aliases(std::unordered_set<std::string> &taken) : taken_(taken) {}
+
+    std::string next(const std::string &host) {
+        auto dot = host.rfind('.');
+        bool hasExt = dot != std::string::npos && dot != 0;
+        std::string base = aliasChars(hasExt ? host.substr(0, dot) : host);
+        std::string ext = hasExt ? aliasChars(host.substr(dot + 1)) : "";
+        if (base.empty()) base = "_";
+        if (base.size() > 6) base.resize(6);
+        if (ext.size() > 3) ext.resize(3);
+        std::string suffix = ext.empty() ? "" : "." + ext;
+        int &n = next_[base + suffix];
+        for (++n;; ++n) {
+            std::string tail = "~" + std::to_string(n);
+            std::string name = base.substr(0, 8 - tail.size()) + tail + suffix;
+            if (taken_.insert(name).second) return name;
+        }
     }
-}
+
+  private:
+    std::unordered_set<std::string> &taken_;
+    std::unordered_map<std::string, int> next_;  // per base and extension: the last number tried
+};
 
 }  // namespace
 
@@ -77,17 +97,16 @@ std::vector<DirEntry> listDirectory(const std::string &hostDir) {
               [](const DirEntry &a, const DirEntry &b) { return a.host < b.host; });
     // Names that are DOS names keep them, the first in order winning when only their case
     // differs; the others get aliases that none of those has.
-    std::set<std::string> taken;
+    std::unordered_set<std::string> taken;
+    taken.reserve(entries.size() * 2);
     for (auto &e : entries) {
         if (!isDosName(e.host)) continue;
         std::string name = upper(e.host);
         if (taken.insert(name).second) e.dosName = name;
     }
-    for (auto &e : entries) {
-        if (!e.dosName.empty()) continue;
-        e.dosName = aliasFor(e.host, taken);
-        taken.insert(e.dosName);
-    }
+    Aliases aliases(taken);
+    for (auto &e : entries)
+        if (e.dosName.empty()) e.dosName = aliases.next(e.host);
     return entries;
 }
 

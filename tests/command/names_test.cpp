@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "temp_dir.h"
 
@@ -44,6 +46,46 @@ TEST_F(HostDir, EachFileHasOneDosNameAndHiddenFilesNone) {
         {"x.tar.gz", "XTAR~1.GZ"},
     };
     EXPECT_EQ(seen, expected);
+}
+
+TEST_F(HostDir, AliasesOfAManyFileDirectoryAreNumberedInHostOrder) {
+    // 1,200 long names of one beginning, so that the numbers run past ~9, ~99 and ~999 and the
+    // base is cut shorter each time; files already named as some of those aliases would be;
+    // and long names of another sixth character, whose aliases from ~10 on are the same as
+    // the first kind's.
+    char name[32];
+    for (int i = 0; i < 1200; ++i) {
+        std::snprintf(name, sizeof name, "report_%04d.txt", i);
+        file(name);
+    }
+    for (int i = 0; i < 12; ++i) {
+        std::snprintf(name, sizeof name, "reporx_%02d.txt", i);
+        file(name);
+    }
+    for (auto f : {"REPORT~2.TXT", "repor~12.txt", "REPO~150.TXT", "report_long.log"}) file(f);
+    std::map<std::string, std::string> dosOf;
+    std::set<std::string> names;
+    for (auto &e : listDirectory(root_)) {
+        dosOf[e.host] = e.dosName;
+        EXPECT_TRUE(names.insert(e.dosName).second) << "two files are " << e.dosName;
+    }
+    ASSERT_EQ(dosOf.size(), 1216u);
+    struct Case {
+        const char *host, *dos;
+    } cases[] = {
+        {"REPORT~2.TXT", "REPORT~2.TXT"},    {"REPO~150.TXT", "REPO~150.TXT"},
+        {"repor~12.txt", "REPOR~12.TXT"},    {"report_0000.txt", "REPORT~1.TXT"},
+        {"report_0001.txt", "REPORT~3.TXT"}, {"report_0007.txt", "REPORT~9.TXT"},
+        {"report_0008.txt", "REPOR~10.TXT"}, {"report_0009.txt", "REPOR~11.TXT"},
+        {"report_0010.txt", "REPOR~13.TXT"}, {"report_0096.txt", "REPOR~99.TXT"},
+        {"report_0097.txt", "REPO~100.TXT"}, {"report_0146.txt", "REPO~149.TXT"},
+        {"report_0147.txt", "REPO~151.TXT"}, {"report_0995.txt", "REPO~999.TXT"},
+        {"report_0996.txt", "REP~1000.TXT"}, {"report_1199.txt", "REP~1203.TXT"},
+        {"report_long.log", "REPORT~1.LOG"}, {"reporx_00.txt", "REPORX~1.TXT"},
+        {"reporx_08.txt", "REPORX~9.TXT"},   {"reporx_09.txt", "REP~1204.TXT"},
+        {"reporx_11.txt", "REP~1206.TXT"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(dosOf[c.host], c.dos) << c.host;
 }
 
 TEST(Wildcards, MatchAsDosMatches) {
