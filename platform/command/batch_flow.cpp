@@ -93,6 +93,11 @@ bool Interpreter::askTerminateBatch() {
 }
 
 int Interpreter::runIf(std::string_view tail) {
+    if (stackLow()) {
+        console_.line("Insufficient memory");
+        batches_.clear();  // the batch job ends, as for a CALL too deep
+        return status_ = 1;
+    }
     std::string_view rest = trimLeft(tail);
     std::string_view probe = rest;
     bool negate = upper(takeWord(probe)) == "NOT";
@@ -172,6 +177,7 @@ int Interpreter::runFor(std::string_view tail) {
     }
     std::string body(trimLeft(rest));
     std::vector<std::string> items = forItems(drives_, set);
+    std::size_t depth = batches_.size();
     inFor_ = true;
     for (const auto &item : items) {
         std::string line;
@@ -184,7 +190,8 @@ int Interpreter::runFor(std::string_view tail) {
             }
         }
         runCommand(line);
-        if (exit_ || (inBatch() && interrupted())) break;
+        // The batch file the FOR stands in may have ended (a missing label, a CALL too deep).
+        if (exit_ || (inBatch() && interrupted()) || batches_.size() < depth) break;
     }
     inFor_ = false;
     return status_;
@@ -197,6 +204,12 @@ int Interpreter::runCall(std::string_view tail) {
     auto found = find(inv.name, searchPlaces());
     if (!found || !found->batch) return runCommand(tail);
     std::size_t depth = batches_.size();
+    if (depth >= kMaxCallDepth || stackLow()) {
+        // DOS runs out of memory for the batch files' contexts; the whole batch job ends.
+        console_.line(kCallTooDeep);
+        batches_.clear();
+        return status_ = 1;
+    }
     startBatch(found->path, inv, true);
     if (batches_.size() > depth) runBatches(depth);
     return status_;

@@ -118,12 +118,14 @@ struct Entry {
 
 const Entry kCommands[] = {
     {"CD", cdCommand},       {"CHDIR", cdCommand},   {"CLS", clsCommand},
-    {"COPY", copyCommand},   {"DEL", delCommand},    {"DIR", dirCommand},
+    {"COPY", copyCommand},   {"DATE", dateCommand},  {"DEL", delCommand},
+    {"DIR", dirCommand},
     {"ECHO", echoCommand},   {"ERASE", delCommand},  {"EXIT", exitCommand},
     {"MD", mdCommand},       {"MKDIR", mdCommand},   {"PATH", pathCommand},
     {"PAUSE", pauseCommand}, {"PROMPT", promptCommand}, {"RD", rdCommand},
     {"REM", remCommand},     {"REN", renCommand},    {"RENAME", renCommand},
-    {"RMDIR", rdCommand},    {"SET", setCommand},    {"TYPE", typeCommand},
+    {"RMDIR", rdCommand},    {"SET", setCommand},    {"TIME", timeCommand},
+    {"TYPE", typeCommand},
     {"VER", verCommand},     {"VOL", volCommand},
 };
 

@@ -1,5 +1,5 @@
-// The internal commands that work on files and directories, each in the form of
-// InternalCommand (interpreter.h).
+// The internal commands that work on files and directories, and DATE and TIME, each in the
+// form of InternalCommand (interpreter.h).
 #pragma once
 
 #include <string>
@@ -19,6 +19,8 @@ int copyCommand(Interpreter &in, std::string_view tail);
 int delCommand(Interpreter &in, std::string_view tail);
 int renCommand(Interpreter &in, std::string_view tail);
 int dirCommand(Interpreter &in, std::string_view tail);
+int dateCommand(Interpreter &in, std::string_view tail);
+int timeCommand(Interpreter &in, std::string_view tail);
 
 // " Volume in drive C has no label" and the serial number line, as DIR and VOL begin.
 std::string volumeLines(const Drives &drives, char drive);

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
 
+#include "command_help.h"
 #include "dos_names.h"
+#include "host_arguments.h"
 #include "line_input.h"
 #include "parser.h"
 
@@ -54,6 +57,12 @@ constexpr const char kVersion[] = "DOS Version 5.00";
 }  // namespace
 
 Interpreter::Interpreter(const Setup &setup) : setup_(setup), env_(setup.environment) {
+    stackTop_ = static_cast<const char *>(__builtin_frame_address(0));
+    rlimit limit{};
+    std::size_t stack = 8 << 20;  // the usual limit, taken when there is none
+    if (::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        stack = static_cast<std::size_t>(limit.rlim_cur);
+    stackBudget_ = stack / 2;
     drives_.add('C', setup.startDir);
     if (!setup.windowsDir.empty()) drives_.add('D', setup.windowsDir);
     drives_.select('C');
@@ -64,6 +73,11 @@ Interpreter::Interpreter(const Setup &setup) : setup_(setup), env_(setup.environ
     sa.sa_flags = 0;  // no restart: a read waiting for a key ends on Ctrl-C
     sigaction(SIGINT, &sa, nullptr);
     signal(SIGQUIT, SIG_IGN);
+}
+
+bool Interpreter::stackLow() const {
+    const char *here = static_cast<const char *>(__builtin_frame_address(0));
+    return stackTop_ > here && static_cast<std::size_t>(stackTop_ - here) > stackBudget_;
 }
 
 std::optional<std::string> Interpreter::getEnv(std::string_view name) const {
@@ -274,6 +288,10 @@ int Interpreter::runCommand(std::string_view text) {
         }
         return status_ = errorLevel_;
     }
+    if (asksForHelp(name, inv.tail)) {
+        console_.text(internalHelp(name));
+        return status_ = errorLevel_;
+    }
     if (name == "IF") return runIf(inv.tail);
     if (name == "FOR") return runFor(inv.tail);
     if (name == "CALL") return runCall(inv.tail);
@@ -321,6 +339,7 @@ int Interpreter::runExternal(const Invocation &inv) {
     run.path = found->path;
     run.name = name;
     run.tail = inv.tail;
+    run.arguments = hostArguments(inv.tail, drives_);
     run.environment = env_;
     run.directory = places.currentDir;
     run.in = console_.in();

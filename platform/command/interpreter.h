@@ -24,6 +24,13 @@ struct Setup {
     std::vector<std::string> environment;  // NAME=value, as inherited
 };
 
+// How deep batch files may CALL one another: DOS keeps a context for each in its memory and
+// ends the batch job when it has no room for another. The interpreter's own limit is its
+// stack, which every CALL (and every IF before it) goes deeper into: besides this count, a
+// CALL or an IF is refused once half of the stack is in use.
+inline constexpr std::size_t kMaxCallDepth = 1000;
+inline constexpr const char *kCallTooDeep = "Insufficient memory: CALL nested too deeply";
+
 class Interpreter {
   public:
     explicit Interpreter(const Setup &setup);
@@ -82,6 +89,8 @@ class Interpreter {
     void runBatches(std::size_t depth);
     bool askTerminateBatch();
     SearchPlaces searchPlaces() const;
+    // True when the stack has less room left than a CALL or an IF may need.
+    bool stackLow() const;
     // What a typed name stands for: looked for along the search places, or, for a DOS path,
     // in its own directory.
     std::optional<FoundProgram> find(const std::string &name, const SearchPlaces &places) const;
@@ -97,6 +106,8 @@ class Interpreter {
     bool inFor_ = false;
     int errorLevel_ = 0;
     int status_ = 0;
+    const char *stackTop_ = nullptr;  // where the stack stood when the interpreter was made
+    std::size_t stackBudget_ = 0;     // how far below that the commands may go
 };
 
 // The internal commands that are no part of the flow of a batch file.

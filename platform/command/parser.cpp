@@ -36,10 +36,11 @@ bool isDelimiter(char c) {
     return isBlank(c) || c == ',' || c == ';' || c == '=';
 }
 
-constexpr std::array kInternal = {"CALL",  "CD",    "CHDIR",  "CLS",   "COPY",  "DEL",   "DIR",
-                                  "ECHO",  "ERASE", "EXIT",   "FOR",   "GOTO",  "IF",    "MD",
-                                  "MKDIR", "PATH",  "PAUSE",  "PROMPT", "RD",   "REM",   "REN",
-                                  "RENAME", "RMDIR", "SET",   "SHIFT", "TYPE",  "VER",   "VOL"};
+constexpr std::array kInternal = {"CALL",  "CD",    "CHDIR",  "CLS",    "COPY",  "DATE",
+                                  "DEL",   "DIR",   "ECHO",   "ERASE",  "EXIT",  "FOR",
+                                  "GOTO",  "IF",    "MD",     "MKDIR",  "PATH",  "PAUSE",
+                                  "PROMPT", "RD",   "REM",    "REN",    "RENAME", "RMDIR",
+                                  "SET",   "SHIFT", "TIME",   "TYPE",   "VER",   "VOL"};
 
 // Takes a redirection's file name from text at i (just behind the sign) and returns it.
 std::string takeFileName(std::string_view text, std::size_t &i) {

@@ -201,8 +201,12 @@ int runProgram(const ProgramRun &run, Terminal &terminal, bool *interrupted) {
     *interrupted = false;
     std::vector<std::string> words;
     words.push_back(run.name);
-    std::string_view rest = run.tail;
-    for (std::string w = takeWord(rest); !w.empty(); w = takeWord(rest)) words.push_back(w);
+    if (run.arguments) {
+        words.insert(words.end(), run.arguments->begin(), run.arguments->end());
+    } else {
+        std::string_view rest = run.tail;
+        for (std::string w = takeWord(rest); !w.empty(); w = takeWord(rest)) words.push_back(w);
+    }
     std::vector<char *> argv;
     for (auto &w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

@@ -69,6 +69,9 @@ struct ProgramRun {
     std::string path;
     std::string name;  // as typed, the program's argv[0]
     std::string tail;  // raw, from the character after the name
+    // A host program's arguments after its name; when absent, the tail's words as they stand
+    // between blanks.
+    std::optional<std::vector<std::string>> arguments;
     std::vector<std::string> environment;  // NAME=value
     std::string directory;                 // the host directory the program starts in
     int in = 0, out = 1;
@@ -76,7 +79,7 @@ struct ProgramRun {
 
 // Runs a program to its end and gives its exit code, 128 + the signal when one ended it; the
 // DOS run time of the program takes `tail` as its command tail (DOS_CMDTAIL names the
-// program's own process), a host program gets the tail's words as its arguments. *interrupted
+// program's own process), a host program gets `arguments` (or the tail's words). *interrupted
 // is set when Ctrl-C (SIGINT) ended it.
 int runProgram(const ProgramRun &run, Terminal &terminal, bool *interrupted);
 

@@ -3,6 +3,8 @@
 // prompt, and Ctrl-C that stays away from the session.
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "command_fixture.h"
 #include "fixture.h"
 
@@ -79,6 +81,27 @@ TEST_F(PromptInSession, ABatchFileRelaysAProgramAndReactsToAMissingRelayHub) {
     EXPECT_EQ(again.out, kBanner + "RelayHub started notepad\r\n");
     EXPECT_EQ(again.code, 0);
     waitIdle("Notepad - Y.TXT");
+}
+
+TEST_F(PromptInSession, HostProgramsGetTheirWordsAsADosUserMeansThem) {
+    // Double quotes group a title's words and go; the words are not split at its blank.
+    auto menu = winDos({"-c", "win menu RelayHub \"RelayHub &Options...\""});
+    EXPECT_EQ(menu.code, 0) << menu.out;
+    waitIdle("RelayHub Options");
+    EXPECT_TRUE(window("RelayHub Options"));
+
+    // A DOS path on a drive reaches the program as the host path it names.
+    auto shot = winDos({"-c", "win shot C:\\SHOT.PNG"});
+    EXPECT_EQ(shot.code, 0) << shot.out;
+    EXPECT_EQ(files_.read("c/shot.png").substr(0, 4), "\x89PNG");
+    EXPECT_FALSE(std::filesystem::exists(files_.c() + "/C:\\SHOT.PNG"));
+    auto dir = winDos({"-c", "dir /w *.png"});
+    EXPECT_NE(dir.out.find("\r\nSHOT.PNG\r\n"), std::string::npos) << dir.out;
+
+    auto cancel = winDos({"-c", "win click \"RelayHub Options\" Cancel"});
+    EXPECT_EQ(cancel.code, 0) << cancel.out;
+    waitIdle();
+    EXPECT_FALSE(window("RelayHub Options"));
 }
 
 TEST_F(PromptInSession, WithoutWindowsTheBatchFileSaysSoToo) {
