@@ -109,11 +109,9 @@ template <class Set> HANDLE setData(WORD format, const Set &set) {
 BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
     uint64_t before = Task::get().traffic();
     // Kept for this open and taken for it, the open cannot fail and its answer is known.
-    // Its open waits for the task's next request: till then the keeping stands for it, and a
-    // close with nothing in between takes both back.
     std::optional<wire::OpenClipboard::Reply> r = takeOffer(hWnd);
     if (r)
-        Task::get().postLater(wire::OpenClipboard{{hWnd}});
+        Task::get().post(wire::OpenClipboard{{hWnd}});
     else
         r = Task::get().call(wire::OpenClipboard{{hWnd}});
     held = Held{};
@@ -132,7 +130,6 @@ BOOL FAR PASCAL CloseClipboard(void) {
     // time slice must not overtake a close that waits for its turn: it waits for the close.
     bool quiet = known() && !held.changed && !Task::get().isDosMachine();
     held = Held{};
-    if (quiet && Task::get().dropHeld()) return TRUE;
     if (quiet) return Task::get().post(wire::CloseClipboard{}) ? TRUE : FALSE;
     auto r = Task::get().call(wire::CloseClipboard{});
     // A DOS machine may be offered its next open (its window's) with the answer.

@@ -49,7 +49,6 @@ std::vector<HWND> Task::windows() const {
 }
 
 void Task::logFault(const std::string &text) {
-    sendHeld();
     if (conn_.connected()) conn_.call(wire::Log{"fault", text});
 }
 
@@ -188,7 +187,6 @@ void Task::onEvent(wire::Op op, std::span<const uint8_t> pkt) {
         else
             result = DefWindowProc(s->hwnd, s->msg, s->wParam, s->lParam);
         if (!s->opened.empty()) w16::forgetOfferedOpen();
-        sendHeld();
         conn_.sendPacket(wire::encode(0, wire::SentResult{s->sendId, result}));
         return;
     }

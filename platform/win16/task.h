@@ -42,31 +42,13 @@ class Task {
     template <class T> std::optional<typename T::Reply> call(const T &req) {
         if (!conn_.connected()) return std::nullopt;
         ++traffic_;
-        sendHeld();
         return conn_.call(req);
     }
     // A request whose result the caller knows (see Connection::post).
     template <class T>
     bool post(const T &req) {
         ++traffic_;
-        sendHeld();
         return conn_.connected() && conn_.post(req);
-    }
-    // The same, held back until the task's next request (or the answer to a message), which it
-    // then goes before: for a request whose effect no other task can see before then. A later
-    // request that undoes it may take it back instead (dropHeld). Counted as sent now.
-    template <class T>
-    void postLater(const T &req) {
-        ++traffic_;
-        sendHeld();
-        held_ = [this, req] { return conn_.connected() && conn_.post(req); };
-    }
-    // Takes back the request held back, counted as the request that undid it: false when none was.
-    bool dropHeld() {
-        if (!held_) return false;
-        held_ = nullptr;
-        ++traffic_;
-        return true;
     }
     // Counts this task's requests and the events it has served: what the task learnt from
     // the session stays true while the count stays where it was.
@@ -98,16 +80,12 @@ class Task {
     bool sayHello(const std::string &dir, const wire::Hello &hello, std::string *error);
     bool awaitWelcome(std::string *error);
     void onEvent(wire::Op op, std::span<const uint8_t> pkt);
-    void sendHeld() {
-        if (held_) std::exchange(held_, nullptr)();
-    }
 
     // How long a DOS machine waits awake for an answer before it sleeps: longer than a whole
     // exchange with a viewer takes, short beside what a user notices.
     static constexpr std::chrono::microseconds kDosSpin{500};
 
     wire::Connection conn_;
-    std::function<bool()> held_;  // the request held back (postLater)
     uint64_t traffic_ = 0;
     bool dosMachine_ = false;
     bool waitsAwake_ = false;  // a DOS machine that said it waits for its answers awake
