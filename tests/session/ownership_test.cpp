@@ -194,7 +194,9 @@ TEST_F(Ownership, ASessionWhoseDirectoryGoesEnds) {
     const std::vector<Case> cases = {
         {"its directory removed",
          [](const std::string &d) {
-             fs::remove_all(d);
+             // As `rm -rf` would: the session may remove its own socket meanwhile.
+             std::error_code ec;
+             while (fs::exists(d)) fs::remove_all(d, ec);
              return std::string();
          },
          nullptr},
