@@ -46,7 +46,11 @@ std::string exitText(int status) {
 
 ProgramStarter::ProgramStarter(const Options &opts, Log &log, RunningTasks tasks,
                                std::function<void(int, bool)> watch)
-    : opts_(opts), log_(log), tasks_(std::move(tasks)), watch_(std::move(watch)) {
+    : opts_(opts),
+      log_(log),
+      tasks_(std::move(tasks)),
+      watch_(std::move(watch)),
+      output_(opts_.dir, [this](const std::string &text) { log_.add("process", text); }) {
     // Instance handles look like Windows 3.0 selectors: low three bits 110b, none below 32.
     nextInstance_ = static_cast<uint16_t>((opts_.firstInstance & ~7u) | 6u);
     if (nextInstance_ < 32) nextInstance_ = 0x26;
@@ -132,19 +136,15 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
 Launched ProgramStarter::spawn(const std::string &path, std::vector<std::string> args,
                                const std::string &token, bool hostOnly) {
     if (!devNull_) devNull_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (programsOut_ && (fstat(programsOut_.get(), &st) < 0 || st.st_nlink == 0))
-        programsOut_.reset();
-    if (!programsOut_) {
-        std::string out = opts_.dir + "/programs.out";
-        programsOut_.reset(::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-    }
+    bool watched = output_.readEnd() >= 0;
+    int out = output_.writeEnd();
+    if (!watched && output_.readEnd() >= 0) watch_(output_.readEnd(), true);
     // The session's own environment is taken once: it does not change while the session runs.
     if (!inherited_) inherited_ = inheritedEnvironment();
     std::vector<std::string> env{"WIN_SESSION=" + opts_.dir};
     if (!token.empty()) env.push_back("WIN_TASK=" + token);
     LaunchPlan plan{path, std::move(args), std::move(env), &*inherited_, opts_.currentDir,
-                    devNull_ ? devNull_.get() : -1, programsOut_ ? programsOut_.get() : -1,
+                    devNull_ ? devNull_.get() : -1, out,
                     // A program that is not a Windows program is no part of the session's
                     // machine: it gets every processor that the session had before it kept one.
                     hostOnly && cpu_ >= 0 ? &allCpus_ : nullptr,
@@ -182,8 +182,14 @@ bool ProgramStarter::hostProgramsRunning() const {
 }
 
 bool ProgramStarter::owns(int fd) const {
+    if (fd >= 0 && fd == output_.readEnd()) return true;
     return std::any_of(children_.begin(), children_.end(),
                        [fd](auto &ch) { return ch.pidfd && ch.pidfd.get() == fd; });
+}
+
+void ProgramStarter::ready(int fd) {
+    if (fd == output_.readEnd()) return output_.drain();
+    childEnded(fd);
 }
 
 void ProgramStarter::childEnded(int fd) {
@@ -229,6 +235,7 @@ void ProgramStarter::startNext(const std::function<bool()> &ready) {
 }
 
 void ProgramStarter::stopAll() {
+    output_.drain();  // what the programs wrote before the end is kept
     // End every program of the session with it; a session leaves nothing behind.
     for (auto &ch : children_) {
         kill(-ch.pid, SIGKILL);

@@ -15,6 +15,7 @@
 
 #include "launch.h"
 #include "log.h"
+#include "program_output.h"
 #include "program_search.h"
 #include "session.h"
 #include "unique_fd.h"
@@ -59,9 +60,10 @@ class ProgramStarter {
     std::optional<PendingStart> claim(const std::string &token);
     const std::vector<PendingStart> &pending() const { return pending_; }
 
-    // Whether fd is a process descriptor of the starter's; its process has ended.
+    // Whether fd is a descriptor of the starter's that the event loop watches, and what to do
+    // when it is ready: a process has ended, or the programs have written output.
     bool owns(int fd) const;
-    void childEnded(int fd);
+    void ready(int fd);
     // Whether every Windows program started has connected (or ended): connected(pid).
     bool windowsProgramsConnected(const std::function<bool(pid_t)> &connected) const;
     // Whether a host program it started (one whose end it watches) is still running.
@@ -112,9 +114,12 @@ class ProgramStarter {
     std::deque<Queued> queue_;
     Launcher launcher_;
     ProgramKinds kinds_;
-    // What started programs get as standard input, and as output and error: programs.out,
-    // opened again when it has been removed.
-    common::UniqueFd devNull_, programsOut_;
+    void childEnded(int fd);
+
+    // What started programs get as standard input, and as output and error: the pipe into
+    // programs.out.
+    common::UniqueFd devNull_;
+    ProgramOutput output_;
 };
 
 }  // namespace session

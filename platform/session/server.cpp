@@ -407,7 +407,7 @@ int Server::run(int readyFd) {
                 if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))
                     readClient(*c, events[i].events);
             } else if (programs_.owns(fd)) {
-                programs_.childEnded(fd);
+                programs_.ready(fd);
             }
         }
         afterEvents();

@@ -286,6 +286,7 @@ TEST_F(WinExec, AHostProgramStartsWithTheSessionsSetUpAndNoneOfItsState) {
     EXPECT_EQ(std::stoull(seen.at("sigign"), nullptr, 16) & sigpipeBit, 0u) << seen["sigign"];
     EXPECT_EQ(seen["cpus"], ownStatus("Cpus_allowed_list"));
     EXPECT_EQ(seen["policy"], "0") << "the session's scheduling policy is its own";
+    waitIdle();  // the session has copied what the program wrote
     EXPECT_NE(readFile("programs.out").find("to programs.out\n"), std::string::npos);
 }
 
@@ -301,12 +302,39 @@ TEST_F(WinExec, AHostProgramsOutputFindsProgramsOutEvenAfterItWasRemoved) {
         std::string line;
         std::getline(fifo, line);
         EXPECT_EQ(line, "done");
+        waitIdle();  // the session has copied what the program wrote
     };
     says("one");
     EXPECT_EQ(readFile("programs.out"), "one\n");
     std::filesystem::remove(dir_ + "/programs.out");
     says("two");
     EXPECT_EQ(readFile("programs.out"), "two\n");
+}
+
+// However much the programs write, programs.out is bounded as the log is: past its size it
+// becomes programs.out.1 and a new one starts, and the newest output is in programs.out.
+TEST_F(WinExec, ProgramsOutIsBoundedAndRotated) {
+    constexpr uintmax_t kBound = 4u << 20;
+    ASSERT_EQ(mkfifo((dir_ + "/done.fifo").c_str(), 0600), 0);
+    writeFile("chatty.sh", "#!/bin/sh\n"
+                           "head -c 10485760 /dev/zero\n"
+                           "echo the end\n"
+                           "echo done > \"$WIN_SESSION/done.fifo\"\n");
+    std::filesystem::permissions(dir_ + "/chatty.sh", std::filesystem::perms::owner_all);
+    ASSERT_TRUE(looksLikeSelector(run(dir_ + "/chatty.sh")));
+    {
+        std::ifstream fifo(dir_ + "/done.fifo");  // opens when the program opens it to write
+        std::string line;
+        std::getline(fifo, line);
+        EXPECT_EQ(line, "done");
+    }
+    waitIdle();
+    auto size = [&](const char *name) { return std::filesystem::file_size(dir_ + "/" + name); };
+    EXPECT_LE(size("programs.out"), kBound);
+    ASSERT_TRUE(std::filesystem::exists(dir_ + "/programs.out.1"));
+    EXPECT_LE(size("programs.out.1"), kBound);
+    EXPECT_GE(size("programs.out") + size("programs.out.1"), kBound) << "less than a bound of the newest output was kept";
+    EXPECT_TRUE(readFile("programs.out").ends_with(std::string(100, '\0') + "the end\n"));
 }
 
 TEST_F(WinExec, AWindowsProgramStartsAsATask) {
