@@ -1,7 +1,9 @@
 // The task table is full: WinExec of a Windows program gives 0 (out of memory, as Windows has
 // it) and nobody is told "OK" for a program that could not run. A Windows program's place is
 // taken when WinExec decides, so a burst of DOS machines joining cannot take it from under it.
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <map>
@@ -11,6 +13,16 @@
 
 namespace robust_test {
 namespace {
+
+// Kills the process and returns once it has ended (the session has then been told).
+void killAndWait(pid_t pid) {
+    int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 30000), 1);
+    ::close(fd);
+}
 
 class TaskTable : public RobustTest {
   protected:
@@ -78,7 +90,7 @@ TEST_F(TaskTable, APlaceTakenForAProgramThatDiesBeforeItJoinsIsFreeAgain) {
         uint16_t h = run("recorder killed" + std::to_string(i));
         ASSERT_GE(h, 32) << "round " << i;
         for (auto &t : snapshot().tasks)
-            if (t.hInstance == h) ::kill(static_cast<pid_t>(t.pid), SIGKILL);
+            if (t.hInstance == h) killAndWait(static_cast<pid_t>(t.pid));
         waitIdle();
     }
     EXPECT_GE(run("recorder last"), 32);
