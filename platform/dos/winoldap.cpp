@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -48,6 +49,13 @@ Machine &machine() {
     return m;
 }
 
+// A session that does not answer the machine's join ends the program with that said.
+void notAnswering(const std::string &error) {
+    if (error.find(" does not answer (") == std::string::npos) return;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::exit(1);
+}
+
 // Says hello to the session named by WIN_SESSION, if any: Greeted, or Absent.
 void greet(Machine &m) {
     m.services = Services::Absent;
@@ -57,7 +65,12 @@ void greet(Machine &m) {
     std::string name = t.exePath();
     name = name.substr(name.rfind('/') + 1);
     std::string error;
-    if (!t.greetAsDos(dir, name, &error)) return;  // plain DOS
+    // The join is bounded: a session that has stopped is said to be one, not waited for.
+    t.boundWaits(wire::answerBound(nullptr).value_or(wire::kDefaultAnswerBound));
+    if (!t.greetAsDos(dir, name, &error)) {
+        notAnswering(error);
+        return;  // plain DOS
+    }
     m.services = Services::Greeted;
     wire::ModeFile file;
     if (auto text = common::readFile(std::string(dir) + "/" + std::string(wire::kModeFile)))
@@ -83,6 +96,9 @@ bool ready(Machine &m) {
     if (m.welcomed) return m.services == Services::Present;
     std::string error;
     HWND hwnd = w16::Task::get().welcomeAsDos(&error);
+    if (!hwnd) notAnswering(error);
+    // Joined, the machine's calls wait as long as the session takes.
+    w16::Task::get().boundWaits(std::chrono::milliseconds(0));
     return takeWelcome(m, hwnd, error);
 }
 

@@ -8,26 +8,112 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace wincmd {
 
-Control::Control(const std::string &dirOption) : session_(chooseSession(dirOption)) {
+namespace {
+
+std::string &clientName() {
+    static std::string name;
+    return name;
+}
+
+std::chrono::milliseconds boundFromEnvironment() {
+    std::string error;
+    auto b = wire::answerBound(&error);
+    if (!b) throw Failure(error);
+    return *b;
+}
+
+// Why the directory's socket cannot be reached, when the reason is that it is another user's.
+std::string unreachable(const std::string &dir) {
+    struct stat st {};
+    std::string whose;
+    if (::stat(dir.c_str(), &st) == 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        whose = " (" + dir + " belongs to uid " + std::to_string(st.st_uid) + ", mode " + mode + ")";
+    }
+    return "access to the session in " + dir + " is refused: permission denied" + whose +
+           "; a session's directory admits only its own user";
+}
+
+}  // namespace
+
+void setControlClientName(std::string name) { clientName() = std::move(name); }
+
+std::string accessRefused(const std::string &dir, uid_t sessionUid, uid_t selfUid) {
+    return "access to the session in " + dir + " is refused: its socket admits only the session's "
+           "own user (uid " + std::to_string(sessionUid) + ") by the peer credentials of each "
+           "connection, and this is uid " + std::to_string(selfUid);
+}
+
+char processState(pid_t pid) {
+    if (pid <= 0) return 0;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return 0;
+    // "PID (COMMAND) S ...": the command may hold blanks and parentheses; the state follows the
+    // last ')'.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) return 0;
+    return line[close + 2];
+}
+
+Control::Control(const std::string &dirOption)
+    : session_(chooseSession(dirOption)), bound_(boundFromEnvironment()) {
+    conn_.boundWaits(bound_);
     std::string why;
     if (!conn_.connect(session_.dir, &why)) {
+        int connectErrno = errno;
         struct stat st;
-        bool socket = ::stat((session_.dir + "/socket").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+        const std::string socketPath = session_.dir + "/socket";
+        int statted = ::stat(socketPath.c_str(), &st);
+        int statErrno = errno;
+        bool socket = statted == 0 && S_ISSOCK(st.st_mode);
+        if (connectErrno == EACCES || (statted != 0 && statErrno == EACCES))
+            throw Failure(unreachable(session_.dir));
         // A directory without a socket, or one that a session left behind, holds no session;
-        // anything else (too long a path, no permission) is said as it is.
+        // anything else (too long a path, a session that does not answer) is said as it is.
         if (!socket || why.ends_with("Connection refused"))
             throw Failure("no session in " + session_.dir + " (" + session_.namedBy +
                           "): start one with `win start`, or set WIN_SESSION or give --dir");
         throw Failure(why);
     }
+    // The session refuses a peer of another user by closing the link at once: say so rather
+    // than that it is gone.
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(conn_.fd(), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) {
+        pid_ = cred.pid;
+        if (cred.uid != ::geteuid()) throw Failure(accessRefused(session_.dir, cred.uid, ::geteuid()));
+    }
     wire::Hello hello;
     hello.kind = wire::ClientKind::Control;
     hello.pid = static_cast<uint32_t>(::getpid());
+    hello.module = clientName();
     call(hello);
+}
+
+std::string Control::explained(const std::string &why) const {
+    if (why.find(" does not answer (waited ") == std::string::npos) return why;
+    char state = processState(pid_);
+    if (state == 'T' || state == 't')
+        return why + "; its process " + std::to_string(pid_) +
+               " is stopped (`kill -CONT " + std::to_string(pid_) + "` lets it go on)";
+    return why;
+}
+
+wire::Wait::Reply Control::wait(const wire::Wait &req) {
+    conn_.boundWaits(req.timeoutMs ? bound_ + std::chrono::milliseconds(req.timeoutMs)
+                                   : std::chrono::milliseconds(0));
+    std::string why;
+    auto r = conn_.call(req, &why);
+    conn_.boundWaits(bound_);
+    if (!r) throw Failure(explained(why));
+    return *r;
 }
 
 namespace {
@@ -41,7 +127,12 @@ int64_t monotonicMs() {
 void stopSession(Control &ctl, int timeoutMs) {
     wire::Connection &conn = ctl.connection();
     std::string why;
-    if (!conn.call(wire::Stop{}, &why) && conn.connected()) throw Failure(why);
+    if (!conn.call(wire::Stop{}, &why)) {
+        // Gone before its answer was read is stopped; one that does not answer is not.
+        if (why.find(" does not answer (waited ") != std::string::npos)
+            throw Failure(ctl.explained(why));
+        if (conn.connected()) throw Failure(why);
+    }
     // The session is gone when our end of the link reads its end.
     int64_t deadline = monotonicMs() + timeoutMs;
     std::vector<char> buf(wire::kMaxPacket);

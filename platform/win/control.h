@@ -1,7 +1,11 @@
 // A verb's link to a running session, as a control client.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <string>
+#include <type_traits>
 
 #include "connection.h"
 #include "session_dir.h"
@@ -10,27 +14,49 @@
 
 namespace wincmd {
 
+// The name a control client gives the session in its hello ("win start"), which the session's
+// log names it by: set once, by the verb that runs.
+void setControlClientName(std::string name);
+
 class Control {
   public:
     // Connects to the session chosen by --dir, WIN_SESSION or the default (chooseSession).
-    // Throws Failure saying which directory was tried and why when no session answers there.
+    // Throws Failure saying which directory was tried and why when no session answers there:
+    // none runs, another user's refuses this one, or it does not answer within the bound
+    // (WIN_ANSWER_TIMEOUT_MS, default 10 s).
     explicit Control(const std::string &dirOption);
 
-    // One request and its reply; Failure when the session does not answer.
+    // One request and its reply; Failure when the session does not answer, within the bound.
+    // A wait is bounded as wait() says.
     template <class T>
     typename T::Reply call(const T &req) {
+        if constexpr (std::is_same_v<T, wire::Wait>) return wait(req);
         std::string why;
         auto r = conn_.call(req, &why);
-        if (!r) throw Failure(why.empty() ? "no answer from the session" : why);
+        if (!r) throw Failure(explained(why));
         return *r;
     }
+    // A wait whose reply comes once the session is idle or after req.timeoutMs: bounded by that
+    // time and the bound after it; without a time-out, unbounded (the session's end still ends
+    // it, as its link then closes).
+    wire::Wait::Reply wait(const wire::Wait &req);
+
+    // For a verb that listens to the session for as long as it runs (`win spy`): its waits are
+    // unbounded from now on; the session's end still ends them.
+    void listenUnbounded() { conn_.boundWaits(std::chrono::milliseconds(0)); }
 
     wire::Connection &connection() { return conn_; }
     const std::string &dir() const { return session_.dir; }
+    std::chrono::milliseconds bound() const { return bound_; }
+
+    // A reason for a failed call, with what is known of a session that does not answer.
+    std::string explained(const std::string &why) const;
 
   private:
     SessionChoice session_;
+    std::chrono::milliseconds bound_;
     wire::Connection conn_;
+    pid_t pid_ = 0;  // the session's process, from the socket's peer credentials
 };
 
 // Asks the session to stop and returns once it has ended (its end of the link closed); Failure
@@ -39,5 +65,13 @@ void stopSession(Control &ctl, int timeoutMs);
 
 // Throws Failure with the session's reason when it refused.
 void checked(const wire::ErrorReply &r);
+
+// Why a connection to a session of another user is refused, as `win` says it: the session's
+// socket admits only peers of its own user (the peer credentials of each connection are
+// checked), so one run by sessionUid refuses this process, run by selfUid.
+std::string accessRefused(const std::string &dir, uid_t sessionUid, uid_t selfUid);
+
+// The state of process pid, as /proc tells it ('R', 'S', 'T' for stopped...); 0 when unknown.
+char processState(pid_t pid);
 
 }  // namespace wincmd

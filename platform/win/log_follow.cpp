@@ -1,13 +1,17 @@
 #include "log_follow.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include "connection.h"
 #include "log_file.h"
 #include "unique_fd.h"
 #include "verbs.h"
@@ -65,6 +69,41 @@ bool exists(const std::string &path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// A link to the session whose end tells that the session has ended, however it ended: a session
+// that was killed leaves its socket behind. Not connected when none can be made; *dead when the
+// socket is there and nothing listens on it.
+wire::Connection watchSession(const std::string &dir, bool *dead) {
+    wire::Connection conn;
+    *dead = false;
+    struct stat st {};
+    if (::stat((dir + "/socket").c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return conn;
+    if (auto bound = wire::answerBound(nullptr)) conn.boundWaits(*bound);
+    std::string why;
+    if (!conn.connect(dir, &why)) {
+        *dead = errno == ECONNREFUSED;
+        return conn;
+    }
+    // A link that says no hello is let go by the session; its answer is read and dropped.
+    wire::Hello hello;
+    hello.kind = wire::ClientKind::Control;
+    hello.pid = static_cast<uint32_t>(::getpid());
+    hello.module = "win log";
+    if (!conn.send(hello)) conn.close();
+    return conn;
+}
+
+// Whether the session's link still stands, its pending packets read.
+bool linkStands(wire::Connection &conn) {
+    std::vector<char> buf(wire::kMaxPacket);
+    for (;;) {
+        ssize_t n = ::recv(conn.fd(), buf.data(), buf.size(), MSG_DONTWAIT);
+        if (n > 0 || (n < 0 && errno == EINTR)) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        conn.close();
+        return false;
+    }
+}
+
 }  // namespace
 
 void followLog(const std::string &dir, const std::function<void(const wire::LogEntry &)> &print) {
@@ -80,7 +119,16 @@ void followLog(const std::string &dir, const std::function<void(const wire::LogE
     Tail current(dir + "/" + std::string(wire::kLogFile), print);
     current.reopenIfReplaced();
     current.readNew();
-    while (exists(socket)) {
+    bool dead = false;
+    wire::Connection session = watchSession(dir, &dead);
+    while (!dead && exists(socket)) {
+        pollfd fds[2] = {{watch.get(), POLLIN, 0}, {session.connected() ? session.fd() : -1, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            throw Failure("cannot watch " + dir + " for the log: " + std::strerror(errno));
+        }
+        if (fds[1].revents && !linkStands(session)) break;
+        if (!fds[0].revents) continue;
         alignas(inotify_event) char events[4096];
         ssize_t n = ::read(watch.get(), events, sizeof events);
         if (n < 0 && errno == EINTR) continue;
@@ -88,6 +136,8 @@ void followLog(const std::string &dir, const std::function<void(const wire::LogE
         current.reopenIfReplaced();
         current.readNew();
     }
+    // What the session wrote as it ended.
+    current.reopenIfReplaced();
     current.readNew();
 }
 

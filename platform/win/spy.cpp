@@ -16,8 +16,16 @@ namespace wincmd {
 int spyCommand(const VerbArgs &args) {
     SpyFilter filter{args.value("--window").value_or(""), args.value("--task").value_or(""),
                      args.value("--message").value_or("")};
+    if (std::string unknown = filter.unknownMessage(); !unknown.empty()) throw UsageError(unknown);
     Control ctl(args.dir);
+    // A window or a task may come later; one that is not there now is said, so that a spy that
+    // prints nothing is not taken for one that sees nothing happen.
+    if (std::string absent = filter.absentIn(ctl.call(wire::Snapshot{})); !absent.empty())
+        std::fprintf(stderr, "win spy: %s; waiting for one\n", absent.c_str());
     if (!ctl.call(wire::Spy{}).ok) throw Failure("the session does not let this client spy");
+    // From here on the session speaks when something happens, which may be never; its end
+    // closes the link all the same.
+    ctl.listenUnbounded();
     std::printf("spying on the session in %s\n", ctl.dir().c_str());
     std::fflush(stdout);
     std::vector<uint8_t> buf(wire::kMaxPacket);

@@ -1,6 +1,9 @@
 #include "spy_format.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
+#include <vector>
 
 #include "clipboard_formats.h"
 #include "numbers.h"
@@ -48,7 +51,7 @@ std::string atomText(uint16_t a, const std::string &name) {
 
 }  // namespace
 
-std::string messageName(uint16_t msg) {
+std::span<const std::pair<uint16_t, const char *>> messageNames() {
     static const std::pair<uint16_t, const char *> names[] = {
         {WM_NULL, "WM_NULL"},
         {WM_CREATE, "WM_CREATE"},
@@ -101,7 +104,11 @@ std::string messageName(uint16_t msg) {
         {WM_DDE_POKE, "WM_DDE_POKE"},
         {WM_DDE_EXECUTE, "WM_DDE_EXECUTE"},
     };
-    for (auto &[n, name] : names)
+    return names;
+}
+
+std::string messageName(uint16_t msg) {
+    for (auto &[n, name] : messageNames())
         if (n == msg) return name;
     if (msg >= WM_USER && msg < 0x8000) return "WM_USER+" + std::to_string(msg - WM_USER);
     return hex(msg, 4);
@@ -167,6 +174,62 @@ std::string spyLine(const wire::Spied &e) {
                 "wParam " + hex(e.wParam, 4) + " lParam " + hex(static_cast<uint32_t>(e.lParam), 8);
     }
     return line + "  " + params;
+}
+
+std::optional<uint16_t> messageNumber(const std::string &name) {
+    for (auto &[n, known] : messageNames())
+        if (common::equalsIgnoreCase(name, known)) return n;
+    if (name.size() > 8 && common::equalsIgnoreCase(name.substr(0, 8), "WM_USER+")) {
+        auto offset = parseNumber(name.substr(8), 0x8000 - WM_USER - 1);
+        if (offset) return static_cast<uint16_t>(WM_USER + *offset);
+        return std::nullopt;
+    }
+    if (auto n = parseNumber(name, 0xFFFF)) return static_cast<uint16_t>(*n);
+    return std::nullopt;
+}
+
+std::string SpyFilter::unknownMessage() const {
+    if (message.empty() || common::equalsIgnoreCase(message, "WinExec") || messageNumber(message))
+        return "";
+    return "unknown message '" + message +
+           "' (a name such as WM_COMMAND or WM_USER+1, a number, or WinExec)";
+}
+
+std::string SpyFilter::absentIn(const wire::Snapshot::Reply &now) const {
+    std::string notes;
+    if (!window.empty()) {
+        auto n = parseNumber(window, 0xFFFF);
+        bool found = false;
+        std::vector<std::string> titles;
+        for (const auto &w : now.windows) {
+            if (common::equalsIgnoreCase(w.title, window) || (n && *n == w.hwnd)) found = true;
+            if (w.parent == 0 && !w.title.empty() &&
+                std::find(titles.begin(), titles.end(), w.title) == titles.end())
+                titles.push_back(w.title);
+        }
+        if (!found) {
+            std::string list;
+            for (const auto &t : titles) list += (list.empty() ? "" : ", ") + quoted(t);
+            notes = "no window '" + window + "' in the session yet" +
+                    (list.empty() ? "" : " (its top-level windows: " + list + ")");
+        }
+    }
+    if (!task.empty()) {
+        auto n = parseNumber(task, UINT32_MAX);
+        bool found = false;
+        std::vector<std::string> tasks;
+        for (const auto &t : now.tasks) {
+            if (common::equalsIgnoreCase(t.module, task) || (n && t.id && *n == t.id)) found = true;
+            if (t.id) tasks.push_back(t.module + " (" + std::to_string(t.id) + ")");
+        }
+        if (!found) {
+            std::string list;
+            for (const auto &t : tasks) list += (list.empty() ? "" : ", ") + t;
+            notes += (notes.empty() ? "" : "; ") + std::string("no task '") + task +
+                     "' in the session yet" + (list.empty() ? "" : " (its tasks: " + list + ")");
+        }
+    }
+    return notes;
 }
 
 bool SpyFilter::matches(const wire::Spied &e) const {

@@ -35,6 +35,8 @@ class Task {
     // A DOS machine that said it waits awake does so from now on, off the processor cpu (the
     // session's, as its mode file names it; -1: not known, and the machine sleeps).
     void waitAwakeOff(int cpu);
+    // Bounds each wait for the session from now on (zero: none), as Connection::boundWaits does.
+    void boundWaits(std::chrono::milliseconds bound) { conn_.boundWaits(bound); }
     bool joined() const { return conn_.connected(); }
     bool isDosMachine() const { return dosMachine_; }
 

@@ -3,14 +3,63 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace wire {
+
+std::optional<std::chrono::milliseconds> answerBound(std::string *error) {
+    const char *v = std::getenv(kAnswerBoundVariable);
+    if (!v || !*v) return kDefaultAnswerBound;
+    char *end = nullptr;
+    errno = 0;
+    unsigned long long n = std::strtoull(v, &end, 10);
+    if (*v < '0' || *v > '9' || *end || errno || n < 1 || n > 3'600'000) {
+        if (error)
+            *error = std::string(kAnswerBoundVariable) +
+                     " takes milliseconds from 1 to 3600000, not '" + v + "'";
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(n);
+}
+
+std::string secondsText(std::chrono::milliseconds ms) {
+    long long n = ms.count();
+    std::string s = std::to_string(n / 1000);
+    if (long long frac = n % 1000) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, ".%03lld", frac);
+        std::string f = buf;
+        while (f.back() == '0') f.pop_back();
+        s += f;
+    }
+    return s + " s";
+}
+
+void Connection::boundWaits(std::chrono::milliseconds bound) {
+    bound_ = std::max(bound, std::chrono::milliseconds(0));
+    applyBound();
+}
+
+void Connection::applyBound() {
+    if (!fd_) return;
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(bound_.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>(bound_.count() % 1000 * 1000);
+    ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd_.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+std::string Connection::notAnswering() const {
+    return "the session in " + dir_ + " does not answer (waited " + secondsText(bound_) + ")";
+}
 
 void Connection::close() { fd_.reset(); }
 
@@ -24,16 +73,23 @@ bool Connection::connect(const std::string &dir, std::string *error) {
         return false;
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    common::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    if (!fd) {
+    fd_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    if (!fd_) {
         if (error) *error = std::string("socket: ") + std::strerror(errno);
         return false;
     }
-    if (::connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) {
-        if (error) *error = "no session at " + dir + ": " + std::strerror(errno);
+    dir_ = dir;
+    // The send bound bounds the connect too: a session that does not accept fills its backlog.
+    if (bound_.count() > 0) applyBound();
+    if (::connect(fd_.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) {
+        int e = errno;
+        if (error)
+            *error = e == EAGAIN && bound_.count() > 0 ? notAnswering()
+                                                       : "no session at " + dir + ": " + std::strerror(e);
+        close();
+        errno = e;
         return false;
     }
-    fd_ = std::move(fd);
     return true;
 }
 
@@ -83,6 +139,7 @@ bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string
         msg.msg_controllen = sizeof control;
         ssize_t n = receive(&msg);
         if (n < 0 && errno == EINTR) continue;
+        const bool timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         for (cmsghdr *cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm)) {
             if (cm->cmsg_level != SOL_SOCKET || cm->cmsg_type != SCM_RIGHTS) continue;
             int got = -1;
@@ -90,7 +147,7 @@ bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string
             receivedFd_.reset(got);
         }
         if (n <= 0) {
-            *why = "the session is gone";
+            *why = timedOut && bound_.count() > 0 ? notAnswering() : "the session is gone";
             close();
             return false;
         }

@@ -17,6 +17,15 @@
 
 namespace wire {
 
+// How long a client waits for the session to answer before it says that it does not, from the
+// environment variable WIN_ANSWER_TIMEOUT_MS (milliseconds); kDefaultAnswerBound when it is not
+// set. nullopt, with the reason in *error, for a value that is not a number from 1 to 3600000.
+inline constexpr std::chrono::milliseconds kDefaultAnswerBound{10'000};
+inline constexpr const char *kAnswerBoundVariable = "WIN_ANSWER_TIMEOUT_MS";
+std::optional<std::chrono::milliseconds> answerBound(std::string *error);
+// "10 s", "0.2 s", "1.25 s": a bound as a message says it.
+std::string secondsText(std::chrono::milliseconds ms);
+
 class Connection {
   public:
     Connection() = default;
@@ -27,6 +36,12 @@ class Connection {
 
     // Connects to the session whose directory is dir; false with a reason on failure.
     bool connect(const std::string &dir, std::string *error);
+    // Bounds each wait of this link for the session: for a reply (or any packet), for room to
+    // send, and for the connect itself. A session that has stopped or hangs then ends the wait
+    // with "the session in DIR does not answer (waited N s)", and the link is closed. Zero (the
+    // default): no bound. It holds from now on, over later connects too.
+    void boundWaits(std::chrono::milliseconds bound);
+    std::chrono::milliseconds waitBound() const { return bound_; }
     bool connected() const { return static_cast<bool>(fd_); }
     int fd() const { return fd_.get(); }
     void close();
@@ -96,8 +111,13 @@ class Connection {
         return std::nullopt;
     }
 
+    void applyBound();
+    std::string notAnswering() const;
+
     common::UniqueFd fd_;
     common::UniqueFd receivedFd_;
+    std::string dir_;
+    std::chrono::milliseconds bound_{0};
     uint32_t seq_ = 0;
     EventHandler events_;
     std::deque<std::unique_ptr<uint8_t[]>> bufs_;  // one per nesting depth, not zero-filled
