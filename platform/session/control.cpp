@@ -62,7 +62,9 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
         heap_.giveTask(c.slot, c.id);
     } else if (r.kind == wire::ClientKind::Dos) {
         c.module = r.module.empty() ? "DOS" : upper(r.module);
-    } else if (r.kind != wire::ClientKind::Control) {
+    } else if (r.kind == wire::ClientKind::Control) {
+        c.module = r.module;  // the verb that asks ("win start"), as the log names what it does
+    } else {
         return refuse(c, seq, "hello of unknown kind " + std::to_string(uint16_t(r.kind)));
     }
     if (r.kind != wire::ClientKind::Control) {
@@ -215,7 +217,7 @@ void Server::checkWaiters() {
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Run &r) {
-    uint16_t result = programs_.winExec(r.cmdLine, r.show, "win run");
+    uint16_t result = programs_.winExec(r.cmdLine, r.show, c.module.empty() ? "win run" : c.module);
     if (spies_.any()) spyWinExec(c, r.cmdLine, result);
     reply(c, seq, wire::HandleReply{result});
 }

@@ -47,14 +47,6 @@ int stopCommand(const VerbArgs &v) {
     return 0;
 }
 
-// What keeps the session from being idle, for a wait that timed out.
-std::string busyTasks(Control &ctl) {
-    std::vector<std::string> busy;
-    for (const auto &t : ctl.call(wire::Snapshot{}).tasks)
-        if (t.state != "waiting") busy.push_back(t.module + " (" + t.state + ")");
-    return busy.empty() ? "" : "; not waiting for a message: " + joined(busy, ", ");
-}
-
 int waitCommand(const VerbArgs &v) {
     uint32_t timeout = kWaitDefaultMs;
     if (auto t = v.value("--timeout")) {
@@ -67,10 +59,7 @@ int waitCommand(const VerbArgs &v) {
     req.forTitle = v.value("--for").value_or("");
     req.timeoutMs = timeout;
     if (ctl.call(req).ok) return 0;
-    std::string what = req.forTitle.empty() ? "the session to be idle"
-                                            : "a window titled '" + req.forTitle + "' and idle";
-    throw Failure("timed out after " + std::to_string(timeout) + " ms waiting for " + what +
-                  busyTasks(ctl));
+    throw Failure(waitTimedOut(req.forTitle, timeout, ctl.call(wire::Snapshot{})));
 }
 
 int runCommand(const VerbArgs &v) {

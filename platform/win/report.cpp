@@ -6,6 +6,7 @@
 #include "clipboard_formats.h"
 #include "fact_text.h"
 #include "json.h"
+#include "log_file.h"
 #include "report_words.h"
 #include "text_helpers.h"
 #include "windows_constants.h"
@@ -298,8 +299,57 @@ std::string clipboardJson(const wire::Snapshot::Reply &s) {
 
 std::string logText(const wire::GetLog::Reply &log) {
     std::string out;
-    for (const auto &e : log.entries)
-        out += std::to_string(e.time) + " " + cEscape(e.kind) + " " + cEscape(e.text) + "\n";
+    for (const auto &e : log.entries) {
+        // The file's own line, whose kind and text are escaped as the file escapes them.
+        std::string line = wire::logLine(e);
+        std::string_view text(line);
+        const size_t time = text.find(' ');
+        const size_t kind = text.find(' ', time + 1);
+        if (time == std::string_view::npos || kind == std::string_view::npos) {
+            out += line;
+            continue;
+        }
+        std::string_view kindText = text.substr(time + 1, kind - time - 1);
+        std::string_view rest = text.substr(kind + 1);
+        bool named = rest.size() > kindText.size() && rest.starts_with(kindText) &&
+                     rest[kindText.size()] == ' ';
+        out += std::string(text.substr(0, time + 1));
+        if (!named) out += std::string(kindText) + " ";
+        out += std::string(rest);
+    }
+    return out;
+}
+
+std::string waitTimedOut(const std::string &forTitle, uint32_t timeoutMs,
+                         const wire::Snapshot::Reply &now) {
+    std::string out = "timed out after " + std::to_string(timeoutMs) + " ms waiting for ";
+    if (forTitle.empty()) {
+        out += "the session to be idle";
+    } else {
+        out += "a window titled '" + printable(forTitle) + "' and idle";
+        bool there = false;
+        for (const auto &w : now.windows)
+            if (w.parent == 0 && w.title == forTitle) there = true;
+        out += there ? ": the window is there" : ": no window of that title appeared";
+    }
+    std::string busy;
+    for (const auto &t : now.tasks) {
+        // A DOS machine between its calls counts as waiting, as the session's idleness has it.
+        if (t.state == "waiting" || t.state == "DOS") continue;
+        busy += (busy.empty() ? "" : ", ") + printable(t.module) + " (" + t.state + ")";
+    }
+    if (!busy.empty()) out += "; not waiting for a message: " + busy;
+    return out;
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F)
+            out += format("\\x%02X", c);
+        else
+            out += static_cast<char>(c);
+    }
     return out;
 }
 

@@ -36,7 +36,20 @@ std::string screenText(const wire::Snapshot::Reply &s);
 std::string screenJson(const wire::Snapshot::Reply &s);
 std::string clipboardText(const wire::Snapshot::Reply &s);
 std::string clipboardJson(const wire::Snapshot::Reply &s);
+// One line an entry: its time, its kind and its text as the log file has them (control
+// characters escaped, nothing else); the kind is left out where the text begins by naming it
+// ("task 2 (NOTEPAD) joined", not "task task 2 ...").
 std::string logText(const wire::GetLog::Reply &log);
 std::string logJson(const wire::GetLog::Reply &log);
+
+// Why a `win wait` ran out of time, from the session as it is after it: "timed out after 50 ms
+// waiting for a window titled 'X' and idle: no window of that title appeared; not waiting for a
+// message: NOTEPAD (running)". Only the tasks that keep the session from being idle are named: a
+// DOS machine between its calls is not one.
+std::string waitTimedOut(const std::string &forTitle, uint32_t timeoutMs,
+                         const wire::Snapshot::Reply &now);
+
+// Text for a terminal: control characters (and DEL) as \xHH, every other byte as it is.
+std::string printable(std::string_view text);
 
 }  // namespace wincmd

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "control.h"
+
 namespace wincmd {
 
 namespace {
@@ -187,6 +189,7 @@ int runCommand(std::span<const Verb> verbs, const std::vector<std::string> &args
             std::fputs(verbHelp(*verb, defaultDir).c_str(), out);
             return 0;
         }
+        setControlClientName("win " + std::string(verb->name));
         int code = verb->run(v);
         std::fflush(stdout);
         return code;

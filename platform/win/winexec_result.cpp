@@ -1,5 +1,7 @@
 #include "winexec_result.h"
 
+#include "report.h"
+
 namespace wincmd {
 
 std::string winExecErrorText(uint16_t result) {
@@ -29,7 +31,8 @@ std::string winExecErrorText(uint16_t result) {
 std::string winExecFailure(const std::string &cmdLine, uint16_t result) {
     if (result >= 32) return {};
     std::string program = cmdLine.substr(0, cmdLine.find(' '));
-    return program + " did not start: " + winExecErrorText(result);
+    // The command line is anyone's: its control characters are not for the terminal.
+    return printable(program) + " did not start: " + winExecErrorText(result);
 }
 
 }  // namespace wincmd

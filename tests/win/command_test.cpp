@@ -2,9 +2,15 @@
 // its sessions (the default directory too, through XDG_RUNTIME_DIR), and no WIN_SESSION from
 // the environment of the test.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
-#include <sys/stat.h>
+#include <sched.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "control.h"
 #include "session_dir.h"
 #include "temp_dir.h"
 
@@ -31,15 +38,17 @@ struct Result {
     int code = -1;  // exit code; -1 when it did not exit normally
 };
 
-std::string winPath() {
+std::string binDir() {
     const char *bin = std::getenv("RELAY_BIN");
-    return std::string(bin ? bin : RELAY_BIN_DIR) + "/win";
+    return bin ? bin : RELAY_BIN_DIR;
 }
 
+std::string winPath() { return binDir() + "/win"; }
+
 // Runs program with args; its environment is the test's without WIN_SESSION and
-// XDG_RUNTIME_DIR, then env on top.
+// XDG_RUNTIME_DIR, then env on top. With a uid, the program runs as that user (and its group).
 Result runProcess(const std::string &program, const std::vector<std::string> &args,
-                  const std::vector<std::string> &env) {
+                  const std::vector<std::string> &env, uid_t uid = static_cast<uid_t>(-1)) {
     std::vector<std::string> envStrings;
     for (char **e = environ; *e; ++e) {
         std::string_view s(*e);
@@ -56,14 +65,28 @@ Result runProcess(const std::string &program, const std::vector<std::string> &ar
 
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    int rc = 0;
+    if (uid == static_cast<uid_t>(-1)) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+    } else {
+        pid = ::fork();
+        if (pid == 0) {
+            int in = ::open("/dev/null", O_RDONLY);
+            if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0 ||
+                ::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+                ::_exit(127);
+            ::execve(program.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        rc = pid > 0 ? 0 : errno;
+    }
     ::close(out[1]);
     ::close(err[1]);
     Result r;
@@ -93,6 +116,41 @@ Result runProcess(const std::string &program, const std::vector<std::string> &ar
 
 bool has(const std::string &text, const std::string &piece) {
     return text.find(piece) != std::string::npos;
+}
+
+// The process of the session in dir, as its socket's peer credentials name it.
+pid_t sessionPid(const std::string &dir) {
+    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/socket", dir.c_str());
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        cred.pid = -1;
+    ::close(fd);
+    return cred.pid;
+}
+
+// Stops the process and returns once it is stopped: a reply on its way would otherwise still
+// be sent.
+bool stopProcess(pid_t pid) {
+    if (::kill(pid, SIGSTOP) != 0) return false;
+    while (wincmd::processState(pid) != 'T')
+        if (wincmd::processState(pid) == 0) return false;
+        else sched_yield();
+    return true;
+}
+
+// Kills the process and returns once it has ended.
+bool killProcess(pid_t pid) {
+    int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0 || ::kill(pid, SIGKILL) != 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    bool ended = ::poll(&p, 1, -1) == 1;
+    ::close(fd);
+    return ended;
 }
 
 class WinCommand : public ::testing::Test {
@@ -283,6 +341,9 @@ TEST_F(WinCommand, BadArgumentsAreUsageErrors) {
          "win start: --heap takes a size in bytes from 1 to 4294967295 (K and M allowed), not "
          "'lots'"},
         {{"frobnicate"}, "win: unknown verb 'frobnicate'"},
+        {{"spy", "--message", "WM_NOSUCH"},
+         "win spy: unknown message 'WM_NOSUCH' (a name such as WM_COMMAND or WM_USER+1, a number, "
+         "or WinExec)"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args{"--dir", d};
@@ -333,7 +394,109 @@ TEST_F(WinCommand, WaitThatTimesOutSaysWhatItWaitedFor) {
     Result r = win({"--dir", d, "wait", "--for", "No Such Window", "--timeout", "50"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "win wait: timed out after 50 ms waiting for a window titled "
-                     "'No Such Window' and idle\n");
+                     "'No Such Window' and idle: no window of that title appeared\n");
+}
+
+// A stopped session answers nothing: every verb that asks it says so within its bound, and
+// which process to let go on; what needs no answer (the log) still works, and once the
+// session goes on, so does everything.
+TEST_F(WinCommand, AStoppedSessionIsSaidNotToAnswer) {
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d}).code, 0);
+    const pid_t pid = sessionPid(d);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(stopProcess(pid));
+    const std::string stopped = "; its process " + std::to_string(pid) + " is stopped (`kill -CONT " +
+                                std::to_string(pid) + "` lets it go on)\n";
+    const std::vector<std::string> verbs[] = {
+        {"status"}, {"stop"}, {"wait"}, {"wait", "--timeout", "0"}, {"run", "true"}, {"screen"},
+        {"clipboard"}, {"menu", "Program Manager", "Close"}, {"clock", "+1"}, {"spy"},
+        {"dos", "-c", "ver"},
+    };
+    for (const auto &verb : verbs) {
+        std::vector<std::string> args{"--dir", d};
+        args.insert(args.end(), verb.begin(), verb.end());
+        Result r = win(args, {"WIN_ANSWER_TIMEOUT_MS=200"});
+        EXPECT_EQ(r.code, 1) << verb[0];
+        EXPECT_EQ(r.err, "win " + verb[0] + ": the session in " + d +
+                             " does not answer (waited 0.2 s)" + stopped);
+    }
+    // A DOS program's machine joins the session with the same bound, and ends with the same
+    // words rather than hang.
+    Result dos = runProcess(binDir() + "/relaycmd", {"notepad"},
+                            {"WIN_SESSION=" + d, "WIN_ANSWER_TIMEOUT_MS=200"});
+    EXPECT_EQ(dos.code, 1);
+    EXPECT_EQ(dos.err, "the session in " + d + " does not answer (waited 0.2 s)\n");
+
+    EXPECT_EQ(win({"--dir", d, "log"}).code, 0) << "the log is a file";
+    Result bad = win({"--dir", d, "status"}, {"WIN_ANSWER_TIMEOUT_MS=soon"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.err, "win status: WIN_ANSWER_TIMEOUT_MS takes milliseconds from 1 to 3600000, "
+                       "not 'soon'\n");
+
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    Result r = win({"--dir", d, "status"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(win({"--dir", d, "stop"}).code, 0);
+}
+
+// A session that was killed leaves its socket behind; following its log ends all the same.
+TEST_F(WinCommand, FollowingTheLogOfAKilledSessionEnds) {
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d}).code, 0);
+    ASSERT_TRUE(killProcess(sessionPid(d)));
+    Result r = win({"--dir", d, "log", "--follow"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(has(r.out, " session ")) << r.out;
+}
+
+// Another user's session refuses this one at its socket; that is what `win` says, not that no
+// session runs or that it is gone.
+TEST_F(WinCommand, AnotherUsersSessionIsSaidToRefuseAccess) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a session as another user";
+    const uid_t other = 65534;
+    ASSERT_EQ(::chmod(tmp_.str().c_str(), 0711), 0);
+    const std::string d = dir("other");
+    ASSERT_EQ(::mkdir(d.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(d.c_str(), other, other), 0);
+    Result r = runProcess(winPath(),
+                          {"start", "--dir", d, "--exit-with", std::to_string(::getpid())}, {},
+                          other);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (std::string verb : {"status", "stop", "run"}) {
+        std::vector<std::string> args{"--dir", d, verb};
+        if (verb == "run") args.push_back("true");
+        r = win(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "win " + verb + ": access to the session in " + d +
+                             " is refused: its socket admits only the session's own user (uid "
+                             "65534) by the peer credentials of each connection, and this is uid 0\n");
+    }
+    r = runProcess(winPath(), {"--dir", d, "stop"}, {}, other);
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(WinCommand, RunPrintsTheControlCharactersOfItsCommandLineEscaped) {
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d}).code, 0);
+    Result r = win({"--dir", d, "run", "nosuch\x1B[2J\x07"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "win run: nosuch\\x1B[2J\\x07 did not start: file not found (WinExec error 2)\n");
+}
+
+// The log as the file has it, each task named once, and the program of `win start` started by
+// `win start`.
+TEST_F(WinCommand, TheLogNamesWhoDidWhatOnce) {
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d, "notepad"}).code, 0);
+    ASSERT_EQ(win({"--dir", d, "wait"}).code, 0);
+    Result r = win({"--dir", d, "log"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(has(r.out, " winexec win start: \"notepad\" -> ")) << r.out;
+    EXPECT_TRUE(has(r.out, "\n0 task ") && has(r.out, " (NOTEPAD) joined\n")) << r.out;
+    EXPECT_FALSE(has(r.out, "task task")) << r.out;
+    EXPECT_FALSE(has(r.out, "\\\"")) << r.out;
+    EXPECT_FALSE(has(r.out, "win run:")) << r.out;
 }
 
 TEST(SessionAssignment, QuotesOnlyWhatTheShellWouldChange) {

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "spy_format.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -267,6 +269,112 @@ TEST(Log, OneLinePerEntryAndJsonReadsBack) {
     const Json v = jsontest::parse(wincmd::logJson(log));
     EXPECT_EQ(v.at("entries").at(1).at("time"), 250);
     EXPECT_EQ(v.at("entries").at(1).at("text"), "notepad\r\nREADME -> 0x0106");
+}
+
+// The text as the file holds it: quotes as they are, backslashes and control characters as
+// the file escapes them, and a kind that the text begins with said once.
+TEST(Log, TextAsTheFileHasItAndEachTaskNamedOnce) {
+    struct Case {
+        wire::LogEntry entry;
+        std::string line;
+    } cases[] = {
+        {{5, "winexec", "task 1 (RELAYHUB): \"notepad x.txt\" -> 2, file not found"},
+         "5 winexec task 1 (RELAYHUB): \"notepad x.txt\" -> 2, file not found\n"},
+        {{6, "task", "task 2 (NOTEPAD) joined"}, "6 task 2 (NOTEPAD) joined\n"},
+        {{7, "task", "tasks all ended"}, "7 task tasks all ended\n"},
+        {{8, "task", "task"}, "8 task task\n"},
+        {{9, "profile", "C:\\WIN.INI\x1b"}, "9 profile C:\\\\WIN.INI\\x1B\n"},
+    };
+    for (const Case &c : cases) {
+        wire::GetLog::Reply log{{c.entry}};
+        EXPECT_EQ(wincmd::logText(log), c.line);
+    }
+}
+
+wire::TaskSnap task(uint32_t id, std::string module, std::string state) {
+    wire::TaskSnap t;
+    t.id = id;
+    t.module = std::move(module);
+    t.state = std::move(state);
+    return t;
+}
+
+// A wait that ran out says whether the window came and names only the tasks that kept the
+// session busy: a DOS machine between its calls does not.
+TEST(WaitTimedOut, SaysWhatWasMissing) {
+    wire::Snapshot::Reply quiet;
+    quiet.tasks = {task(1, "RELAYHUB", "waiting"), task(2, "RELAYCMD", "DOS")};
+    quiet.windows = {window(0x10, 0, "RelayHub", "RelayHub"), window(0x11, 0x10, "Button", "OK")};
+    wire::Snapshot::Reply busy = quiet;
+    busy.tasks.push_back(task(3, "NOTEPAD", "running"));
+    busy.tasks.push_back(task(4, "RELAYSTB", "sending"));
+    struct Case {
+        std::string title;
+        const wire::Snapshot::Reply *now;
+        std::string text;
+    } cases[] = {
+        {"Notepad", &quiet,
+         "timed out after 50 ms waiting for a window titled 'Notepad' and idle: no window of that "
+         "title appeared"},
+        {"OK", &quiet,  // a control is no top-level window
+         "timed out after 50 ms waiting for a window titled 'OK' and idle: no window of that title "
+         "appeared"},
+        {"RelayHub", &busy,
+         "timed out after 50 ms waiting for a window titled 'RelayHub' and idle: the window is "
+         "there; not waiting for a message: NOTEPAD (running), RELAYSTB (sending)"},
+        {"", &busy,
+         "timed out after 50 ms waiting for the session to be idle; not waiting for a message: "
+         "NOTEPAD (running), RELAYSTB (sending)"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(wincmd::waitTimedOut(c.title, 50, *c.now), c.text);
+}
+
+TEST(SpyFilter, AMessageThatNamesNoneIsRefused) {
+    struct Case {
+        std::string message;
+        bool known;
+    } cases[] = {
+        {"WM_DDE_EXECUTE", true}, {"wm_command", true}, {"WM_USER+5", true}, {"0x0111", true},
+        {"273", true},            {"WinExec", true},    {"", true},          {"WM_NOSUCH", false},
+        {"WM_USER+x", false},     {"0x10000", false},   {"WM_USER+", false},
+    };
+    for (const Case &c : cases) {
+        wincmd::SpyFilter f{"", "", c.message};
+        EXPECT_EQ(f.unknownMessage().empty(), c.known) << c.message;
+    }
+    EXPECT_EQ(wincmd::messageNumber("WM_USER+5"), 0x0405);
+    EXPECT_EQ(wincmd::messageNumber("wm_dde_execute"), 0x03E8);
+    EXPECT_EQ(wincmd::SpyFilter({"", "", "WM_NOSUCH"}).unknownMessage(),
+              "unknown message 'WM_NOSUCH' (a name such as WM_COMMAND or WM_USER+1, a number, or "
+              "WinExec)");
+}
+
+// A window or a task the session does not have yet is said, with those it has.
+TEST(SpyFilter, AWindowOrATaskNotThereIsNoted) {
+    wire::Snapshot::Reply now;
+    now.tasks = {task(1, "RELAYHUB", "waiting"), task(2, "PROGMAN", "waiting")};
+    now.windows = {window(0x10, 0, "RelayHub", "RelayHub"), window(0x11, 0x10, "Button", "OK")};
+    struct Case {
+        wincmd::SpyFilter filter;
+        std::string note;
+    } cases[] = {
+        {{"relayhub", "progman", ""}, ""},
+        {{"0x11", "2", ""}, ""},
+        {{"OK", "", ""}, ""},
+        {{"PMDde", "", ""},
+         "no window 'PMDde' in the session yet (its top-level windows: \"RelayHub\")"},
+        {{"", "NOTEPAD", ""},
+         "no task 'NOTEPAD' in the session yet (its tasks: RELAYHUB (1), PROGMAN (2))"},
+        {{"0x12", "3", ""},
+         "no window '0x12' in the session yet (its top-level windows: \"RelayHub\"); no task '3' "
+         "in the session yet (its tasks: RELAYHUB (1), PROGMAN (2))"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.filter.absentIn(now), c.note);
+}
+
+TEST(Printable, ControlCharactersAreEscapedAndNothingElse) {
+    EXPECT_EQ(wincmd::printable("a\x1b[2J\x07\x7f\"C:\\X\" \xc3\xa9"),
+              "a\\x1B[2J\\x07\\x7F\"C:\\X\" \xc3\xa9");
 }
 
 }  // namespace
