@@ -2,7 +2,6 @@
 #include "desktop.h"
 
 #include <fcntl.h>
-#include <httplib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/random.h>
@@ -14,6 +13,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -22,6 +24,7 @@
 #include "connection.h"
 #include "control.h"
 #include "desk.h"
+#include "desktop_http.h"
 #include "desktop_page.h"
 #include "draw.h"
 #include "numbers.h"
@@ -61,10 +64,12 @@ std::string randomToken() {
 }
 
 // The screen as the page shows it: read from the session, drawn with the desk's open menu,
-// numbered each time it changes.
+// numbered each time it changes. Each new picture is told to onPicture.
 class LiveScreen {
   public:
     explicit LiveScreen(const std::string &dir) : ctl_(dir) {}
+
+    std::function<void(uint64_t)> onPicture;
 
     // Reads and draws the screen again; false when the session is gone.
     bool refresh() {
@@ -84,8 +89,8 @@ class LiveScreen {
 
     // A click or a key from the page: what it asks of the session is done, the session given
     // time to carry it out, and the screen read again. Returns the number of the picture that
-    // shows the outcome.
-    uint64_t input(const std::string &kind, int x, int y, const std::string &key) {
+    // shows the outcome; false when the session is gone.
+    bool input(const std::string &kind, int x, int y, const std::string &key, uint64_t *seq) {
         std::vector<render::Command> commands;
         {
             std::unique_lock lock(mutex_);
@@ -111,48 +116,15 @@ class LiveScreen {
             wait.timeoutMs = kSettleMs;
             ctl_.connection().call(wait);
         }
-        refresh();
+        bool alive = refresh();
         std::lock_guard lock(mutex_);
-        return seq_;
+        *seq = seq_;
+        return alive;
     }
 
     std::pair<uint64_t, std::shared_ptr<const std::vector<uint8_t>>> picture() {
         std::lock_guard lock(mutex_);
         return {seq_, png_};
-    }
-
-    // Waits until the picture is newer than `seen`, or the time is up; returns the newest.
-    uint64_t waitNewer(uint64_t seen, std::chrono::milliseconds upTo) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, upTo, [&] { return seq_ > seen || ended_; });
-        return seq_;
-    }
-
-    void end() {
-        std::lock_guard lock(mutex_);
-        ended_ = true;
-        changed_.notify_all();
-    }
-
-    // The pages that follow the screen, counted as they come and go.
-    void addWatcher() {
-        std::lock_guard lock(mutex_);
-        ++watchers_;
-        changed_.notify_all();
-    }
-    void removeWatcher() {
-        std::lock_guard lock(mutex_);
-        --watchers_;
-    }
-    // Waits until a page follows the screen; false when the server ends first.
-    bool awaitWatchers() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return watchers_ > 0 || ended_; });
-        return !ended_;
-    }
-    bool ended() {
-        std::lock_guard lock(mutex_);
-        return ended_;
     }
 
   private:
@@ -165,29 +137,75 @@ class LiveScreen {
         frame_ = std::move(f);
         png_ = std::make_shared<const std::vector<uint8_t>>(render::encodePng(frame_.canvas));
         ++seq_;
-        changed_.notify_all();
+        if (onPicture) onPicture(seq_);
     }
 
     std::mutex connMutex_;
     Control ctl_;
     std::mutex mutex_;
-    std::condition_variable changed_;
     render::IconSource icons_;
     render::Desk desk_;
     render::Scene scene_;
     render::Frame frame_;
     std::shared_ptr<const std::vector<uint8_t>> png_;
     uint64_t seq_ = 0;
-    int watchers_ = 0;
-    bool ended_ = false;
 };
 
-// The session's word that the screen changed, on a link of its own.
+// What the page asks of the session (an input, a fresh picture) is done on a thread of its own,
+// one request at a time, so that the page server's thread never waits for the session.
+class SessionWorker {
+  public:
+    static constexpr size_t kMaxQueued = 64;
+
+    SessionWorker() : thread_([this] { loop(); }) {}
+    ~SessionWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    // False when as many are waiting as may.
+    bool add(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (jobs_.size() >= kMaxQueued) return false;
+            jobs_.push_back(std::move(job));
+        }
+        cv_.notify_all();
+        return true;
+    }
+
+  private:
+    void loop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                cv_.wait(lock, [&] { return ended_ || !jobs_.empty(); });
+                if (ended_) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> jobs_;
+    bool ended_ = false;
+    std::thread thread_;
+};
+
+// The session's word that the screen changed, on a link of its own, which also tells at once
+// when the session has gone: its end closes.
 class ScreenWatch {
   public:
     explicit ScreenWatch(const std::string &dir) : ctl_(dir) {
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) < 0)
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) < 0)
             throw Failure(std::string("pipe: ") + std::strerror(errno));
         wakeRead_.reset(fds[0]);
         wakeWrite_.reset(fds[1]);
@@ -204,8 +222,9 @@ class ScreenWatch {
         return r && r->ok;
     }
 
-    enum Outcome { Changed, Stopped, SessionGone };
-    // Waits until the session says the screen changed, or stop() is called.
+    enum Outcome { Changed, Woken, SessionGone };
+    // Waits until the session says the screen changed (only when armed), the session goes, or
+    // wake() is called.
     Outcome wait() {
         std::vector<uint8_t> buf(wire::kMaxPacket);
         while (!std::exchange(pending_, false)) {
@@ -214,7 +233,12 @@ class ScreenWatch {
                 if (errno == EINTR) continue;
                 return SessionGone;
             }
-            if (fds[1].revents) return Stopped;
+            if (fds[1].revents) {
+                char drain[64];
+                while (::read(wakeRead_.get(), drain, sizeof drain) > 0) {
+                }
+                return Woken;
+            }
             ssize_t n = ::recv(fds[0].fd, buf.data(), buf.size(), MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n <= 0) return SessionGone;
@@ -224,7 +248,7 @@ class ScreenWatch {
         return Changed;
     }
 
-    void stop() { (void)!::write(wakeWrite_.get(), "x", 1); }
+    void wake() { (void)!::write(wakeWrite_.get(), "x", 1); }
 
   private:
     Control ctl_;
@@ -248,96 +272,134 @@ int serveDesktop(const std::string &dir, int port) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
-    httplib::Server server;
-    server.set_pre_routing_handler([&](const httplib::Request &req, httplib::Response &res) {
-        if (req.get_param_value("token") == token)
-            return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 403;
-        res.set_content("this desktop needs the token of its address\n", "text/plain");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    server.Get("/", [&](const httplib::Request &, httplib::Response &res) {
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(kDesktopPage, "text/html; charset=utf-8");
-    });
-    server.Get("/screen.png", [&](const httplib::Request &, httplib::Response &res) {
-        auto [seq, png] = screen.picture();
-        res.set_header("Cache-Control", "no-store");
-        res.set_header("X-Frame", std::to_string(seq));
-        res.set_content(reinterpret_cast<const char *>(png->data()), png->size(), "image/png");
-    });
-    server.Get("/events", [&](const httplib::Request &, httplib::Response &res) {
-        res.set_header("Cache-Control", "no-store");
-        auto sent = std::make_shared<uint64_t>(0);
-        screen.addWatcher();
-        res.set_chunked_content_provider(
-            "text/event-stream",
-            [&screen, sent](size_t, httplib::DataSink &sink) {
-                uint64_t now = screen.waitNewer(*sent, std::chrono::milliseconds(1000));
-                if (screen.ended()) return false;
-                std::string event =
-                    now > *sent ? "data: " + std::to_string(now) + "\n\n" : ": idle\n\n";
-                *sent = now;
-                return sink.write(event.data(), event.size());
-            },
-            [&screen](bool) { screen.removeWatcher(); });
-    });
-    server.Post("/input", [&](const httplib::Request &req, httplib::Response &res) {
-        const std::string kind = req.get_param_value("kind");
-        if (kind != "click" && kind != "dblclick" && kind != "key") {
-            res.status = 400;
-            res.set_content("kind is click, dblclick or key, not '" + kind + "'\n", "text/plain");
+    std::atomic<bool> stopping{false};
+    std::atomic<size_t> watchers{0};
+    uint64_t announced = screen.picture().first;  // on the server's thread
+    std::unique_ptr<http::Server> server;
+    SessionWorker worker;
+
+    auto plain = [](int status, std::string text) {
+        http::Response r;
+        r.status = status;
+        r.body = std::move(text) + "\n";
+        return r;
+    };
+    auto stopAll = [&](const char *why) {
+        if (stopping.exchange(true)) return;
+        if (why) std::fprintf(stderr, "win desktop: %s\n", why);
+        watch.wake();
+        server->stop();
+        ::kill(::getpid(), SIGTERM);  // lets the signal thread end
+    };
+    auto sessionGone = [&] { stopAll("the session has ended"); };
+    // A picture answered on the worker's thread, once the worker has read the screen afresh.
+    auto freshPicture = [&](uint64_t id, bool page) {
+        bool queued = worker.add([&, id, page] {
+            bool alive = screen.refresh();
+            auto [seq, png] = screen.picture();
+            http::Response r;
+            r.headers = {{"Cache-Control", "no-store"}, {"X-Frame", std::to_string(seq)}};
+            if (page) {
+                r.type = "text/html; charset=utf-8";
+                r.body = desktopPage(seq, *png);
+            } else {
+                r.type = "image/png";
+                r.body.assign(png->begin(), png->end());
+            }
+            server->post([&, id, r = std::move(r)]() mutable { server->respond(id, std::move(r)); });
+            if (!alive) sessionGone();
+        });
+        if (!queued) server->respond(id, plain(503, "the desktop is busy"));
+    };
+
+    auto handle = [&](uint64_t id, const http::Request &req) {
+        if (req.param("token") != token)
+            return server->respond(id, plain(403, "this desktop needs the token of its address"));
+        const bool get = req.method == "GET" || req.method == "HEAD";
+        if (req.path == "/" && get) return freshPicture(id, true);
+        if (req.path == "/screen.png" && get) {
+            // While a page follows the screen the picture is kept current; else it is read now.
+            if (watchers == 0) return freshPicture(id, false);
+            auto [seq, png] = screen.picture();
+            http::Response r;
+            r.type = "image/png";
+            r.headers = {{"Cache-Control", "no-store"}, {"X-Frame", std::to_string(seq)}};
+            r.body.assign(png->begin(), png->end());
+            return server->respond(id, std::move(r));
+        }
+        if (req.path == "/events" && get) {
+            server->startStream(id, "data: " + std::to_string(announced) + "\n\n");
             return;
         }
-        int x = std::atoi(req.get_param_value("x").c_str()),
-            y = std::atoi(req.get_param_value("y").c_str());
-        uint64_t seq = screen.input(kind, x, y, req.get_param_value("key"));
-        res.set_content(std::to_string(seq), "text/plain");
-    });
-
-    int bound = port ? (server.bind_to_port("127.0.0.1", port) ? port : -1)
-                     : server.bind_to_any_port("127.0.0.1");
-    if (bound <= 0) throw Failure("cannot listen on 127.0.0.1:" + std::to_string(port));
-    std::printf("http://127.0.0.1:%d/?token=%s\n", bound, token.c_str());
+        if (req.path == "/input" && req.method == "POST") {
+            const std::string kind = req.param("kind");
+            if (kind != "click" && kind != "dblclick" && kind != "key")
+                return server->respond(
+                    id, plain(400, "kind is click, dblclick or key, not '" + kind + "'"));
+            int x = std::atoi(req.param("x").c_str()), y = std::atoi(req.param("y").c_str());
+            std::string key = req.param("key");
+            bool queued = worker.add([&, id, kind, x, y, key] {
+                uint64_t seq = 0;
+                bool alive = screen.input(kind, x, y, key, &seq);
+                server->post([&, id, seq] {
+                    http::Response r;
+                    r.body = std::to_string(seq);
+                    server->respond(id, std::move(r));
+                });
+                if (!alive) sessionGone();
+            });
+            if (!queued) server->respond(id, plain(503, "the desktop is busy"));
+            return;
+        }
+        if (req.path == "/" || req.path == "/screen.png" || req.path == "/events" ||
+            req.path == "/input")
+            return server->respond(id, plain(405, "not with " + req.method));
+        server->respond(id, plain(404, "no " + req.path + " here"));
+    };
+    try {
+        server = std::make_unique<http::Server>(port, http::Limits{}, handle);
+    } catch (const std::runtime_error &e) {
+        throw Failure(e.what());
+    }
+    server->onStreams = [&](size_t n) {
+        watchers = n;
+        watch.wake();
+    };
+    // Each new picture is told to the pages that follow the screen.
+    screen.onPicture = [&](uint64_t seq) {
+        server->post([&, seq] {
+            if (seq <= announced) return;
+            announced = seq;
+            server->broadcast("data: " + std::to_string(seq) + "\n\n");
+        });
+    };
+    std::printf("http://127.0.0.1:%d/?token=%s\n", server->port(), token.c_str());
     std::fflush(stdout);
 
-    std::atomic<bool> stopping{false};
-    auto stopAll = [&] {
-        screen.end();
-        watch.stop();
-        server.stop();
-    };
     std::thread signals([&] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
-        if (stopping.exchange(true)) return;
-        stopAll();
+        stopAll(nullptr);
     });
     // While a page follows the screen, the screen is read again each time the session says it
     // changed; nothing is read while none does, and nothing while the session is unchanged.
+    // Followed or not, the link tells when the session has gone.
     std::thread watcher([&] {
         auto last = std::chrono::steady_clock::now() - kMinInterval;
-        while (screen.awaitWatchers()) {
-            std::this_thread::sleep_until(last + kMinInterval);
-            last = std::chrono::steady_clock::now();
+        while (!stopping) {
             ScreenWatch::Outcome outcome = ScreenWatch::SessionGone;
-            if (watch.arm() && screen.refresh()) outcome = watch.wait();
-            if (outcome == ScreenWatch::Stopped) return;
-            if (outcome == ScreenWatch::SessionGone) {
-                std::fprintf(stderr, "win desktop: the session has ended\n");
-                if (!stopping.exchange(true)) {
-                    stopAll();
-                    ::kill(::getpid(), SIGTERM);  // lets the signal thread end
-                }
-                return;
+            if (watchers == 0) {
+                outcome = watch.wait();
+            } else {
+                std::this_thread::sleep_until(last + kMinInterval);
+                last = std::chrono::steady_clock::now();
+                if (watch.arm() && screen.refresh()) outcome = watch.wait();
             }
+            if (outcome == ScreenWatch::SessionGone) return sessionGone();
         }
     });
-    server.listen_after_bind();
-    stopping = true;
-    screen.end();
-    watch.stop();
-    ::kill(::getpid(), SIGTERM);
+    server->run();
+    stopAll(nullptr);
     signals.join();
     watcher.join();
     return 0;

@@ -1,13 +1,21 @@
 // The live desktop's page: the screen as a picture that is replaced whenever the server says it
-// changed (server-sent events), and the mouse and keys on it sent back to the server.
+// changed (server-sent events), and the mouse and keys on it sent back to the server. The page
+// comes with the picture of the moment in it, so that it shows the screen once it has loaded.
 //
 // For the page's tests, window.desktop tells which picture is shown (frame()) and gives a
 // promise that settles once every input sent has been answered and the picture that answer
 // named is on the page (settle()).
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace wincmd {
 
+// The page's text, where @FRAME@ stands for the number of the picture and @PICTURE@ for the
+// picture itself as base64.
 inline constexpr char kDesktopPage[] = R"PAGE(<!DOCTYPE html>
 <html>
 <head>
@@ -19,12 +27,12 @@ inline constexpr char kDesktopPage[] = R"PAGE(<!DOCTYPE html>
 </style>
 </head>
 <body>
-<img id="screen" width="640" height="480" alt="the session's screen" draggable="false">
+<img id="screen" width="640" height="480" alt="the session's screen" draggable="false" src="data:image/png;base64,@PICTURE@">
 <script>
 "use strict";
 const token = new URLSearchParams(location.search).get("token") || "";
 const screen = document.getElementById("screen");
-let shown = -1, wanted = -1, loading = false, latest = 0, pending = 0;
+let shown = @FRAME@, wanted = -1, loading = false, latest = 0, pending = 0;
 const settled = [];
 
 function settleCheck() {
@@ -75,5 +83,29 @@ window.desktop = {
 </body>
 </html>
 )PAGE";
+
+// The page with picture number frame in it.
+inline std::string desktopPage(uint64_t frame, const std::vector<uint8_t> &png) {
+    static const char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string b64;
+    b64.reserve((png.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < png.size(); i += 3) {
+        uint32_t v = static_cast<uint32_t>(png[i]) << 16;
+        if (i + 1 < png.size()) v |= static_cast<uint32_t>(png[i + 1]) << 8;
+        if (i + 2 < png.size()) v |= png[i + 2];
+        b64 += digits[(v >> 18) & 63];
+        b64 += digits[(v >> 12) & 63];
+        b64 += i + 1 < png.size() ? digits[(v >> 6) & 63] : '=';
+        b64 += i + 2 < png.size() ? digits[v & 63] : '=';
+    }
+    std::string page = kDesktopPage;
+    auto put = [&](std::string_view mark, const std::string &with) {
+        page.replace(page.find(mark), mark.size(), with);
+    };
+    put("@FRAME@", std::to_string(frame));
+    put("@PICTURE@", b64);
+    return page;
+}
 
 }  // namespace wincmd

@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "adapter.h"
 #include "browser.h"
 #include "draw.h"
 #include "fixture.h"
+#include "png_reader.h"
 
 namespace {
 
@@ -28,25 +30,26 @@ constexpr char kOptions[] = "RelayHub Options";
 // `win desktop` for a session, running until the end of the test.
 class DesktopServer {
   public:
-    explicit DesktopServer(const std::string &dir) {
+    explicit DesktopServer(const std::string &dir, int wantPort = 0) {
         int out[2];
         if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+        const std::string portText = std::to_string(wantPort);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], 1);
             ::close(out[0]);
             std::string win = testing_session::bin("win");
-            ::execl(win.c_str(), "win", "desktop", "--dir", dir.c_str(),
-                    static_cast<char *>(nullptr));
+            ::execl(win.c_str(), "win", "desktop", "--dir", dir.c_str(), "--port",
+                    portText.c_str(), static_cast<char *>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);
+        out_ = out[0];
         // Its first line is its address.
         std::string line;
         char c;
-        pollfd p{out[0], POLLIN, 0};
-        while (::poll(&p, 1, 10'000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        ::close(out[0]);
+        pollfd p{out_, POLLIN, 0};
+        while (::poll(&p, 1, 10'000) > 0 && ::read(out_, &c, 1) == 1 && c != '\n') line += c;
         address = line;
         size_t colon = line.rfind(':'), slash = line.find('/', colon);
         if (line.rfind("http://127.0.0.1:", 0) != 0 || slash == std::string::npos)
@@ -59,13 +62,58 @@ class DesktopServer {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        ::close(out_);
+    }
+    // Whether the server ends by itself within ms: its output, which it alone holds, closes.
+    bool endsWithin(int ms) {
+        pollfd p{out_, POLLIN, 0};
+        char buf[256];
+        while (::poll(&p, 1, ms) > 0) {
+            if (::read(out_, buf, sizeof buf) > 0) continue;
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            return true;
+        }
+        return false;
     }
     std::string address, token;
     int port = 0;
 
   private:
     pid_t pid_ = -1;
+    int out_ = -1;
 };
+
+// A connection to 127.0.0.1:port; -1 when none is made.
+int connectTo(int port) {
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+// What the server answers to request on a connection of its own, up to its close (within 20 s).
+std::string askServer(int port, const std::string &request) {
+    int s = connectTo(port);
+    if (s < 0) return "";
+    ::send(s, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string got;
+    char buf[65536];
+    pollfd p{s, POLLIN, 0};
+    while (::poll(&p, 1, 20'000) > 0) {
+        ssize_t n = ::recv(s, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    ::close(s);
+    return got;
+}
 
 // The status of a plain GET of path from 127.0.0.1:port.
 int httpStatus(int port, const std::string &path) {
@@ -209,6 +257,113 @@ TEST_F(DesktopTest, ARequestWithoutTheTokenIsRefused) {
     DesktopServer other(dir_);
     EXPECT_NE(other.token, server.token);
     EXPECT_EQ(httpStatus(other.port, "/screen.png?token=" + server.token), 403);
+}
+
+// Requests past the server's bounds are refused before the token is looked at, the refusal
+// reaching the client that goes on sending.
+TEST_F(DesktopTest, OversizedRequestsAreRefusedBeforeTheToken) {
+    DesktopServer server(dir_);
+    std::string manyLines = "GET / HTTP/1.1\r\n";
+    for (int i = 0; i < 60'000; ++i) manyLines += "X: 1\r\n";
+    struct Case {
+        const char *what;
+        std::string request;
+        int status;
+    } cases[] = {
+        {"a request line of 1 MiB", "GET /" + std::string(1 << 20, 'a') + " HTTP/1.1\r\n\r\n", 431},
+        {"60,000 header lines", manyLines + "\r\n", 431},
+        {"a body of 500 MB", "POST /input HTTP/1.1\r\nContent-Length: 500000000\r\n\r\n" +
+                                 std::string(1 << 16, 'b'), 413},
+    };
+    for (const Case &c : cases) {
+        std::string got = askServer(server.port, c.request);
+        EXPECT_EQ(got.size() > 12 ? std::atoi(got.c_str() + 9) : -1, c.status)
+            << c.what << ": " << got.substr(0, 200);
+    }
+    EXPECT_EQ(httpStatus(server.port, "/?token=" + server.token), 200) << "the page is served";
+}
+
+// More idle connections and more open pages than a server of a thread each could keep: the page
+// is still served, its picture in it.
+TEST_F(DesktopTest, IdleConnectionsAndOpenPagesLeaveThePageAnswering) {
+    DesktopServer server(dir_);
+    std::vector<int> held;
+    for (int n = 0; n < 20; ++n) held.push_back(connectTo(server.port));
+    for (int n = 0; n < 20; ++n) {
+        int s = connectTo(server.port);
+        std::string req = "GET /events?token=" + server.token + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        ::send(s, req.data(), req.size(), MSG_NOSIGNAL);
+        // The stream says the number of the picture at once.
+        std::string got;
+        char buf[512];
+        pollfd p{s, POLLIN, 0};
+        while (got.find("data: ") == std::string::npos && ::poll(&p, 1, 20'000) > 0) {
+            ssize_t n = ::recv(s, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        EXPECT_NE(got.find("text/event-stream"), std::string::npos) << got;
+        EXPECT_NE(got.find("data: "), std::string::npos) << got;
+        held.push_back(s);
+    }
+    std::string page = askServer(server.port, "GET /?token=" + server.token + " HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u) << page.substr(0, 200);
+    EXPECT_NE(page.find("src=\"data:image/png;base64,iVBOR"), std::string::npos)
+        << "the page holds its first picture";
+    for (int s : held) ::close(s);
+}
+
+TEST_F(DesktopTest, ASecondServerOnTheSamePortFailsAndTheFirstGoesOn) {
+    DesktopServer first(dir_);
+    auto r = testing_session::runProgram(
+        "/bin/sh", {"-c", "exec timeout 20 \"$0\" desktop --dir \"$1\" --port \"$2\" 2>&1",
+                    testing_session::bin("win"), dir_, std::to_string(first.port)});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_EQ(r.out, "win desktop: cannot listen on 127.0.0.1:" + std::to_string(first.port) +
+                         ": the port is in use (another win desktop, or another program, serves "
+                         "there); give another with --port\n");
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(httpStatus(first.port, "/screen.png?token=" + first.token), 200);
+}
+
+// The server ends with its session at once, whether or not a page follows the screen.
+TEST_F(DesktopTest, TheServerEndsWithItsSession) {
+    const std::string other = dir_ + "/other";
+    auto started = testing_session::runProgram(
+        "win", {"start", "--dir", other, "--clock", "manual", "--exit-with",
+                std::to_string(::getpid())});
+    ASSERT_EQ(started.code, 0) << started.out;
+    DesktopServer server(other);
+    ASSERT_EQ(httpStatus(server.port, "/?token=" + server.token), 200);
+    EXPECT_EQ(testing_session::runProgram("win", {"stop", "--dir", other}).code, 0);
+    EXPECT_TRUE(server.endsWithin(10'000)) << "the server still runs after its session ended";
+}
+
+// A one-shot screenshot of the page, taken once it has loaded, is the screen.
+TEST_F(DesktopTest, AScreenshotOfTheLoadedPageIsTheScreen) {
+    auto program = render_test::Browser::find();
+    if (!program) GTEST_SKIP() << "no Chromium here: the page is not tried in a browser";
+    ASSERT_TRUE(menu("RelayHub", "RelayHub &Options...").ok);
+    waitIdle(kOptions);
+    DesktopServer server(dir_);
+    const std::string shot = dir_ + "/page.png";
+    // The browser's own complaints (no bus here, and the like) are not the test's.
+    std::vector<std::string> args{"-c", "exec \"$0\" \"$@\" 2>/dev/null", *program,
+                                  "--headless", "--disable-gpu", "--no-first-run",
+                                  "--user-data-dir=" + dir_ + "/browser-profile",
+                                  "--window-size=640,480", "--hide-scrollbars",
+                                  "--screenshot=" + shot};
+    if (::geteuid() == 0) args.push_back("--no-sandbox");
+    args.push_back(server.address);
+    testing_session::runProgram("/bin/sh", args);
+    std::string error;
+    auto picture = render_test::readPng(shot, &error);
+    ASSERT_TRUE(picture) << error;
+    render::Frame expected = screen();
+    ASSERT_EQ(picture->width, expected.canvas.width());
+    ASSERT_EQ(picture->height, expected.canvas.height());
+    EXPECT_TRUE(picture->pixels == expected.canvas.pixels())
+        << "the screenshot is not the screen with the Options dialog";
 }
 
 }  // namespace
