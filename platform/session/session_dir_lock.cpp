@@ -73,7 +73,7 @@ bool SessionDir::take(int lockFd, std::string *error) {
     watch_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (!watch_ || ::inotify_add_watch(watch_.get(), dir_.c_str(),
                                        IN_DELETE_SELF | IN_MOVE_SELF | IN_DELETE | IN_MOVED_FROM |
-                                           IN_ONLYDIR) < 0) {
+                                           IN_MOVED_TO | IN_ONLYDIR) < 0) {
         *error = "cannot watch the session directory " + dir_ + ": " + reason(errno);
         return false;
     }
@@ -167,29 +167,41 @@ void SessionDir::leave() {
 
 bool SessionDir::gone(std::string *why) {
     alignas(inotify_event) char buf[4096];
-    bool isGone = false;
+    std::string self;
     for (ssize_t n; (n = ::read(watch_.get(), buf, sizeof buf)) > 0;) {
         for (char *p = buf; p < buf + n;) {
             auto *e = reinterpret_cast<inotify_event *>(p);
             p += sizeof *e + e->len;
-            std::string name = e->len ? e->name : "";
-            if (isGone) continue;
-            if (e->mask & IN_DELETE_SELF) {
-                *why = "the session directory " + dir_ + " was removed";
-            } else if (e->mask & IN_MOVE_SELF) {
-                *why = "the session directory " + dir_ + " was moved away";
-            } else if (e->mask & IN_IGNORED) {
-                *why = "the session directory " + dir_ + " can no longer be watched";
-            } else if (name == "socket" || name == kLockFile) {
-                *why = "the session's " + std::string(name == "socket" ? "socket " : "lock file ") +
-                       dir_ + "/" + name + " was removed";
-            } else {
-                continue;
-            }
-            isGone = true;
+            if (!self.empty()) continue;
+            if (e->mask & IN_DELETE_SELF)
+                self = "the session directory " + dir_ + " was removed";
+            else if (e->mask & IN_MOVE_SELF)
+                self = "the session directory " + dir_ + " was moved away";
+            else if (e->mask & IN_IGNORED)
+                self = "the session directory " + dir_ + " can no longer be watched";
         }
     }
-    return isGone;
+    if (!self.empty()) {
+        *why = self;
+        return true;
+    }
+    // Whatever the events said (they may have overflowed), the socket and the lock file are
+    // still this session's, or they were removed or replaced.
+    auto same = [](const std::string &path, dev_t dev, ino_t ino) {
+        struct stat st;
+        return ::lstat(path.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+    };
+    if (socketIno_ && !same(socketPath(), socketDev_, socketIno_)) {
+        *why = "the session's socket " + socketPath() + " was removed or replaced";
+        return true;
+    }
+    struct stat lock;
+    const std::string lockPath = dir_ + "/" + kLockFile;
+    if (::fstat(lock_.get(), &lock) == 0 && !same(lockPath, lock.st_dev, lock.st_ino)) {
+        *why = "the session's lock file " + lockPath + " was removed or replaced";
+        return true;
+    }
+    return false;
 }
 
 }  // namespace session

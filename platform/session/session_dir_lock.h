@@ -3,10 +3,10 @@
 // there: a socket that is in the way is removed only when it is a stale one (nobody listening on
 // it, and the lock free), the mode file only when it is a mode file, and at the end only what
 // this session made. A session whose directory goes while it runs (the directory removed or
-// moved, or its socket or lock file removed) can be reached by no verb and owns nothing any
-// more: an inotify watch on the directory tells the event loop, which then ends the session. The
-// watch wakes the session only when an entry of the directory is removed or renamed, never on a
-// timer.
+// moved, or its socket or lock file removed or replaced) can be reached by no verb and owns
+// nothing any more: an inotify watch on the directory tells the event loop, which then ends the
+// session. The watch wakes the session only when an entry of the directory is removed or renamed,
+// never on a timer.
 #pragma once
 
 #include <sys/types.h>
@@ -41,7 +41,8 @@ class SessionDir {
 
     // The descriptor the event loop waits on, readable when the directory changed.
     int watchFd() const { return watch_.get(); }
-    // Reads what changed: true, with *why, when the directory or its socket or lock is gone.
+    // Reads what changed: true, with *why, when the directory is gone, or its socket or lock file
+    // is not this session's any more.
     bool gone(std::string *why);
 
     std::string socketPath() const { return dir_ + "/socket"; }

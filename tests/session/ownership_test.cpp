@@ -211,13 +211,27 @@ TEST_F(Ownership, ASessionWhoseDirectoryGoesEnds) {
              fs::remove(d + "/socket");
              return d;
          },
-         "/socket was removed; the session ends"},
+         "/socket was removed or replaced; the session ends"},
         {"its lock file removed",
          [](const std::string &d) {
              fs::remove(d + "/session.lock");
              return d;
          },
-         "/session.lock was removed; the session ends"},
+         "/session.lock was removed or replaced; the session ends"},
+        {"its socket replaced by a rename",
+         [](const std::string &d) {
+             std::ofstream(d + "/other") << "x";
+             fs::rename(d + "/other", d + "/socket");
+             return d;
+         },
+         "/socket was removed or replaced; the session ends"},
+        {"its lock file replaced by a rename",
+         [](const std::string &d) {
+             std::ofstream(d + "/other") << "x";
+             fs::rename(d + "/other", d + "/session.lock");
+             return d;
+         },
+         "/session.lock was removed or replaced; the session ends"},
     };
     int n = 0;
     for (const Case &c : cases) {
