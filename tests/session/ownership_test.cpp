@@ -271,6 +271,19 @@ TEST_F(Ownership, TheUsersFilesOutliveASession) {
     EXPECT_FALSE(fs::exists(dir_ + "/socket"));
 }
 
+// A FIFO in WIN.INI's place, with nobody writing to it, would hold a session that opened it
+// for reading for ever (the session reads WIN.INI as it starts): it is refused as no regular
+// file, and the session answers.
+TEST_F(Ownership, AFifoAsWinIniBlocksNothing) {
+    ASSERT_EQ(::mkfifo((dir_ + "/WIN.INI").c_str(), 0600), 0);
+    Ran r = start(dir_);
+    ASSERT_EQ(r.code, 0) << r.out;
+    Ran status = win({"--dir", dir_, "status"});
+    EXPECT_EQ(status.code, 0) << status.out;
+    EXPECT_EQ(win({"--dir", dir_, "stop"}).code, 0);
+    EXPECT_TRUE(fs::is_fifo(dir_ + "/WIN.INI"));
+}
+
 // A stale socket that an ended session left is removed; anything else in the socket's place is
 // the user's or another program's, left as it is, and the start fails saying what is there.
 TEST_F(Ownership, ASocketsPlaceIsTakenOnlyFromAStaleSocket) {
