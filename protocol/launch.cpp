@@ -61,3 +61,28 @@ void LaunchRequestTag(char *tag, unsigned vmId) {
     for (i = 0; i < 4; i++) tag[2 + i] = digits[(vmId >> (12 - 4 * i)) & 0xF];
     tag[LAUNCH_TAG_LENGTH] = '\0';
 }
+
+long LaunchRequestMarkAt(const char *data, unsigned long size) {
+    unsigned long n = 0;
+    unsigned long i;
+    const char *mark;
+
+    while (n < size && data[n]) n++;
+    if (size != n + 1 + LAUNCH_TAG_LENGTH) return -1;
+    mark = data + n + 1;
+    if (!(mark[0] == LAUNCH_TAG_MARK[0] && mark[1] == LAUNCH_TAG_MARK[1]) &&
+        !(mark[0] == LAUNCH_TAKEN_MARK[0] && mark[1] == LAUNCH_TAKEN_MARK[1]))
+        return -1;
+    for (i = 2; i < LAUNCH_TAG_LENGTH; i++)
+        if (!((mark[i] >= '0' && mark[i] <= '9') || (mark[i] >= 'A' && mark[i] <= 'F'))) return -1;
+    return (long)(n + 1);
+}
+
+void LaunchRequestSetTaken(char *data, unsigned long size, int taken) {
+    long at = LaunchRequestMarkAt(data, size);
+    const char *mark = taken ? LAUNCH_TAKEN_MARK : LAUNCH_TAG_MARK;
+
+    if (at < 0) return;
+    data[at] = mark[0];
+    data[at + 1] = mark[1];
+}

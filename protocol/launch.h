@@ -59,6 +59,21 @@ int LaunchReplyChoice(uint16_t result, const char **rowText);
  * Returns the length of the request. */
 int LaunchRequestJoin(char *request, int first, int count, char **words);
 
+/* RELAYHUB turns the mark of a request that it has taken into LAUNCH_TAKEN_MARK (the digits
+ * stay) before it starts it, and back once it knows that it writes no reply and started
+ * nothing it has not told of: a client that finds its request taken and no reply beside it
+ * knows that its program may have started, one that finds it as it put it knows that nothing
+ * was started for it. */
+#define LAUNCH_TAKEN_MARK "TK"
+
+/* Where a DOS client's mark stands in request data of size bytes, the offset of its first
+ * character just behind the text's terminating zero (a mark taken or not), or -1 when the data
+ * carry none, as a request that another program put. */
+long LaunchRequestMarkAt(const char *data, unsigned long size);
+
+/* Marks the request data taken, or no longer taken; data without a mark stay as they are. */
+void LaunchRequestSetTaken(char *data, unsigned long size, int taken);
+
 /* Writes the mark of virtual machine vmId (LAUNCH_TAG_LENGTH characters and a terminating
  * zero) to tag. */
 void LaunchRequestTag(char *tag, unsigned vmId);

@@ -37,8 +37,25 @@ static int CopyRequest(HANDLE hData, LPSTR szRequest) {
         GlobalUnlock(hData);
         return REQUEST_TOO_LONG;
     }
+    /* Should we end before the reply is written, the client learns that its program may have
+     * started. */
+    LaunchRequestSetTaken(lpData, dwSize, TRUE);
     GlobalUnlock(hData);
     return REQUEST_COPIED;
+}
+
+/* No reply is written, and nothing started that the user was not told of: the request on the
+ * open clipboard is no longer marked taken, so that its client tells of no reply, as for a
+ * request that nobody served. */
+static void UntakeRequest(void) {
+    HANDLE hData;
+    LPSTR lpData;
+
+    hData = GetClipboardData(CF_LAUNCH_REQUEST);
+    lpData = hData ? GlobalLock(hData) : NULL;
+    if (!lpData) return;
+    LaunchRequestSetTaken(lpData, GlobalSize(hData), FALSE);
+    GlobalUnlock(hData);
 }
 
 /* Starts the request, or schedules the program's end for the quit request. Gives the launch
@@ -63,6 +80,7 @@ static void WriteReply(WORD wResult) {
     if (!lpReply) {
         OutOfMemory();
         if (hBlock) GlobalFree(hBlock);
+        UntakeRequest();
         CloseClipboard();
         return;
     }
@@ -79,6 +97,7 @@ static void WriteReply(WORD wResult) {
             GlobalUnlock(hBlock);
             GlobalFree(hBlock);
             hReplyBlock = 0;
+            UntakeRequest();
             CloseClipboard();
             return;
     }

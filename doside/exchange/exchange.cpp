@@ -56,12 +56,16 @@ static int SeenAbandoned(void) {
            (SeenLooks >= ABANDONED_SOME_LOOKS && TicksSince(SeenSince) >= ABANDONED_TICKS);
 }
 
-/* Whether the request data is a text followed by this machine's mark. */
-static int IsOwnRequest(const char far *data, unsigned long size) {
-    unsigned long n = 0;
+/* Whether this machine's own request, last looked at, was marked taken by RELAYHUB. */
+static int OwnTaken;
 
-    while (n < size && data[n]) n++;
-    return size == n + 1 + LAUNCH_TAG_LENGTH && memcmp(data + n + 1, szTag, LAUNCH_TAG_LENGTH) == 0;
+/* Whether the request data is a text followed by this machine's mark, taken or not. */
+static int IsOwnRequest(const char far *data, unsigned long size) {
+    long at = LaunchRequestMarkAt(data, size);
+
+    if (at < 0 || memcmp(data + at + 2, szTag + 2, LAUNCH_TAG_LENGTH - 2) != 0) return 0;
+    OwnTaken = memcmp(data + at, LAUNCH_TAKEN_MARK, 2) == 0;
+    return 1;
 }
 
 /* Looks at the open clipboard. */
@@ -158,6 +162,11 @@ static int ReadReply(char far **reply, unsigned long *replySize, const char **me
     if (size == 0) {
         DosClipEmpty();
         DosClipClose();
+        if (OwnTaken) {
+            /* RELAYHUB took it and did not come back to write the reply. */
+            *message = "RELAYHUB took the request and wrote no reply: the program may have started";
+            return RELAY_FAILED;
+        }
         return RELAY_NO_REPLY;
     }
     *reply = DosClipGetData(CF_LAUNCH_REPLY);

@@ -168,6 +168,47 @@ TEST_F(Concurrency, ClientsWaitingBehindAnAbandonedRequestAreAllServed) {
     EXPECT_TRUE(snapshot().clipboard.empty());
 }
 
+// A RELAYHUB that ends after it took a request and started its program, before it wrote the
+// reply: the client says in one line that the program may have started, where it said nothing,
+// and a user who tried again would start it twice. One that shows its Out of Memory box and goes
+// on writes no reply either, but has told its user: its client says nothing, as when nobody took
+// the request. The first case is also the second one's RELAYHUB killed at the box.
+TEST_F(Concurrency, ARelayHubThatEndsBeforeItsReplyLeavesItsClientSayingSo) {
+    startWithHub();
+    struct Case {
+        const char *name;
+        bool killed;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"told", false, kBanner},
+        {"killed", true,
+         kBanner + "RELAYHUB took the request and wrote no reply: the program may have started\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string word = std::string("taken-") + c.name;
+        fail("alloc", "RELAYHUB");
+        BackgroundRun client("relaycmd", {"recorder", word}, dir_);
+        waitIdle("Error");
+        ASSERT_TRUE(window("Error"));
+        if (c.killed) {
+            auto s = snapshot();
+            ASSERT_TRUE(hubTask(s));
+            ASSERT_EQ(kill(static_cast<pid_t>(hubTask(s)->pid), SIGKILL), 0);
+        } else {
+            ASSERT_TRUE(click("Error", "OK").ok);
+        }
+        auto r = client.finish();
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.code, 1);
+        waitIdle();
+        EXPECT_EQ(starts()["recorder " + word], 1);
+        EXPECT_EQ(recorded()[word], 1);
+        EXPECT_TRUE(snapshot().clipboard.empty());
+    }
+}
+
 // A client killed at each step of its exchange: what it left on the clipboard is not started
 // (again), and the next client is served all the same.
 TEST_F(Concurrency, ClientsKilledAtEachStep) {
