@@ -61,7 +61,9 @@ std::optional<std::string> hostPathOf(std::string_view word, const Drives &drive
         if (!path) return std::nullopt;
         return hostPathBelowExisting(*path, drives);
     }
-    if (word.find('\\') == std::string_view::npos) return std::nullopt;
+    // An alias (CMAKEL~1.TXT) is plainly a DOS name, one the host program would not find.
+    bool alias = word.find('~') != std::string_view::npos && isDosName(word);
+    if (word.find('\\') == std::string_view::npos && !alias) return std::nullopt;
     auto path = drives.parse(word, &error);
     if (!path) return std::nullopt;
     auto found = drives.locate(*path, &error);

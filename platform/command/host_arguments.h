@@ -19,12 +19,14 @@ std::vector<std::string> splitHostWords(std::string_view tail);
 // The host path a word names when it is plainly a DOS path, else nullopt:
 // - a word that begins with the letter of a drive and a colon (C:\SHOT.PNG, D:WIN.INI, C:\);
 // - a word holding a backslash, read against the current drive (SUB\F.TXT, \DIR, ..\X.TXT),
-//   when the file or directory it names exists there; one that names nothing is left alone,
-//   since it may as well be an escape or a pattern of the host program's ("\n", "a\.b").
-// A word with no backslash and no drive (a name, a switch, a window title) is never a DOS path
-// here: the program runs in the host directory of the current DOS directory, so such a name
-// of a file reaches the same file. The parts of the path that do not exist yet are made
-// lower-case host names, as the files COPY and MD make.
+//   or an alias of the current directory (CMAKEL~1.TXT), when the file or directory it names
+//   exists there; one that names nothing is left alone, since it may as well be an escape or
+//   a pattern of the host program's ("\n", "a\.b").
+// Any other word (a name, a switch, a window title) is never taken for a DOS path: it may
+// match a file's DOS name by chance ("RelayHub" is the DOS name of a directory relayhub), and
+// the program runs in the host directory of the current DOS directory, so a file's host name
+// finds the file. The parts of a path that do not exist yet are made lower-case host names, as
+// the files COPY and MD make.
 std::optional<std::string> hostPathOf(std::string_view word, const Drives &drives);
 
 // A host program's arguments from its command tail: splitHostWords, each word that is a DOS

@@ -41,6 +41,7 @@ class HostPaths : public ::testing::Test {
         std::filesystem::create_directories(root_ + "/c/sub");
         std::filesystem::create_directories(root_ + "/d");
         std::ofstream(root_ + "/c/sub/File.txt") << "x";
+        std::ofstream(root_ + "/c/sub/Long Name.txt") << "x";
         std::ofstream(root_ + "/c/notes") << "x";
         std::ofstream(root_ + "/d/WIN.INI") << "x";
         drives_.add('C', root_ + "/c");
@@ -72,6 +73,9 @@ TEST_F(HostPaths, DosPathsOnADriveBecomeHostPaths) {
          {c + "/notes", c + "/sub/File.txt", c + "/sub/File.txt"}},
         {"\\n NEW\\X.TXT a\\.b", {"\\n", "NEW\\X.TXT", "a\\.b"}},
         {"FILE.TXT RelayHub /x -v http://h/x", {"FILE.TXT", "RelayHub", "/x", "-v", "http://h/x"}},
+        // An alias stands for its host name; a name with a ~ that is none stays.
+        {"..\\LONGDI~1 LONGDI~1 ~1 A~1.TXT", {c + "/Long Directory", "LONGDI~1", "~1", "A~1.TXT"}},
+        {"LONGNA~1.TXT longna~1.txt", {c + "/sub/Long Name.txt", c + "/sub/Long Name.txt"}},
     };
     for (const auto &cs : cases) EXPECT_EQ(hostArguments(cs.tail, drives_), cs.args) << cs.tail;
 }

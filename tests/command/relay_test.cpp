@@ -104,6 +104,28 @@ TEST_F(PromptInSession, HostProgramsGetTheirWordsAsADosUserMeansThem) {
     EXPECT_FALSE(window("RelayHub Options"));
 }
 
+TEST_F(PromptInSession, TheHostsProgramsAreNotDosCommandsUnlessPathNamesThem) {
+    // The shell's PATH (the tests give /usr/bin:/bin) is not the prompt's: the prompt starts
+    // with none, and a name that is no DOS command, no program of the system and in no
+    // directory of the prompt's PATH is a bad command, whatever the host has of that name.
+    for (const char *line : {"find", "FIND .", "more", "sort", "ls"}) {
+        SCOPED_TRACE(line);
+        auto r = winDos({"-c", line});
+        EXPECT_EQ(r.out, "Bad command or file name\r\n");
+        EXPECT_EQ(r.code, 127);
+    }
+    auto path = winDos({"-c", "path"});
+    EXPECT_EQ(path.out, "No Path\r\n");
+    // The system's programs, and what the current directory holds, are found all the same.
+    auto relaycmd = winDos({"-c", "relaycmd"});
+    EXPECT_EQ(relaycmd.out.substr(0, 8), "RELAYCMD") << relaycmd.out;
+    // A PATH set at the prompt is searched, host directories included.
+    files_.file("c/hostpath.bat", "@path /usr/bin:/bin\r\n@find check.bat\r\n");
+    auto found = winDos({"hostpath.bat"});
+    EXPECT_EQ(found.out, "check.bat\n");
+    EXPECT_EQ(found.code, 0);
+}
+
 TEST_F(PromptInSession, WithoutWindowsTheBatchFileSaysSoToo) {
     // A Windows directory where no session runs: the DOS box is on plain DOS.
     auto r = runDos("command", " /C check notepad", files_.c(), baseEnvironment(files_.win()));
