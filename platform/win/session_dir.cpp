@@ -112,6 +112,12 @@ bool prepareSessionDir(const std::string &dir, std::string *absolute, std::strin
                      std::to_string(getuid());
             return false;
         }
+        // A directory others share (/tmp itself) is not made private under their feet.
+        if (st.st_mode & S_IWOTH) {
+            *error = dir + " is a directory others can write to (mode " +
+                     octal(st.st_mode & 07777) + "), not one to make private to a session";
+            return false;
+        }
         if ((st.st_mode & 07777) != 0700 && ::chmod(dir.c_str(), 0700) < 0) {
             *error = "cannot make " + dir + " private (mode 0700): " + std::strerror(errno);
             return false;

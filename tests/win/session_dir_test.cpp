@@ -52,6 +52,21 @@ TEST_F(SessionDirTest, MakesAnExistingDirectoryPrivateAndGivesItsAbsolutePath) {
     EXPECT_EQ(abs, dir);
 }
 
+// A directory that others write to, such as /tmp itself, is not taken from them.
+TEST_F(SessionDirTest, RefusesADirectoryOthersWriteToRatherThanMakeItPrivate) {
+    for (unsigned m : {01777u, 0777u, 0703u}) {
+        std::string dir = root_ + "/shared";
+        ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), m), 0);
+        std::string abs, error;
+        EXPECT_FALSE(wincmd::prepareSessionDir(dir, &abs, &error));
+        EXPECT_NE(error.find(dir + " is a directory others can write to"), std::string::npos)
+            << error;
+        EXPECT_EQ(modeOf(dir), m);
+        ASSERT_EQ(::rmdir(dir.c_str()), 0);
+    }
+}
+
 TEST_F(SessionDirTest, RefusesAFileOrAMissingParent) {
     std::string file = root_ + "/file";
     std::ofstream(file) << "x";
