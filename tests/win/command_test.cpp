@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -497,6 +499,48 @@ TEST_F(WinCommand, TheLogNamesWhoDidWhatOnce) {
     EXPECT_FALSE(has(r.out, "task task")) << r.out;
     EXPECT_FALSE(has(r.out, "\\\"")) << r.out;
     EXPECT_FALSE(has(r.out, "win run:")) << r.out;
+}
+
+// The README's batch file, as it is there, tells a start, a failure that RelayHub reports and
+// no reply apart, although ERRORLEVEL is 0 for the first two.
+TEST_F(WinCommand, TheReadmesBatchFileTellsAFailureFromAStart) {
+    std::ifstream readme(std::string(RELAY_SOURCE_DIR) + "/README.md");
+    std::string line, batch;
+    bool in = false;
+    while (std::getline(readme, line)) {
+        if (line == "@echo off") in = true;
+        if (in && line == "```") break;
+        if (in) batch += line + "\r\n";
+    }
+    ASSERT_TRUE(has(batch, "rem CHECK.BAT")) << batch;
+    const std::string work = dir("work");
+    ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
+    std::ofstream(work + "/check.bat") << batch;
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d, "relayhub"}).code, 0);
+    ASSERT_EQ(win({"--dir", d, "wait"}).code, 0);
+    auto check = [&](const std::string &program) {
+        return runProcess("/bin/sh",
+                          {"-c", "cd \"$1\" && exec \"$2\" --dir \"$3\" dos check.bat \"$4\"", "sh",
+                           work, winPath(), d, program},
+                          {"XDG_RUNTIME_DIR=" + tmp_.str()});
+    };
+    const std::string banner = "RELAYCMD v2.0 Copyright (c) 2026 RelayHub Developers\r\n \r\n";
+    Result r = check("notepad");
+    EXPECT_EQ(r.out, "RelayHub started notepad\r\n");
+    EXPECT_EQ(r.code, 0);
+    r = check("nosuch.exe");
+    EXPECT_EQ(r.out, banner + "RELAYHUB reports - File not found\r\nRelayHub did not start "
+                              "nosuch.exe\r\n");
+    ASSERT_EQ(win({"--dir", d, "dos", "-c", "relaycmd /Q"}).code, 0);
+    ASSERT_EQ(win({"--dir", d, "wait"}).code, 0);
+    r = check("notepad");
+    EXPECT_EQ(r.out, banner + "No reply from RelayHub\r\n");
+    EXPECT_EQ(r.code, 1);
+    // What the batch made, it removed.
+    std::vector<std::string> left;
+    for (const auto &e : std::filesystem::directory_iterator(work)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"check.bat"});
 }
 
 TEST(SessionAssignment, QuotesOnlyWhatTheShellWouldChange) {
