@@ -44,8 +44,8 @@ pid_t readInMemory(const pid_t *p) {
 // spelling that both compilers read.
 #define RELAY_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
 
-// The child runs on the session's memory beside the session, so it makes its system calls
-// itself: the C library's wrappers would write errno, which is the session's.
+// The child runs on the session's memory, so it makes its system calls itself: the C
+// library's wrappers would write errno, which is the session's.
 [[gnu::always_inline]] RELAY_UNCHECKED inline long sys(long n, long a = 0, long b = 0, long c = 0,
                                                        long d = 0) {
     long r;
