@@ -48,6 +48,7 @@ std::optional<BatchFile> BatchFile::load(const std::string &path, const std::str
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        b.bytes += sizeof line + line.size();
         b.lines.push_back(std::move(line));
         start = end + 1;
     }

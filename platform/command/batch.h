@@ -16,6 +16,7 @@ struct BatchFile {
     std::vector<std::string> params;  // %0 (the name as typed) and the parameters
     std::size_t shift = 0;            // SHIFTs so far: %0 is params[shift]
     std::size_t next = 0;             // the line to run next
+    std::size_t bytes = 0;            // about the memory its lines take
 
     // Reads the file: lines end at LF, a CR before it is dropped, a Ctrl-Z ends the file as
     // it ends a DOS text file. nullopt when it cannot be read.

@@ -51,10 +51,19 @@ void Interpreter::startBatch(const std::string &path, const Invocation &inv, boo
         status_ = 1;
         return;
     }
-    if (!call && !batches_.empty())
+    if (!call && !batches_.empty()) {
         batches_.back() = std::move(*batch);  // without CALL, the new one replaces this one
-    else
-        batches_.push_back(std::move(*batch));
+        return;
+    }
+    std::size_t held = batch->bytes;
+    for (const auto &b : batches_) held += b.bytes;
+    if (call && held > kMaxBatchBytes) {
+        console_.line(kCallTooDeep);  // as DOS's memory, this one ends too
+        batches_.clear();
+        status_ = 1;
+        return;
+    }
+    batches_.push_back(std::move(*batch));
 }
 
 void Interpreter::runBatches(std::size_t depth) {

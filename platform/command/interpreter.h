@@ -27,8 +27,10 @@ struct Setup {
 // How deep batch files may CALL one another: DOS keeps a context for each in its memory and
 // ends the batch job when it has no room for another. The interpreter's own limit is its
 // stack, which every CALL (and every IF before it) goes deeper into: besides this count, a
-// CALL or an IF is refused once half of the stack is in use.
+// CALL or an IF is refused once half of the stack is in use, and a CALL that would make the
+// lines of the batch files held in memory more than kMaxBatchBytes.
 inline constexpr std::size_t kMaxCallDepth = 1000;
+inline constexpr std::size_t kMaxBatchBytes = 64 << 20;
 inline constexpr const char *kCallTooDeep = "Insufficient memory: CALL nested too deeply";
 
 class Interpreter {
