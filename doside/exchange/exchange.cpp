@@ -28,6 +28,10 @@
 #define ABANDONED_LOOKS 1000
 #define ABANDONED_SOME_LOOKS 20
 #define ABANDONED_TICKS 9 /* half a second */
+/* A call that took this many ticks or more waited for a running Windows task (a DOS machine's
+ * call waits up to a second for one); while calls do, a client looks at most this many times. */
+#define BUSY_TICKS 4
+#define BUSY_RELEASES 60
 #define WAIT_LOOKS 200000L     /* looks at other clients' exchanges in all */
 
 /* What a look finds on the clipboard. */
@@ -108,17 +112,43 @@ static int OpenClipboardWaiting(void) {
     return 0;
 }
 
+/* Releases the time slice, and again while a release comes back late: it waited for a Windows
+ * task that runs on and on, maybe RELAYHUB at work on a request (or stopped in the middle of
+ * one), whose open must not find the clipboard held by a client that only looks. */
+static void ReleaseWhileWindowsRuns(void) {
+    unsigned long before;
+    int releases;
+
+    for (releases = 0; releases < BUSY_RELEASES; releases++) {
+        before = DosGetTicks();
+        DosReleaseTimeSlice();
+        if (TicksSince(before) < BUSY_TICKS) return;
+    }
+}
+
 /* Puts the request (size bytes: text, zero, mark) on the clipboard once no other exchange is
  * there. The close returns when RELAYHUB has served it. */
 static int SendRequest(const char far *request, unsigned size, const char **message) {
     long looks;
+    unsigned long before;
+    int late = 0;
 
     SeenSize = SeenReplySize = 0;
     SeenLooks = 0;
     for (looks = 0;; looks++) {
+        before = DosGetTicks();
         if (!OpenClipboardWaiting()) {
             *message = "The clipboard is in use by another program: the request was not sent";
             return 0;
+        }
+        /* An open that waited long for a Windows task may have come between RELAYHUB and the
+         * request that it is serving: the clipboard goes back at once, and the client looks
+         * once Windows has settled. */
+        if (TicksSince(before) >= BUSY_TICKS && late < BUSY_RELEASES) {
+            late++;
+            DosClipClose();
+            ReleaseWhileWindowsRuns();
+            continue;
         }
         /* A request of this machine is left over from a program that ended before its end. */
         if (LookAtClipboard() != CLIP_OTHERS || SeenAbandoned()) break;
@@ -127,7 +157,7 @@ static int SendRequest(const char far *request, unsigned size, const char **mess
             *message = "The clipboard stayed busy with other requests: the request was not sent";
             return 0;
         }
-        DosReleaseTimeSlice();
+        ReleaseWhileWindowsRuns();
     }
 
     if (!DosClipEmpty() || !DosClipSetData(CF_LAUNCH_REQUEST, request, size)) {
