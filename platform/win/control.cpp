@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -18,6 +19,11 @@ namespace {
 std::string &clientName() {
     static std::string name;
     return name;
+}
+
+bool &callsBounded() {
+    static bool bounded = false;
+    return bounded;
 }
 
 std::chrono::milliseconds boundFromEnvironment() {
@@ -44,6 +50,8 @@ std::string unreachable(const std::string &dir) {
 
 void setControlClientName(std::string name) { clientName() = std::move(name); }
 
+void boundControlCalls(bool bounded) { callsBounded() = bounded; }
+
 std::string accessRefused(const std::string &dir, uid_t sessionUid, uid_t selfUid) {
     return "access to the session in " + dir + " is refused: its socket admits only the session's "
            "own user (uid " + std::to_string(sessionUid) + ") by the peer credentials of each "
@@ -63,7 +71,9 @@ char processState(pid_t pid) {
 }
 
 Control::Control(const std::string &dirOption)
-    : session_(chooseSession(dirOption)), bound_(boundFromEnvironment()) {
+    : session_(chooseSession(dirOption)),
+      bound_(boundFromEnvironment()),
+      callBound_(callsBounded() ? bound_ : std::chrono::milliseconds(0)) {
     conn_.boundWaits(bound_);
     std::string why;
     if (!conn_.connect(session_.dir, &why)) {
@@ -95,6 +105,7 @@ Control::Control(const std::string &dirOption)
     hello.pid = static_cast<uint32_t>(::getpid());
     hello.module = clientName();
     call(hello);
+    conn_.boundWaits(callBound_);
 }
 
 std::string Control::explained(const std::string &why) const {
@@ -107,11 +118,12 @@ std::string Control::explained(const std::string &why) const {
 }
 
 wire::Wait::Reply Control::wait(const wire::Wait &req) {
-    conn_.boundWaits(req.timeoutMs ? bound_ + std::chrono::milliseconds(req.timeoutMs)
-                                   : std::chrono::milliseconds(0));
+    const bool bounded = req.timeoutMs && callBound_.count() > 0;
+    conn_.boundWaits(bounded ? callBound_ + std::chrono::milliseconds(req.timeoutMs)
+                             : std::chrono::milliseconds(0));
     std::string why;
     auto r = conn_.call(req, &why);
-    conn_.boundWaits(bound_);
+    conn_.boundWaits(callBound_);
     if (!r) throw Failure(explained(why));
     return *r;
 }

@@ -18,6 +18,12 @@ namespace wincmd {
 // log names it by: set once, by the verb that runs.
 void setControlClientName(std::string name);
 
+// A control client waits for the session's answer to its connect and hello at most the bound;
+// for its calls after that, only in a process that asks so here. The `win` command's verbs do;
+// a server that shows the session for as long as it runs does not, and waits as long as the
+// session takes (its end still ends the wait, as the link then closes).
+void boundControlCalls(bool bounded);
+
 class Control {
   public:
     // Connects to the session chosen by --dir, WIN_SESSION or the default (chooseSession).
@@ -37,8 +43,8 @@ class Control {
         return *r;
     }
     // A wait whose reply comes once the session is idle or after req.timeoutMs: bounded by that
-    // time and the bound after it; without a time-out, unbounded (the session's end still ends
-    // it, as its link then closes).
+    // time and the calls' bound after it; without a time-out or a bound, unbounded (the
+    // session's end still ends it, as its link then closes).
     wire::Wait::Reply wait(const wire::Wait &req);
 
     // For a verb that listens to the session for as long as it runs (`win spy`): its waits are
@@ -47,14 +53,14 @@ class Control {
 
     wire::Connection &connection() { return conn_; }
     const std::string &dir() const { return session_.dir; }
-    std::chrono::milliseconds bound() const { return bound_; }
 
     // A reason for a failed call, with what is known of a session that does not answer.
     std::string explained(const std::string &why) const;
 
   private:
     SessionChoice session_;
-    std::chrono::milliseconds bound_;
+    std::chrono::milliseconds bound_;      // for the connect and the hello
+    std::chrono::milliseconds callBound_;  // for the calls after it: bound_, or 0 for none
     wire::Connection conn_;
     pid_t pid_ = 0;  // the session's process, from the socket's peer credentials
 };

@@ -190,6 +190,7 @@ int runCommand(std::span<const Verb> verbs, const std::vector<std::string> &args
             return 0;
         }
         setControlClientName("win " + std::string(verb->name));
+        boundControlCalls(true);
         int code = verb->run(v);
         std::fflush(stdout);
         return code;

@@ -476,6 +476,15 @@ TEST_F(WinCommand, AnotherUsersSessionIsSaidToRefuseAccess) {
     }
     r = runProcess(winPath(), {"--dir", d, "stop"}, {}, other);
     EXPECT_EQ(r.code, 0) << r.err;
+
+    // The other way round, the directory of this user's session cannot even be entered.
+    const std::string mine = dir("mine");
+    ASSERT_EQ(start({"--dir", mine}).code, 0);
+    r = runProcess(winPath(), {"--dir", mine, "status"}, {}, other);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "win status: access to the session in " + mine + " is refused: permission "
+                     "denied (" + mine + " belongs to uid 0, mode 0700); a session's directory "
+                     "admits only its own user\n");
 }
 
 TEST_F(WinCommand, RunPrintsTheControlCharactersOfItsCommandLineEscaped) {
