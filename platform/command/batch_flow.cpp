@@ -220,7 +220,12 @@ int Interpreter::runCall(std::string_view tail) {
         return status_ = 1;
     }
     startBatch(found->path, inv, true);
+    // The called batch file is a context of its own: a FOR that CALLs it does not keep it
+    // from running a FOR of its own.
+    bool inFor = inFor_;
+    inFor_ = false;
     if (batches_.size() > depth) runBatches(depth);
+    inFor_ = inFor;
     return status_;
 }
 

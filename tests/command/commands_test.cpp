@@ -174,6 +174,18 @@ TEST(Help, ComesInTheFormsDosTakesAndLeavesFreeTextAlone) {
     EXPECT_EQ(t.read("c/keep.txt"), "kept");
 }
 
+TEST(ForAndCall, ABatchFileCalledFromAForRunsAForOfItsOwn) {
+    Scratch t;
+    t.file("c/outer.bat", "@echo off\r\nfor %%a in (1 2) do call inner %%a\r\necho done\r\n");
+    t.file("c/inner.bat", "@echo off\r\nfor %%b in (x y) do echo %1%%b\r\n");
+    auto r = line(t, "outer");
+    EXPECT_EQ(r.out, "1x\r\n1y\r\n2x\r\n2y\r\ndone\r\n");
+    EXPECT_EQ(r.code, 0);
+    // Within one batch file FOR still cannot be nested.
+    t.file("c/nested.bat", "@for %%a in (1) do for %%b in (2) do echo %%a%%b\r\n");
+    EXPECT_EQ(line(t, "nested").out, "FOR cannot be nested\r\n");
+}
+
 TEST(CallDepth, ABatchFileThatCallsItselfEndsWithAMessageAndThePromptGoesOn) {
     const std::string tooDeep = "Insufficient memory: CALL nested too deeply\r\n";
     struct Case {
