@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 #include "dos_names.h"
 #include "interpreter.h"
@@ -74,8 +75,14 @@ bool copyFile(const std::string &from, const std::string &to) {
     if (!in) return false;
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out << in.rdbuf();
-    return static_cast<bool>(out.flush());
+    // Chunk by chunk: inserting a whole stream buffer that gives nothing (an empty file)
+    // would count as a failed write.
+    char buf[64 * 1024];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        if (!out.write(buf, in.gcount())) return false;
+        if (in.eof()) break;
+    }
+    return !in.bad() && static_cast<bool>(out.flush());
 }
 
 // The file name a REN or COPY target gives a source, with DOS's wildcard filling: a '?' or
@@ -245,14 +252,20 @@ int copyCommand(Interpreter &in, std::string_view tail) {
     }
     bool intoDirectory = target->exists && target->directory;
     std::string targetName = args.size() > 1 ? target->dos.parts.empty() ? "" : target->dos.parts.back() : "";
+    // The target directory's files by their DOS names, listed once: a copy under a name
+    // that is not there yet gets the lower-case host name, which is a DOS name and so leaves
+    // every alias in the directory as it was, and is added.
+    std::unordered_map<std::string, std::string> targetFiles;
+    if (intoDirectory)
+        for (auto &e : listDirectory(target->host)) targetFiles.emplace(e.dosName, e.host);
     int copied = 0;
     bool failed = false;
     for (const auto &f : sources->files) {
         std::string from = sources->hostDir + "/" + f.host;
         std::string to;
         if (intoDirectory) {
-            auto there = in.drives().locate(target->dos.child(f.dosName), &error);
-            to = there ? there->host : target->host + "/" + lower(f.dosName);
+            auto [at, added] = targetFiles.emplace(f.dosName, lower(f.dosName));
+            to = target->host + "/" + at->second;
         } else if (hasWildcards(targetName)) {
             auto there = in.drives().locate(target->dos.parent().child(fillName(targetName, f.dosName)), &error);
             if (!there) continue;

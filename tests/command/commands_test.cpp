@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -172,6 +173,28 @@ TEST(Help, ComesInTheFormsDosTakesAndLeavesFreeTextAlone) {
     auto r = lines(t, "md new /?\ncd new\ndel keep.txt /?\n");
     EXPECT_NE(r.out.find("Invalid directory\r\n"), std::string::npos) << r.out;
     EXPECT_EQ(t.read("c/keep.txt"), "kept");
+}
+
+TEST(Copy, IntoADirectoryByDosNamesEmptyFilesIncluded) {
+    Scratch t;
+    t.dir("c/src");
+    t.dir("c/dst");
+    t.file("c/src/Long Name One.txt", "new");  // LONGNA~1.TXT
+    t.file("c/src/empty.txt", "");
+    t.file("c/src/README.md", "readme");
+    t.file("c/dst/Long Name Other.txt", "old");  // LONGNA~1.TXT there too
+    t.file("c/dst/ReadMe.MD", "old readme");      // README.MD there
+    auto r = line(t, "copy src\\*.* dst");
+    EXPECT_EQ(r.out,
+              "C:\\SRC\\LONGNA~1.TXT\r\nC:\\SRC\\README.MD\r\nC:\\SRC\\EMPTY.TXT\r\n"
+              "        3 file(s) copied\r\n");
+    EXPECT_EQ(r.code, 0);
+    // A file of the same DOS name is written over; a new one gets a lower-case host name.
+    EXPECT_EQ(t.read("c/dst/Long Name Other.txt"), "new");
+    EXPECT_EQ(t.read("c/dst/ReadMe.MD"), "readme");
+    EXPECT_TRUE(std::filesystem::exists(t.c() + "/dst/empty.txt"));
+    EXPECT_FALSE(std::filesystem::exists(t.c() + "/dst/longna~1.txt"));
+    EXPECT_FALSE(std::filesystem::exists(t.c() + "/dst/readme.md"));
 }
 
 TEST(ForAndCall, ABatchFileCalledFromAForRunsAForOfItsOwn) {
