@@ -430,6 +430,22 @@ TEST_F(WinCommand, AStoppedSessionIsSaidNotToAnswer) {
     EXPECT_EQ(dos.code, 1);
     EXPECT_EQ(dos.err, "the session in " + d + " does not answer (waited 0.2 s)\n");
 
+    // Connections it does not take fill its backlog; a connect then waits for room, as long as
+    // the bound (with no link, nothing names the session's process).
+    std::vector<int> waiting;
+    for (int full = 0; !full && waiting.size() < 10000;) {
+        int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/socket", d.c_str());
+        full = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 && errno == EAGAIN;
+        waiting.push_back(fd);
+    }
+    Result full = win({"--dir", d, "status"}, {"WIN_ANSWER_TIMEOUT_MS=200"});
+    EXPECT_EQ(full.code, 1);
+    EXPECT_EQ(full.err, "win status: the session in " + d + " does not answer (waited 0.2 s)\n");
+    for (int fd : waiting) ::close(fd);
+
     EXPECT_EQ(win({"--dir", d, "log"}).code, 0) << "the log is a file";
     Result bad = win({"--dir", d, "status"}, {"WIN_ANSWER_TIMEOUT_MS=soon"});
     EXPECT_EQ(bad.code, 1);
