@@ -84,6 +84,9 @@ std::string usageText(std::span<const Verb> verbs, std::string_view defaultDir) 
     for (const Verb &v : verbs) out += (out.empty() ? "usage: " : "       ") + usageLine(v, 7) + "\n";
     out += "The session is the one in --dir DIR, else in $WIN_SESSION, else in " +
            std::string(defaultDir) + ".\n";
+    out += "A verb waits at most " + wire::secondsText(wire::kDefaultAnswerBound) +
+           " for the session to answer ($" + wire::kAnswerBoundVariable +
+           ", in ms,\nsets another bound).\n";
     out += "`win VERB --help` tells what a verb does.\n";
     return out;
 }
