@@ -213,7 +213,7 @@ static int ReadReply(char far **reply, unsigned long *replySize, const char **me
 int RelayExchange(int first, int count, char **words, char far **reply,
                   unsigned long *replySize, const char **message) {
     char far *request;
-    int length, sent;
+    int length, sent, result;
 
     LaunchRequestTag(szTag, DosGetVmId());
     request = (char far *)_fmalloc(LAUNCH_TAGGED_SIZE);
@@ -225,8 +225,12 @@ int RelayExchange(int first, int count, char **words, char far **reply,
     memcpy(request + length + 1, szTag, LAUNCH_TAG_LENGTH);
     sent = SendRequest(request, (unsigned)(length + 1 + LAUNCH_TAG_LENGTH), message);
     _ffree(request);
-    if (!sent) return RELAY_FAILED;
-    return ReadReply(reply, replySize, message);
+    result = sent ? ReadReply(reply, replySize, message) : RELAY_FAILED;
+    /* Done with the clipboard: the next DOS box goes now, not once this program has ended,
+     * which on a busy machine may be the rest of a time slice later for every client in a
+     * queue of them. */
+    DosReleaseTimeSlice();
+    return result;
 }
 
 void RelayPrintReply(const char far *reply, unsigned long replySize) {
