@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "dos_names.h"
 #include "interpreter.h"
@@ -337,21 +338,30 @@ int renCommand(Interpreter &in, std::string_view tail) {
         in.console().line("Duplicate file name or file not found");
         return 1;
     }
+    // The names of the directory as they were listed, kept up to date with each rename, so
+    // that renaming many files lists the directory once rather than once a file. A renamed
+    // file gets the new name in lower case as its host name, which is a DOS name.
+    std::unordered_set<std::string> names;
+    for (auto &e : listDirectory(matches->hostDir)) names.insert(e.dosName);
     bool failed = false;
     for (const auto &f : matches->files) {
         std::string newName = fillName(upper(args[1]), f.dosName);
-        std::string error;
-        auto there = in.drives().locate(matches->dir.child(newName), &error);
-        if (!there || there->exists || !isDosName(newName)) {
+        std::string to = matches->hostDir + "/" + lower(newName);
+        struct stat st;
+        // The host check stands guard as well: rename() would replace a file silently.
+        if (!isDosName(newName) || names.count(newName) || ::lstat(to.c_str(), &st) == 0) {
             in.console().line("Duplicate file name or file not found");
             failed = true;
             continue;
         }
         std::string from = matches->hostDir + "/" + f.host;
-        if (::rename(from.c_str(), there->host.c_str()) != 0) {
+        if (::rename(from.c_str(), to.c_str()) != 0) {
             in.console().line("Duplicate file name or file not found");
             failed = true;
+            continue;
         }
+        names.erase(f.dosName);
+        names.insert(newName);
     }
     return failed ? 1 : 0;
 }

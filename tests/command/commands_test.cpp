@@ -197,6 +197,28 @@ TEST(Copy, IntoADirectoryByDosNamesEmptyFilesIncluded) {
     EXPECT_FALSE(std::filesystem::exists(t.c() + "/dst/readme.md"));
 }
 
+TEST(Rename, ManyFilesByWildcardsEachUnderItsNewDosName) {
+    Scratch t;
+    t.file("c/report one.txt", "1");    // REPORT~1.TXT
+    t.file("c/report three.txt", "3");  // REPORT~2.TXT
+    t.file("c/report two.txt", "2");    // REPORT~3.TXT
+    t.file("c/REPORT~2.DOC", "there");  // in the way of the second
+    t.file("c/notes.txt", "n");
+    auto r = line(t, "ren *.txt *.doc");
+    EXPECT_EQ(r.out, "Duplicate file name or file not found\r\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(t.read("c/report~1.doc"), "1");
+    EXPECT_EQ(t.read("c/report three.txt"), "3");  // left as it was
+    EXPECT_EQ(t.read("c/REPORT~2.DOC"), "there");
+    EXPECT_EQ(t.read("c/report~3.doc"), "2");
+    EXPECT_EQ(t.read("c/notes.doc"), "n");
+    auto dir = line(t, "dir /w");
+    EXPECT_NE(dir.out.find("REPORT~2.DOC    NOTES.DOC       REPORT~1.TXT    REPORT~1.DOC    "
+                           "REPORT~3.DOC\r\n"),
+              std::string::npos)
+        << dir.out;
+}
+
 TEST(ForAndCall, ABatchFileCalledFromAForRunsAForOfItsOwn) {
     Scratch t;
     t.file("c/outer.bat", "@echo off\r\nfor %%a in (1 2) do call inner %%a\r\necho done\r\n");
