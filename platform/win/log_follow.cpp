@@ -83,6 +83,14 @@ wire::Connection watchSession(const std::string &dir, bool *dead) {
         *dead = errno == ECONNREFUSED;
         return conn;
     }
+    // Another user's session lets the link go at once (a user who may read its log need not be
+    // one it admits): its end would say nothing of the session's.
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(conn.fd(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
+        conn.close();
+        return conn;
+    }
     // A link that says no hello is let go by the session; its answer is read and dropped.
     wire::Hello hello;
     hello.kind = wire::ClientKind::Control;
