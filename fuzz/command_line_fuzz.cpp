@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a line of a batch file, as the command interpreter does: fills in
 // its parameters, splits it at pipes and redirections, takes the command's name and tail, its
-// words, a DOS path and a label, and checks what each promises.
+// words, a DOS path and a label, and a host program's words, and checks what each promises.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "batch.h"
 #include "dos_names.h"
 #include "drives.h"
+#include "host_arguments.h"
 #include "parser.h"
 
 namespace {
@@ -57,6 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         path->text();
     }
+    // A host program's words: quotes go, and without quotes the words are the blank-split ones.
+    const auto words = command::splitHostWords(line);
+    std::string_view rest = line;
+    std::size_t plain = 0;
+    for (std::string w = command::takeWord(rest); !w.empty(); w = command::takeWord(rest)) ++plain;
+    for (const auto &w : words) check(w.find('"') == std::string::npos, "a quote left in a word");
+    if (line.find('"') == std::string_view::npos)
+        check(words.size() == plain, "words without quotes split otherwise than at blanks");
+    command::hostArguments(line, drives);
+
     const std::string name(line.substr(0, line.size() / 2)), pattern(line.substr(line.size() / 2));
     command::wildcardMatch(pattern, name);
     command::isDosName(line);
