@@ -3,8 +3,8 @@
 // Each client relays "record N", a host program that appends N to a file, so that every start
 // can be counted. At the end it prints the exchanges served, lost (the client said so, or was
 // killed), falsely reported (told "OK" for a program that did not start, a reply that was not
-// its own, a program started twice: must be 0), and what the heap and the atom table hold
-// against what they held at the start.
+// its own, a program started twice, nothing said of a program that started: must be 0), and
+// what the heap and the atom table hold against what they held at the start.
 //
 //     soak_chaos [--exchanges N] [--clients K] [--seed S] [--calm 1]   (10000, 8, the time)
 //
@@ -227,6 +227,7 @@ int soak(const Options &o) {
     auto end = session.snapshot();
 
     int served = 0, said = 0, killed = 0, startedAnyway = 0, falseOk = 0, notOwn = 0, twice = 0;
+    int silentStart = 0;  // said nothing (no reply came) although its program started
     std::map<std::string, int> why;  // what the clients that said so printed
     for (size_t n = 0; n < runs.size(); ++n) {
         const Run &r = runs[n];
@@ -245,13 +246,14 @@ int soak(const Options &o) {
             startedAnyway += times;
             std::string line = r.out.substr(std::min(r.out.size(), kBanner.size()));
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            if (line.empty() && times > 0) ++silentStart;
             why[line.empty() ? "(nothing: no reply came)" : line]++;
         }
     }
     int unasked = 0;
     for (auto &[n, times] : started)
         if (n < 0 || n > o.exchanges) unasked += times;
-    int falsely = falseOk + notOwn + twice + unasked;
+    int falsely = falseOk + notOwn + twice + unasked + silentStart;
 
     std::printf("chaos soak: %d exchanges from %d concurrent clients in %.1f s (seed %u)\n",
                 o.exchanges + 1, o.clients, seconds, o.seed);
@@ -264,8 +266,8 @@ int soak(const Options &o) {
     std::printf("    of the lost, programs that started all the same %d\n", startedAnyway);
     std::printf("  falsely reported                               %6d\n", falsely);
     std::printf("    told \"OK\" but not started once %d, a reply not its own %d, started twice "
-                "%d, started unasked %d\n",
-                falseOk, notOwn, twice, unasked);
+                "%d, started unasked %d, told nothing but started %d\n",
+                falseOk, notOwn, twice, unasked, silentStart);
     std::printf("  heap: %u bytes in %zu blocks at the end, %u in %zu at the start\n",
                 end.heapUsed, end.blocks.size(), start.heapUsed, start.blocks.size());
     std::printf("  atoms: %zu at the end, %zu at the start; clipboard formats left: %zu\n",

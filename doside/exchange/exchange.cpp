@@ -7,7 +7,9 @@
  * its request with its virtual machine's id, so that it takes only the reply beside its own. An
  * exchange that stays the same while a client looks at it again and again, for long enough by
  * the clock, has nobody left to finish it (its client was ended in the middle) and is emptied.
- * Between two looks the client releases its time slice, so that the others get on. */
+ * Between two looks the client releases its time slice, so that the others get on. RELAYHUB
+ * marks a request that it has taken (launch.h): a client that finds its own taken and no reply
+ * beside it says that its program may have started. */
 #include "exchange.h"
 
 #include <stdio.h>
@@ -18,21 +20,24 @@
 #include "launch.h"
 
 /* How long a client waits, counted in looks, each after a released time slice. */
-#define OPEN_TRIES 2000        /* opens refused in a row: another program holds the clipboard */
+#define OPEN_TRIES 2000    /* opens refused in a row: another program holds the clipboard */
+#define WAIT_LOOKS 200000L /* looks at other clients' exchanges in all */
+
 /* An exchange of another client is taken for abandoned after this many looks in a row at it,
  * or after fewer but for this long by the clock: clients that wait side by side take turns at
  * looking, so that their looks come the slower the more of them wait, and the first to count
- * them all would find an exchange out late. Past the bound on how long a call waits for a
- * running Windows task (a second) a look comes only once a second, so an exchange whose
- * RELAYHUB is at work takes the looks as well as the time. */
+ * them all would find an exchange out late. While a Windows task runs on, RELAYHUB at work on
+ * a request, each call waits up to a second for it and a client looks again only once it is
+ * done (below), so that such an exchange gathers the time but hardly a look. */
 #define ABANDONED_LOOKS 1000
 #define ABANDONED_SOME_LOOKS 20
 #define ABANDONED_TICKS 9 /* half a second */
-/* A call that took this many ticks or more waited for a running Windows task (a DOS machine's
- * call waits up to a second for one); while calls do, a client looks at most this many times. */
+
+/* A call that took this many ticks or more waited for a Windows task that ran on. While calls
+ * do, a client gives the clipboard back at once after opening it, at most this many times, and
+ * releases its time slice again, at most this many times in a row. */
 #define BUSY_TICKS 4
 #define BUSY_RELEASES 60
-#define WAIT_LOOKS 200000L     /* looks at other clients' exchanges in all */
 
 /* What a look finds on the clipboard. */
 #define CLIP_FREE 0   /* no launch request */
