@@ -169,3 +169,36 @@ TEST(LaunchRequestJoin, StopsAt255Characters) {
 }
 
 }  // namespace
+
+// A DOS client's mark stands right behind the text's zero, at the very end of the data: "VM"
+// (or "TK" once RELAYHUB has taken the request) and four hexadecimal digits. Anything else is a
+// request that another program put, which carries no mark and is never marked.
+TEST(LaunchRequestMark, IsFoundOnlyWhereAClientPutsIt) {
+    using namespace std::string_literals;
+    const std::pair<std::string, long> cases[] = {
+        {"notepad\0VM00A3"s, 8},  {"notepad\0TK00A3"s, 8},  {"\0VMFFFF"s, 1},
+        {"notepad"s, -1},         {"notepad\0"s, -1},       {"notepad\0VM00A"s, -1},
+        {"notepad\0VM00A3x"s, -1}, {"notepad\0XX00A3"s, -1}, {"notepad\0VM00a3"s, -1},
+        {"notepad\0VM00G3"s, -1}, {"VM00A3notepad"s, -1},
+    };
+    for (const auto &[data, at] : cases) {
+        EXPECT_EQ(LaunchRequestMarkAt(data.data(), data.size()), at) << testing::PrintToString(data);
+    }
+}
+
+TEST(LaunchRequestMark, TakenAndBackKeepsTheTextAndTheDigits) {
+    using namespace std::string_literals;
+    std::string data = "calc a\0VM1234"s;
+    LaunchRequestSetTaken(data.data(), data.size(), 1);
+    EXPECT_EQ(data, "calc a\0TK1234"s);
+    LaunchRequestSetTaken(data.data(), data.size(), 1);
+    EXPECT_EQ(data, "calc a\0TK1234"s);
+    LaunchRequestSetTaken(data.data(), data.size(), 0);
+    EXPECT_EQ(data, "calc a\0VM1234"s);
+    // A request without a mark is left as it is, whatever it holds.
+    for (std::string other : {"calc\0XX1234"s, "calcVM1234"s, "calc"s}) {
+        std::string before = other;
+        LaunchRequestSetTaken(other.data(), other.size(), 1);
+        EXPECT_EQ(other, before);
+    }
+}
