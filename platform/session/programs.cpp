@@ -116,7 +116,10 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
         uint16_t error = started.failed == Launched::Failed::Process     ? 0
                          : started.failed == Launched::Failed::Directory ? 3
                                                                          : execError(started.error);
-        return result(error, "cannot start " + found.path + ": " + started.what);
+        // The file was there a moment ago: what is missing is what it names.
+        bool needs = started.failed == Launched::Failed::Exec && started.error == ENOENT;
+        return result(error, "cannot start " + found.path + ": " + started.what +
+                                 (needs ? " (the interpreter or loader it names)" : ""));
     }
     if (kind.windows) {
         PendingStart p{token,     common::upper(kind.windows->name), found.path, "", hInstance, 0,
