@@ -39,7 +39,7 @@ class Control {
         if constexpr (std::is_same_v<T, wire::Wait>) return wait(req);
         std::string why;
         auto r = conn_.call(req, &why);
-        if (!r) throw Failure(explained(why));
+        if (!r) throw Failure(explained(why.empty() ? "no answer from the session" : why));
         return *r;
     }
     // A wait whose reply comes once the session is idle or after req.timeoutMs: bounded by that
