@@ -79,12 +79,12 @@ void greet(Machine &m) {
     t.waitAwakeOff(file.cpu);
 }
 
-// What the session answered: the machine's window, and the services only in enhanced mode. A
-// session that is gone answered nothing; any other failure is the session's refusal.
+// What the session answered: the machine's window, and the services only in enhanced mode, or
+// its refusal of a machine that it has no room for (the task table is full).
 bool takeWelcome(Machine &m, HWND hwnd, const std::string &error) {
     m.welcomed = true;
     m.services = Services::Absent;
-    m.refused = !hwnd && error != "the session is gone";
+    m.refused = !hwnd && error.find("no room") != std::string::npos;
     if (!hwnd || w16::Task::get().hello().mode != wire::Mode::Enhanced) return false;
     m.hwnd = hwnd;
     m.services = Services::Present;
