@@ -160,7 +160,6 @@ int dos_run(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    dos_winoldap_start();
     dos::writePsp(*tail);
     dos::writeEnvironment(dos::executablePath(argc > 0 ? argv[0] : nullptr));
     int programArgc = 0;

@@ -14,21 +14,16 @@
 #include <string>
 
 #include "conventional_memory.h"
-#include "log_file.h"
-#include "read_file.h"
 #include "task.h"
 
 namespace {
 
-enum class Services { Unknown, Greeted, Absent, Present };
+enum class Services { Unknown, Absent, Present };
 
 struct Machine {
     Services services = Services::Unknown;
-    // The hello is said as the machine starts and its answer read with the first call.
-    bool welcomed = false;
-    bool enhancedByFile = false;
-    // The session answered the hello with a refusal: the machine is in Windows, which had no
-    // room for it, and has no services.
+    // The session answered the hello saying it had no room for the machine: the machine is in
+    // Windows, which had no room for it, and has no services.
     bool refused = false;
     HWND hwnd = 0;
     // While this machine holds the clipboard open, nobody else can change it: what a format's
@@ -56,66 +51,42 @@ void notAnswering(const std::string &error) {
     std::exit(1);
 }
 
-// Says hello to the session named by WIN_SESSION, if any: Greeted, or Absent.
-void greet(Machine &m) {
+// Joins the session named by WIN_SESSION, if any, as the machine's hidden task: the services
+// are there only in 386 enhanced mode.
+void join(Machine &m) {
     m.services = Services::Absent;
     const char *dir = std::getenv("WIN_SESSION");
-    if (!dir || !*dir) return;
+    if (!dir || !*dir) return;  // plain DOS
     w16::Task &t = w16::Task::get();
     std::string name = t.exePath();
     name = name.substr(name.rfind('/') + 1);
     std::string error;
     // The join is bounded: a session that has stopped is said to be one, not waited for.
     t.boundWaits(wire::answerBound(nullptr).value_or(wire::kDefaultAnswerBound));
-    if (!t.greetAsDos(dir, name, &error)) {
+    HWND hwnd = t.joinAsDos(dir, name, &error);
+    m.refused = t.refusedForRoom();
+    if (!hwnd) {
         notAnswering(error);
-        return;  // plain DOS
+        return;  // plain DOS, or no room
     }
-    m.services = Services::Greeted;
-    wire::ModeFile file;
-    if (auto text = common::readFile(std::string(dir) + "/" + std::string(wire::kModeFile)))
-        file = wire::parseModeFile(*text);
-    m.enhancedByFile = file.mode == static_cast<int>(wire::Mode::Enhanced);
-    t.waitAwakeOff(file.cpu);
-}
-
-// What the session answered: the machine's window, and the services only in enhanced mode, or
-// its refusal of a machine that it has no room for (the task table is full).
-bool takeWelcome(Machine &m, HWND hwnd, const std::string &error) {
-    m.welcomed = true;
-    m.services = Services::Absent;
-    m.refused = !hwnd && error.find("no room") != std::string::npos;
-    if (!hwnd || w16::Task::get().hello().mode != wire::Mode::Enhanced) return false;
+    // Joined, the machine's calls wait as long as the session takes.
+    t.boundWaits(std::chrono::milliseconds(0));
+    if (t.hello().mode != wire::Mode::Enhanced) return;
     m.hwnd = hwnd;
     m.services = Services::Present;
-    return true;
 }
 
-// The answer to the hello, read now if it has not been: false without the services.
-bool ready(Machine &m) {
-    if (m.welcomed) return m.services == Services::Present;
-    std::string error;
-    HWND hwnd = w16::Task::get().welcomeAsDos(&error);
-    if (!hwnd) notAnswering(error);
-    // Joined, the machine's calls wait as long as the session takes.
-    w16::Task::get().boundWaits(std::chrono::milliseconds(0));
-    return takeWelcome(m, hwnd, error);
-}
-
-// Whether the services are there: known only once the session has answered the hello, since a
-// machine it has no room for has none.
 bool present() {
     Machine &m = machine();
-    if (m.services == Services::Unknown) greet(m);
-    if (m.services != Services::Greeted) return m.services == Services::Present;
-    return ready(m);
+    if (m.services == Services::Unknown) join(m);
+    return m.services == Services::Present;
 }
 
 // Whether the machine runs under Windows in 386 enhanced mode, with the services or without.
 bool inEnhancedWindows() {
     Machine &m = machine();
     if (present()) return true;
-    return m.refused && m.enhancedByFile;
+    return m.refused && w16::Task::get().hello().mode == wire::Mode::Enhanced;
 }
 
 // The virtual machine's id: the session's number for this machine's task, kept clear of 0 and
@@ -129,11 +100,6 @@ unsigned short vmId() {
 uint32_t size32(WORD hi, WORD lo) { return (static_cast<uint32_t>(hi) << 16) | lo; }
 
 }  // namespace
-
-void dos_winoldap_start(void) {
-    Machine &m = machine();
-    if (m.services == Services::Unknown) greet(m);
-}
 
 bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
     if (!present()) return false;
@@ -229,7 +195,7 @@ bool dos_enhanced_mode_service(union REGS *regs) {
         return true;
     }
     if (regs->x.ax != 0x1680 && regs->x.ax != 0x1683) return false;
-    if (!present() || !ready(machine())) return false;
+    if (!present()) return false;
     if (regs->x.ax == 0x1680) {
         w16::Task::get().call(wire::ReleaseTimeSlice{});
         regs->h.al = 0;

@@ -22,9 +22,4 @@ bool dos_enhanced_mode_service(union REGS *regs);
 // told), as the virtual machine's timer follows Windows'; on plain DOS from the machine's start.
 void dos_timer_ticks(union REGS *regs);
 
-// The machine starts: in a session, it says hello at once (a DOS box in 386 enhanced mode has
-// its WinOldAp task from its start) and reads the answer when a program first asks for the
-// services, so that the session makes the machine's task while the program starts.
-void dos_winoldap_start(void);
-
 #endif

@@ -68,7 +68,6 @@ struct Client {
     uint32_t slot = 0;  // heap task slot
     uint16_t dosWindow = 0;  // a DOS machine's window
     uint16_t keptBlock = 0;  // kept by its open for what it puts, while it has the clipboard open
-    bool keptOffered = false;  // keptBlock came with an offered open, for that open alone
     std::vector<Frame> frames;
     std::deque<Incoming> incoming;
     std::deque<Posted> posted;

@@ -11,26 +11,12 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
     if (c.kind == wire::ClientKind::Control) return refuse(c, seq, "OpenClipboard from control");
     if (r.hwnd && (!window(r.hwnd)))
         return refuse(c, seq, "OpenClipboard for " + hex4(r.hwnd) + ", no such window");
-    // The clipboard kept for a viewer that was told of a change is given up for another once
-    // the viewer has run as long as a task may before a DOS machine's call is carried out
-    // (such a call comes only then), unless the viewer has taken it for its open.
-    constexpr uint32_t kBoundMs = std::chrono::milliseconds(DosTurns::kTaskBound).count();
-    // Kept for a DOS machine, it is given up at once: the machine's open comes whenever it comes.
-    settleDosKeeping(c.id);
-    if (uint32_t viewer = clip_.keptFor();
-        viewer && viewer != c.id &&
-        (c.kind == wire::ClientKind::Dos || now() - clip_.keptSince() >= kBoundMs))
-        clip_.giveUpKeeping();
     wire::OpenClipboard::Reply out;
     out.ok = clip_.open(c.id, r.hwnd);
     if (out.ok) heldNow(c, r.hwnd, out);
-    // A block an offer kept for this open is not held by an open that failed.
-    if (!out.ok) freeKeptBlock(c);
     // A block kept for what the caller puts on the clipboard: a DOS machine writes its set in
-    // place, a task's GlobalAlloc takes it, and neither waits, as neither can fail then. An open
-    // sent without waiting (the one a viewer was offered) could not learn of one.
-    bool posted = seq && seq == c.unanswered;
-    if (out.ok && !posted && !c.keptBlock && !allocFailsNext(c))
+    // place, a task's GlobalAlloc takes it, and neither waits, as neither can fail then.
+    if (out.ok && !c.keptBlock && !allocFailsNext(c))
         c.keptBlock = heap_.alloc(wire::kKeptBlockBytes, GMEM_MOVEABLE, c.id);
     if (out.ok) out.kept = c.keptBlock;
     reply(c, seq, out);
@@ -42,32 +28,6 @@ void Server::heldNow(const Client &c, uint16_t hwnd, wire::OpenClipboard::Reply 
     // machine is not inside a call (its next call waits behind the empty).
     out.quietEmpty =
         !window(clip_.owner()) || (c.kind == wire::ClientKind::Dos && clip_.owner() == hwnd);
-}
-
-std::vector<uint8_t> Server::offerOpen(Client &c, uint16_t hwnd, bool withBlock) {
-    // An offer to a task goes with a message that sets the task running, before which the
-    // clipboard kept for a DOS machine is given up.
-    if (c.kind == wire::ClientKind::Task) settleDosKeeping(0);
-    if (clip_.isOpen() || clip_.keptFor()) return {};
-    // A DOS machine's open is carried out while no Windows task runs and the turn is the
-    // machine's; the keeping for it is given up once either changes (settleDosKeeping).
-    if (c.kind == wire::ClientKind::Dos
-            ? windowsTaskRuns() || !dosTurns_.wouldAdmit(c.id, Steady::now())
-            : c.kind != wire::ClientKind::Task)
-        return {};
-    clip_.keepFor(c.id, now());
-    wire::OpenClipboard::Reply out;
-    out.ok = 1;
-    heldNow(c, hwnd, out);
-    // With the block an open keeps, for an offer after which the task is about to put something
-    // there: its GlobalAlloc then need not wait either. Good for the next request alone, as the
-    // offer is: any other gives it back (handlePacket).
-    if (withBlock && !allocFailsNext(c)) {
-        if (!c.keptBlock) c.keptBlock = heap_.alloc(wire::kKeptBlockBytes, GMEM_MOVEABLE, c.id);
-        out.kept = c.keptBlock;
-        c.keptOffered = c.keptBlock != 0;
-    }
-    return wire::bodyOf(out);
 }
 
 uint16_t Server::takeKeptBlock(Client &c, uint32_t size) {
@@ -94,27 +54,15 @@ void Server::on(Client &c, uint32_t seq, const wire::SetClipboardBlock &r) {
 void Server::on(Client &c, uint32_t seq, const wire::CloseClipboard &) {
     freeKeptBlock(c);
     bool changed = false;
-    if (!clip_.close(c.id, &changed)) return reply(c, seq, wire::CloseClipboard::Reply{0, {}});
-    if (!changed || !window(clip_.viewer())) return reply(c, seq, closed(c, seq));
+    if (!clip_.close(c.id, &changed)) return reply(c, seq, wire::BoolReply{0});
+    if (!changed || !window(clip_.viewer())) return reply(c, seq, wire::BoolReply{1});
     // The viewers learn of the change inside the close: it returns when the first viewer's
     // WM_DRAWCLIPBOARD has returned, so whatever the chain adds is there when the closer goes on.
     uint32_t cid = c.id;
     sendFor(
         c, seq, clip_.viewer(), WM_DRAWCLIPBOARD, 0, 0,
-        [this, cid](Frame &f) {
-            if (Client *closer = client(cid)) reply(*closer, f.seq, closed(*closer, f.seq));
-        },
-        wire::bodyOf(wire::CloseClipboard::Reply{1, {}}));
-}
-
-// The answer to a close that succeeded. A DOS machine that waited for it is offered its next
-// open: one that reads what its close set off (a reply put there inside the close) opens
-// without waiting, unless a Windows task or another machine goes first.
-wire::CloseClipboard::Reply Server::closed(Client &c, uint32_t seq) {
-    wire::CloseClipboard::Reply out{1, {}};
-    if (c.kind == wire::ClientKind::Dos && seq && seq != c.unanswered)
-        out.opened = offerOpen(c, c.dosWindow);
-    return out;
+        [this, cid](Frame &f) { replyTo(cid, f.seq, wire::BoolReply{1}); },
+        wire::bodyOf(wire::BoolReply{1}));
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::EmptyClipboard &) {

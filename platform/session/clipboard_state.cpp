@@ -9,33 +9,12 @@
 namespace session {
 
 bool ClipboardState::open(uint32_t task, uint16_t hwnd) {
-    if (openerTask_ || (keptFor_ && keptFor_ != task)) return false;
-    stopKeepingFor(task);
+    if (openerTask_) return false;
     openerTask_ = task;
     openerHwnd_ = hwnd;
     return true;
 }
 
-void ClipboardState::keepFor(uint32_t task, uint32_t nowMs) {
-    keptFor_ = task;
-    keptSince_ = nowMs;
-    heap_.clipboardKeptFor().store(task, std::memory_order_release);
-}
-
-void ClipboardState::stopKeepingFor(uint32_t task) {
-    if (!keptFor_ || keptFor_ != task) return;
-    keptFor_ = 0;
-    heap_.clipboardKeptFor().store(0, std::memory_order_release);
-}
-
-bool ClipboardState::giveUpKeeping() {
-    if (!keptFor_) return true;
-    uint32_t expected = keptFor_;
-    if (!heap_.clipboardKeptFor().compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
-        return false;
-    keptFor_ = 0;
-    return true;
-}
 
 bool ClipboardState::close(uint32_t task, bool *changed) {
     if (!isOpener(task)) return false;
@@ -118,7 +97,6 @@ void ClipboardState::windowGone(uint16_t hwnd) {
 
 void ClipboardState::taskGone(uint32_t task) {
     if (openerTask_ == task) forgetOpener();
-    stopKeepingFor(task);
 }
 
 }  // namespace session

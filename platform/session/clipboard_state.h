@@ -22,21 +22,6 @@ class ClipboardState {
     bool open(uint32_t task, uint16_t hwnd);
     bool isOpener(uint32_t task) const { return openerTask_ && openerTask_ == task; }
     bool isOpen() const { return openerTask_ != 0; }
-    // A viewer told of a change while nobody holds the clipboard open is the next to open it:
-    // in Windows no other task runs while it handles the message. The clipboard is kept for the
-    // task until its next request, whatever that is, or until it ends; meanwhile nobody else
-    // opens it, unless the keeping is given up for them (the session does so once the task has
-    // run its bound, never once the task has taken it). The keeping is in the shared heap's
-    // header too, where the task takes it for its open. A DOS machine may be kept for as well,
-    // with the answer to its hello or its close (the session gives that up before a Windows task
-    // runs or another machine's call is carried out).
-    void keepFor(uint32_t task, uint32_t nowMs);
-    uint32_t keptFor() const { return keptFor_; }
-    uint32_t keptSince() const { return keptSince_; }  // the session's milliseconds
-    void stopKeepingFor(uint32_t task);
-    // Gives the keeping up unless its task has taken it (its open is then on its way): true
-    // when nothing is kept any more.
-    bool giveUpKeeping();
     // False unless the task holds it open; *changed says whether the data changed meanwhile,
     // so that the first viewer is due its WM_DRAWCLIPBOARD.
     bool close(uint32_t task, bool *changed);
@@ -75,8 +60,6 @@ class ClipboardState {
 
     GlobalHeap &heap_;
     uint32_t openerTask_ = 0;
-    uint32_t keptFor_ = 0;
-    uint32_t keptSince_ = 0;
     uint16_t openerHwnd_ = 0, owner_ = 0, viewer_ = 0;
     bool changed_ = false;
     std::map<uint16_t, uint16_t> data_;  // format -> block

@@ -69,6 +69,14 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     }
     if (r.kind != wire::ClientKind::Control) {
         if (r.kind == wire::ClientKind::Dos) c.slot = heap_.addTask(c.id);
+        if (!c.slot && r.kind == wire::ClientKind::Dos) {
+            // A DOS machine without a place has no WinOldAp task, and no services: it is told
+            // so with the session's mode (and no task), and let go.
+            log("refused", taskName(c) + ": no room for another task");
+            reply(c, seq, out);
+            c.dead = true;
+            return;
+        }
         if (!c.slot) return refuse(c, seq, "no room for another task");
         auto lock = std::find(failLock_.begin(), failLock_.end(), c.module);
         if (lock != failLock_.end()) {
@@ -82,10 +90,6 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     }
     c.hello = true;
     out.taskId = c.id;
-    // A DOS machine that says hello while no Windows task runs is offered its first open, with
-    // the block for what it puts: a program that starts to relay opens, empties, sets and closes
-    // at once.
-    if (r.kind == wire::ClientKind::Dos) out.opened = offerOpen(c, out.hwnd, true);
     if (r.kind == wire::ClientKind::Control) return reply(c, seq, out);
     // A task maps the global heap, whose memory it receives with the reply. The reply goes
     // first: a DOS machine waits for it as it starts.

@@ -18,7 +18,6 @@ void Server::serveDosCalls() {
         Client *h = client(holder);
         dosTurns_.holderBusy(h && !h->frames.empty(), t);
     }
-    if (!dosTurns_.empty()) settleDosKeeping(0);
     // A call carried out takes its time: the next is judged by the clock after it.
     for (; auto call = dosTurns_.next(windowsTaskRuns(), t); t = Steady::now())
         if (Client *c = client(call->machine)) dispatch(*c, call->packet);

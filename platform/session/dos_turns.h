@@ -53,9 +53,6 @@ class DosTurns {
     bool wouldAdmit(uint32_t machine, Clock::time_point now) const {
         return !keeps(machine) && turnAllows(machine, now) && (holder_ == machine || kept_.empty());
     }
-    // A call of the machine was carried out at once without coming here (an open it was offered
-    // and took): it has the turn, as a call that came would.
-    void servedElsewhere(uint32_t machine, Clock::time_point now) { serve(machine, now); }
     // The machine has ended: its kept call goes, and so does its turn.
     void gone(uint32_t machine);
 

@@ -86,9 +86,6 @@ class GlobalHeap {
     uint32_t limit() const { return limit_; }
     uint32_t used() const { return used_; }
 
-    // Where the tasks see for whom the clipboard is kept (see heap::Header).
-    std::atomic<uint32_t> &clipboardKeptFor() { return hdr_->clipboardKeptFor; }
-
   private:
     // What a block of size bytes takes of the heap: whole alignment units, and one more.
     static uint64_t rounded(uint64_t size) {

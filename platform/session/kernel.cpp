@@ -113,14 +113,6 @@ void Server::on(Client &c, uint32_t seq, const wire::WinExec &r) {
     wire::WinExec::Reply out;
     out.h = programs_.winExec(r.cmdLine, r.show, taskName(c));
     if (spies_.any()) spyWinExec(c, r.cmdLine, out.h);
-    // A viewer that starts a program while it handles WM_DRAWCLIPBOARD goes on from here as it
-    // did from the message: unless a Windows program was started, which runs before WinExec
-    // returns, nothing else has run, and the clipboard is kept for the viewer again, with a
-    // block for the reply a hub puts there.
-    bool inDrawClipboard = !c.frames.empty() && c.frames.back().kind == Frame::Handler &&
-                           c.frames.back().message == WM_DRAWCLIPBOARD;
-    if (inDrawClipboard && programs_.pending().empty() && seq != c.unanswered)
-        out.opened = offerOpen(c, 0, true);
     reply(c, seq, out);
 }
 

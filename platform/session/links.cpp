@@ -49,8 +49,6 @@ void Server::watchClient(Client &c) {
 
 void Server::queuePacket(Client &c, std::vector<uint8_t> pkt) {
     if (c.dead || !c.fd) return;
-    // What the session sends a Windows task may set it running.
-    if (c.kind == wire::ClientKind::Task) settleDosKeeping(0);
     if (c.out.empty()) {
         ssize_t n = ::send(c.fd.get(), pkt.data(), pkt.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n == static_cast<ssize_t>(pkt.size())) return;
@@ -72,7 +70,6 @@ void Server::queuePacket(Client &c, std::vector<uint8_t> pkt) {
 
 void Server::sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd) {
     if (c.dead || !c.fd) return;
-    if (c.kind == wire::ClientKind::Task) settleDosKeeping(0);
     iovec iov{const_cast<uint8_t *>(pkt.data()), pkt.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr msg{};

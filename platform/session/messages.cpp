@@ -118,11 +118,8 @@ bool Server::deliver(Client &c) {
     if (in.kind == Incoming::Send) {
         // The call's reply goes with the message: the session sends it no other.
         if (in.answers) c.answeredAhead.push_back(in.answers);
-        std::vector<uint8_t> opened;
-        if (in.msg == WM_DRAWCLIPBOARD) opened = offerOpen(c, in.hwnd);
         queuePacket(c, wire::encode(0, wire::Sent{in.id, in.hwnd, in.msg, in.wParam, in.lParam,
-                                                  in.answers, std::move(in.answer),
-                                                  std::move(opened)}));
+                                                  in.answers, std::move(in.answer)}));
     } else
         queuePacket(c, wire::encode(0, wire::ReadData{in.id, in.offset, in.count}));
     return true;

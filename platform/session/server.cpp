@@ -169,14 +169,6 @@ bool Server::setUp(std::string *error) {
             programs_.keepCpu(cpu, allCpus);
         }
     }
-    // The mode file is this session's before a DOS machine can connect: one that a killed
-    // session left goes first, so that a file that cannot be written leaves none. Without the
-    // file a DOS machine waits for the answer to its hello to know the mode. It names the
-    // session's processor too, which a machine that waits awake keeps off while it waits for
-    // that answer. The session removes it when it stops.
-    std::string notWritten;
-    if (!sessionDir_.writeModeFile(wire::modeFileText(opts_.mode, cpu_), &notWritten))
-        log("session", "no mode file: " + notWritten);
     if (!listen(error)) {
         sessionDir_.removeOwnFiles();
         return false;
@@ -189,27 +181,6 @@ bool Server::setUp(std::string *error) {
     // Grandchildren that lose their parent come to us, so that stop can end them too.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     return true;
-}
-
-// The clipboard kept for a DOS machine that was offered its open is given up once a Windows task
-// is to run or another machine's call is to be carried out: the machine's open would wait for
-// them. One that has taken it has had its open, in effect, before them: it has the turn, and
-// nobody else opens the clipboard before its open, on its way, is carried out.
-void Server::settleDosKeeping(uint32_t caller) {
-    uint32_t kept = clip_.keptFor();
-    auto it = clients_.find(kept);
-    if (!kept || kept == caller || it == clients_.end() ||
-        it->second->kind != wire::ClientKind::Dos)
-        return;
-    // Looked up dead or alive: one whose connection broke a moment ago, not yet dropped, keeps
-    // nobody else from the clipboard, and one that has ended has no turn to be given.
-    Client &m = *it->second;
-    if (!clip_.giveUpKeeping()) {
-        if (!m.dead) dosTurns_.servedElsewhere(kept, Steady::now());
-        return;
-    }
-    // The block offered with the open goes with it: the machine may not call again for long.
-    if (std::exchange(m.keptOffered, false)) freeKeptBlock(m);
 }
 
 void Server::giveCpu(Client &c) {
@@ -229,9 +200,6 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
         refuse(c, seq, "a request before hello");
         return;
     }
-    // A block offered with an open is the client's for its next request alone, unless that
-    // request is the open.
-    if (std::exchange(c.keptOffered, false) && op != wire::Op::OpenClipboard) freeKeptBlock(c);
     // A DOS machine that sleeps while it waits takes the session's processor, which the
     // hello's reply names. Given it while the machine waits for the answer to its first call,
     // it wakes on this processor and need not move there; its hello comes as it starts, and it
@@ -242,7 +210,6 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
     if (c.kind == wire::ClientKind::Dos && isDosMachineCall(op)) {
         // Releasing the time slice lets the others' waiting calls go first.
         if (op == wire::Op::ReleaseTimeSlice) dosTurns_.release(c.id);
-        settleDosKeeping(c.id);
         if (!dosTurns_.admit(c.id, pkt, windowsTaskRuns(), Steady::now())) return;
     }
     dispatch(c, pkt);
@@ -252,9 +219,6 @@ void Server::dispatch(Client &c, std::span<const uint8_t> pkt) {
     auto h = wire::header(pkt);
     auto op = static_cast<wire::Op>(h->op);
     uint32_t seq = h->seq;
-    // The clipboard kept for a client it was offered to is its for its next request alone:
-    // kept till that request is carried out, as a DOS machine's may wait for its turn.
-    clip_.stopKeepingFor(c.id);
     // An exception inside one request (memory that cannot be had) fails that request alone.
     if (changesScreen(op)) screenWatchers_.changed();
     // A posted request's answer is known to its sender; one that comes later is sent.

@@ -148,15 +148,6 @@ class Server {
     // freed) when there is none that large.
     uint16_t takeKeptBlock(Client &c, uint32_t size);
     void freeKeptBlock(Client &c);
-    // What an OpenClipboard of the window by the task or DOS machine would answer now, the
-    // clipboard kept for it; empty when it is not to be offered (see wire::Sent::opened). With
-    // withBlock, the block an open keeps comes with it.
-    std::vector<uint8_t> offerOpen(Client &c, uint16_t hwnd, bool withBlock = false);
-    // The answer to a close that succeeded, with an open offered to a DOS machine that waited.
-    wire::CloseClipboard::Reply closed(Client &c, uint32_t seq);
-    // Gives up the clipboard kept for a DOS machine other than caller (0: any), before a Windows
-    // task is set running or another machine's call is carried out.
-    void settleDosKeeping(uint32_t caller);
     void heldNow(const Client &c, uint16_t hwnd, wire::OpenClipboard::Reply &out);
 
     // kernel.cpp

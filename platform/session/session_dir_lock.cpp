@@ -11,10 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "log_file.h"
-#include "read_file.h"
 #include "session.h"
-#include "write_file.h"
 
 namespace session {
 
@@ -107,38 +104,6 @@ bool SessionDir::clearSocketPlace(std::string *error) {
     return true;
 }
 
-std::string SessionDir::modeFilePath() const { return dir_ + "/" + std::string(wire::kModeFile); }
-
-bool SessionDir::writeModeFile(const std::string &text, std::string *error) {
-    const std::string path = modeFilePath();
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0) {
-        // One that a session which ended left (a regular file that reads as a mode file) goes
-        // first, so that a new one that cannot be written leaves none; anything else is a user's.
-        constexpr off_t kModeFileMax = 64;
-        auto old = S_ISREG(st.st_mode) && st.st_size <= kModeFileMax
-                       ? common::readFile(path)
-                       : std::nullopt;
-        if (!old || wire::parseModeFile(*old).mode == 0) {
-            *error = path + " is not a mode file that a session wrote; it is left as it is";
-            return false;
-        }
-        ::unlink(path.c_str());
-    } else if (errno != ENOENT) {
-        *error = "cannot examine " + path + ": " + reason(errno);
-        return false;
-    }
-    if (!common::writeFileWhole(path, text)) {
-        *error = "cannot write " + path + ": " + reason(errno);
-        return false;
-    }
-    if (::lstat(path.c_str(), &st) == 0) {
-        modeDev_ = st.st_dev;
-        modeIno_ = st.st_ino;
-    }
-    return true;
-}
-
 void SessionDir::socketMade() {
     struct stat st;
     if (::lstat(socketPath().c_str(), &st) == 0) {
@@ -155,8 +120,7 @@ void SessionDir::removeOwnFiles() {
             ::unlink(path.c_str());
     };
     removeIfSame(socketPath(), socketDev_, socketIno_);
-    removeIfSame(modeFilePath(), modeDev_, modeIno_);
-    socketIno_ = modeIno_ = 0;
+    socketIno_ = 0;
 }
 
 void SessionDir::leave() {

@@ -1,12 +1,11 @@
 // The session's hold on its directory. One session at a time owns a directory: it holds a lock
 // on the lock file there for its whole life. It makes, changes and removes only its own files
 // there: a socket that is in the way is removed only when it is a stale one (nobody listening on
-// it, and the lock free), the mode file only when it is a mode file, and at the end only what
-// this session made. A session whose directory goes while it runs (the directory removed or
-// moved, or its socket or lock file removed or replaced) can be reached by no verb and owns
-// nothing any more: an inotify watch on the directory tells the event loop, which then ends the
-// session. The watch wakes the session only when an entry of the directory is removed or renamed,
-// never on a timer.
+// it, and the lock free), and at the end only what this session made. A session whose
+// directory goes while it runs (the directory removed or moved, or its socket or lock file
+// removed or replaced) can be reached by no verb and owns nothing any more: an inotify watch on
+// the directory tells the event loop, which then ends the session. The watch wakes the session
+// only when an entry of the directory is removed or renamed, never on a timer.
 #pragma once
 
 #include <sys/types.h>
@@ -26,13 +25,9 @@ class SessionDir {
     // refused) and the watch. False with *error saying why when any of it cannot be had.
     bool take(int lockFd, std::string *error);
 
-    // Writes the mode file, unless a file of that name is there that is not a mode file (a
-    // user's), which is left as it is; false with *error saying why it was not written.
-    bool writeModeFile(const std::string &text, std::string *error);
     // The socket is bound: it is this session's from now on.
     void socketMade();
-    // Removes what this session made and still finds there as it made it: its socket and mode
-    // file.
+    // Removes what this session made and still finds there as it made it: its socket.
     void removeOwnFiles();
     // Gives the directory up as the session ends: its own files removed, then its lock. A
     // client that waits for the session's end sees its connection close only after this, so a
@@ -46,15 +41,14 @@ class SessionDir {
     bool gone(std::string *why);
 
     std::string socketPath() const { return dir_ + "/socket"; }
-    std::string modeFilePath() const;
 
   private:
     bool clearSocketPlace(std::string *error);
 
     std::string dir_;
     common::UniqueFd lock_, watch_;
-    dev_t socketDev_ = 0, modeDev_ = 0;
-    ino_t socketIno_ = 0, modeIno_ = 0;  // 0: not made by this session
+    dev_t socketDev_ = 0;
+    ino_t socketIno_ = 0;  // 0: not made by this session
 };
 
 }  // namespace session

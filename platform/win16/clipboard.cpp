@@ -33,32 +33,8 @@ struct Held {
 
 Held held;
 
-// What an open of the window would answer, offered with a WM_DRAWCLIPBOARD (or with a WinExec
-// inside it, for any window of the task: hwnd 0): good for the task's next request only (at:
-// its traffic when the offer came).
-struct Offer {
-    HWND hwnd = 0;
-    uint64_t at = 0;
-    wire::OpenClipboard::Reply reply;
-};
-std::optional<Offer> offer;
-
 bool known() {
     return held.valid && held.at == Task::get().traffic();
-}
-
-// The answer offered for this open, when the open is the task's next request since the offer,
-// for the offer's window, and the task has taken the clipboard's keeping for it in the shared
-// heap (the session gives the keeping up only while it is not taken).
-std::optional<wire::OpenClipboard::Reply> takeOffer(HWND hWnd) {
-    std::optional<Offer> o = std::exchange(offer, std::nullopt);
-    if (!o || o->at != Task::get().traffic()) return std::nullopt;
-    if (o->hwnd ? o->hwnd != hWnd : hWnd && !Task::get().procOf(hWnd)) return std::nullopt;
-    uint32_t me = Task::get().hello().taskId;
-    if (!Task::get().heap()->clipboardKeptFor.compare_exchange_strong(
-            me, me | heap::kClipboardTaken, std::memory_order_acq_rel))
-        return std::nullopt;
-    return std::move(o->reply);
 }
 
 // After a call that changed the clipboard: what is held is still known when it was known
@@ -76,10 +52,13 @@ void changedBy(bool knownBefore, uint64_t before, Change change) {
 
 // Whether the session puts this block on the clipboard as this format, as it is sure to for
 // a live block of this task's own that the clipboard does not hold: not as another format since
-// the open (a set sent without waiting may not have been carried out yet), nor before it.
+// the open (a set sent without waiting may not have been carried out yet), nor before it. A set
+// that replaces the format's block waits: the replaced block is freed before SetClipboardData
+// returns, and the caller may look at it.
 bool surelyPut(WORD format, HANDLE hMem) {
+    if (held.data.count(format)) return false;
     for (auto &[f, h] : held.data)
-        if (h == hMem && f != format) return false;
+        if (h == hMem) return false;
     const heap::BlockEntry *e = w16::block(hMem);
     return e && !e->clipboard && e->ownerTask == Task::get().hello().taskId;
 }
@@ -108,12 +87,7 @@ template <class Set> HANDLE setData(WORD format, const Set &set) {
 
 BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
     uint64_t before = Task::get().traffic();
-    // Kept for this open and taken for it, the open cannot fail and its answer is known.
-    std::optional<wire::OpenClipboard::Reply> r = takeOffer(hWnd);
-    if (r)
-        Task::get().post(wire::OpenClipboard{{hWnd}});
-    else
-        r = Task::get().call(wire::OpenClipboard{{hWnd}});
+    auto r = Task::get().call(wire::OpenClipboard{{hWnd}});
     held = Held{};
     if (!r || !r->ok) return FALSE;
     // An event served while the open waited may have made requests of its own after it.
@@ -132,8 +106,6 @@ BOOL FAR PASCAL CloseClipboard(void) {
     held = Held{};
     if (quiet) return Task::get().post(wire::CloseClipboard{}) ? TRUE : FALSE;
     auto r = Task::get().call(wire::CloseClipboard{});
-    // A DOS machine may be offered its next open (its window's) with the answer.
-    if (r && !r->opened.empty()) w16::offeredOpen(Task::get().hello().hwnd, r->opened);
     return r && r->ok;
 }
 
@@ -173,16 +145,6 @@ HANDLE FAR PASCAL GetClipboardData(WORD format) {
 }
 
 namespace w16 {
-
-void offeredOpen(HWND hWnd, std::span<const uint8_t> reply) {
-    offer.reset();
-    if (auto r = wire::decodeBody<wire::OpenClipboard::Reply>(reply); r && r->ok)
-        offer = Offer{hWnd, Task::get().traffic(), std::move(*r)};
-}
-
-void forgetOfferedOpen() {
-    offer.reset();
-}
 
 void clipboardUnchangedBy(uint64_t before) {
     if (held.valid && held.at == before && Task::get().traffic() == before + 1)

@@ -67,7 +67,6 @@ DWORD FAR PASCAL GetTickCount(void) {
 
 WORD FAR PASCAL WinExec(LPCSTR lpCmdLine, WORD nCmdShow) {
     auto r = Task::get().call(wire::WinExec{w16::text(lpCmdLine), nCmdShow});
-    if (r && !r->opened.empty()) w16::offeredOpen(0, r->opened);
     return r ? r->h : 0;
 }
 

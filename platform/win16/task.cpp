@@ -53,25 +53,20 @@ void Task::logFault(const std::string &text) {
 }
 
 bool Task::connectAndGreet(const std::string &dir, const wire::Hello &hello, std::string *error) {
-    return sayHello(dir, hello, error) && awaitWelcome(error);
-}
-
-bool Task::sayHello(const std::string &dir, const wire::Hello &hello, std::string *error) {
     if (!conn_.connect(dir, error)) return false;
-    helloSeq_ = conn_.send(hello);
-    if (helloSeq_) return true;
-    *error = "the session is gone";
-    conn_.close();
-    return false;
-}
-
-bool Task::awaitWelcome(std::string *error) {
-    auto r = conn_.replyTo<wire::Hello>(std::exchange(helloSeq_, 0), error);
+    auto r = conn_.call(hello, error);
     if (!r) {
         conn_.close();
         return false;
     }
     hello_ = *r;
+    // A session that has no room for another task answers with none.
+    if (!hello_.taskId) {
+        refusedForRoom_ = true;
+        *error = "the session has no room for another task";
+        conn_.close();
+        return false;
+    }
     // The global heap's memory comes with the reply.
     common::UniqueFd fd(conn_.takeReceivedFd());
     struct stat st {};
@@ -118,7 +113,7 @@ bool Task::joinAsTask(const std::string &dir, const std::string &token, std::str
     return connectAndGreet(dir, h, error);
 }
 
-bool Task::greetAsDos(const std::string &dir, const std::string &programName, std::string *error) {
+HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std::string *error) {
     wire::Hello h;
     h.kind = wire::ClientKind::Dos;
     h.pid = static_cast<uint32_t>(getpid());
@@ -131,19 +126,8 @@ bool Task::greetAsDos(const std::string &dir, const std::string &programName, st
     h.waitsAwake = sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= 3;
     waitsAwake_ = h.waitsAwake;
     h.cpu = static_cast<int16_t>(sched_getcpu());
-    return sayHello(dir, h, error);
-}
-
-HWND Task::welcomeAsDos(std::string *error) {
-    if (!helloSeq_) {
-        *error = "no hello was said";
-        return 0;
-    }
-    if (!awaitWelcome(error)) return 0;
+    if (!connectAndGreet(dir, h, error)) return 0;
     dosMachine_ = true;
-    // Offered its first open with the answer, the machine opens without waiting (see
-    // wire::Hello::Reply::opened).
-    if (!hello_.opened.empty()) w16::offeredOpen(hello_.hwnd, hello_.opened);
     // A DOS machine's calls come one after another and their answers come soon: it waits for
     // them awake, on a processor of its own, so that neither it nor the session needs to be
     // woken or moved. One that sleeps is given the session's processor, to run beside the
@@ -181,12 +165,10 @@ void Task::onEvent(wire::Op op, std::span<const uint8_t> pkt) {
         auto s = wire::decode<wire::Sent>(pkt);
         if (!s) return;
         LONG result = 0;
-        if (!s->opened.empty()) w16::offeredOpen(s->hwnd, s->opened);
         if (WNDPROC proc = procOf(s->hwnd))
             result = proc(s->hwnd, s->msg, s->wParam, s->lParam);
         else
             result = DefWindowProc(s->hwnd, s->msg, s->wParam, s->lParam);
-        if (!s->opened.empty()) w16::forgetOfferedOpen();
         conn_.sendPacket(wire::encode(0, wire::SentResult{s->sendId, result}));
         return;
     }

@@ -26,15 +26,10 @@ class Task {
 
     // Joins the session as the task that WinExec started (token from the environment).
     bool joinAsTask(const std::string &dir, const std::string &token, std::string *error);
-    // Joins as a DOS machine's hidden WinOldAp task, in two halves: the hello, said as the
-    // machine starts, and its answer (the machine's window, 0 on failure), awaited when a
-    // program first needs the session, so that the session makes the machine's task while the
-    // program starts. No call may come in between.
-    bool greetAsDos(const std::string &dir, const std::string &programName, std::string *error);
-    HWND welcomeAsDos(std::string *error);
-    // A DOS machine that said it waits awake does so from now on, off the processor cpu (the
-    // session's, as its mode file names it; -1: not known, and the machine sleeps).
-    void waitAwakeOff(int cpu);
+    // Joins as a DOS machine's hidden WinOldAp task: the machine's window, 0 on failure.
+    HWND joinAsDos(const std::string &dir, const std::string &programName, std::string *error);
+    // The session answered the hello saying it has no room for another task.
+    bool refusedForRoom() const { return refusedForRoom_; }
     // Bounds each wait for the session from now on (zero: none), as Connection::boundWaits does.
     void boundWaits(std::chrono::milliseconds bound) { conn_.boundWaits(bound); }
     bool joined() const { return conn_.connected(); }
@@ -79,8 +74,9 @@ class Task {
   private:
     Task();
     bool connectAndGreet(const std::string &dir, const wire::Hello &hello, std::string *error);
-    bool sayHello(const std::string &dir, const wire::Hello &hello, std::string *error);
-    bool awaitWelcome(std::string *error);
+    // A DOS machine that said it waits awake does so from now on, off the processor cpu (the
+    // session's; -1: not known, and the machine sleeps).
+    void waitAwakeOff(int cpu);
     void onEvent(wire::Op op, std::span<const uint8_t> pkt);
 
     // How long a DOS machine waits awake for an answer before it sleeps: longer than a whole
@@ -91,7 +87,7 @@ class Task {
     uint64_t traffic_ = 0;
     bool dosMachine_ = false;
     bool waitsAwake_ = false;  // a DOS machine that said it waits for its answers awake
-    uint32_t helloSeq_ = 0;  // a hello said, whose answer is still to be read
+    bool refusedForRoom_ = false;
     wire::Hello::Reply hello_;
     heap::Header *heap_ = nullptr;
     uint64_t heapDataSize_ = 0;
@@ -122,11 +118,5 @@ void clipboardUnchangedBy(uint64_t before);
 // waiting; 0 when there is none, or it does not fit, and then it is given up (the GlobalAlloc
 // that asks the session frees it).
 HANDLE takeKeptBlock(WORD flags, DWORD size);
-// A WM_DRAWCLIPBOARD for the window (or a WinExec inside it, for any window of the task: 0) came
-// with what an OpenClipboard would answer, the clipboard kept for this task's next request: an
-// open that is that request need not wait.
-void offeredOpen(HWND hWnd, std::span<const uint8_t> reply);
-// The message is answered: what it offered is good no more.
-void forgetOfferedOpen();
 
 }  // namespace w16

@@ -35,14 +35,7 @@ struct OpenClipboard : HwndRequest {
 };
 struct CloseClipboard {
     WIRE_FIELDS()
-    struct Reply {
-        uint8_t ok = 0;
-        // To a DOS machine that waited for the close: what an OpenClipboard of its window that
-        // is its next call would answer, the clipboard kept for it till then; empty when it is
-        // not offered (see Hello::Reply::opened).
-        std::vector<uint8_t> opened;
-        WIRE_FIELDS(ok, opened)
-    };
+    using Reply = BoolReply;
 };
 struct EmptyClipboard {
     WIRE_FIELDS()

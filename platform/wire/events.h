@@ -20,12 +20,7 @@ struct Sent {
     // (the session sends no other).
     uint32_t answers = 0;
     std::vector<uint8_t> answer;
-    // With WM_DRAWCLIPBOARD while nobody holds the clipboard open: the reply body of an
-    // OpenClipboard for this window that is the receiver's first request after the message.
-    // The clipboard is kept for that open until the receiver's next request (see the session's
-    // clipboard state), so the open can go without waiting. Empty otherwise.
-    std::vector<uint8_t> opened;
-    WIRE_FIELDS(sendId, hwnd, msg, wParam, lParam, answers, answer, opened)
+    WIRE_FIELDS(sendId, hwnd, msg, wParam, lParam, answers, answer)
 };
 struct SentResult {
     uint32_t sendId = 0;

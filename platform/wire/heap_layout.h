@@ -15,7 +15,6 @@ constexpr uint32_t kMagic = 0x48363157;  // "W16H"
 constexpr uint32_t kMaxBlocks = 8192;    // handles 0x000E..0xFFFE
 constexpr uint32_t kMaxTasks = 256;
 constexpr uint32_t kAlign = 32;
-constexpr uint32_t kClipboardTaken = 0x80000000;
 
 // Block handles look like selectors: the table index shifted left by three, low bits 110b.
 constexpr uint16_t handleOf(uint32_t index) { return static_cast<uint16_t>((index << 3) | 6); }
@@ -45,10 +44,6 @@ struct Header {
     int64_t startNs;      // CLOCK_MONOTONIC at session start
     std::atomic<uint32_t> manualClock;
     std::atomic<uint32_t> manualNow;  // milliseconds, when the clock is manual
-    // The task the clipboard is kept for while it handles a WM_DRAWCLIPBOARD (0: none). The task
-    // takes it for its open by adding kClipboardTaken; the session gives the keeping up only
-    // while it is not taken.
-    std::atomic<uint32_t> clipboardKeptFor;
     BlockEntry blocks[kMaxBlocks];
     TaskSlot tasks[kMaxTasks];
 };

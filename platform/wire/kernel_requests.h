@@ -32,14 +32,8 @@ struct Hello {
         uint8_t debug = 0;
         uint32_t heapSlot = 0;  // this task's slot in the shared heap's task table
         int16_t cpu = -1;       // the session's processor, -1 when it has none of its own
-        // To a DOS machine, while no Windows task runs and no other machine has the turn: the
-        // reply body of an OpenClipboard of its window that is its first call. The clipboard is
-        // kept for that open (with a block for what the machine puts) till the machine's first
-        // call, and given up for anybody else who asks or who runs first; the machine takes the
-        // keeping in the shared heap's header for its open, which then goes without waiting.
-        std::vector<uint8_t> opened;
         WIRE_FIELDS(taskId, hInstance, hPrevInstance, cmdShow, hwnd, cmdLine, mode, debug, heapSlot,
-                    cpu, opened)
+                    cpu)
     };
 };
 
@@ -114,13 +108,7 @@ struct WinExec {
     std::string cmdLine;
     uint16_t show = 0;
     WIRE_FIELDS(cmdLine, show)
-    struct Reply {
-        uint16_t h = 0;
-        // To a caller inside its WM_DRAWCLIPBOARD, when the start ran no Windows program: what
-        // an OpenClipboard that is its next request would answer (see Sent::opened).
-        std::vector<uint8_t> opened;
-        WIRE_FIELDS(h, opened)
-    };
+    using Reply = HandleReply;
 };
 
 struct GetInstanceData {

@@ -132,22 +132,4 @@ bool readLog(const std::string &dir, std::vector<LogEntry> *entries, std::string
     return true;
 }
 
-std::string modeFileText(Mode mode, int cpu) {
-    std::string text = std::to_string(static_cast<int>(mode));
-    if (cpu >= 0) text += " " + std::to_string(cpu);
-    return text + "\n";
-}
-
-ModeFile parseModeFile(std::string_view text) {
-    ModeFile f;
-    const char *p = text.data(), *end = p + text.size();
-    auto [afterMode, modeError] = std::from_chars(p, end, f.mode);
-    if (modeError != std::errc() || f.mode <= 0) return {};
-    if (afterMode == end || *afterMode != ' ') return f;
-    int cpu = -1;
-    auto [afterCpu, cpuError] = std::from_chars(afterMode + 1, end, cpu);
-    if (cpuError == std::errc() && cpu >= 0 && (afterCpu == end || *afterCpu == '\n')) f.cpu = cpu;
-    return f;
-}
-
 }  // namespace wire

@@ -20,18 +20,6 @@
 namespace wire {
 
 inline constexpr std::string_view kLogFile = "log", kOldLogFile = "log.1";
-// The session's mode, as its number in text, beside its socket: a DOS machine knows from it
-// whether it has WinOldAp's services before the answer to its hello has come. The processor
-// the session keeps to itself follows after a blank when it keeps one ("3 5").
-inline constexpr std::string_view kModeFile = "mode";
-struct ModeFile {
-    int mode = 0;  // 0: the text names none
-    int cpu = -1;  // -1: none
-    bool operator==(const ModeFile &) const = default;
-};
-std::string modeFileText(Mode mode, int cpu);
-ModeFile parseModeFile(std::string_view text);
-
 // The line of an entry, with its line feed.
 std::string logLine(const LogEntry &e);
 // An entry from its line (without the line feed); nullopt for a line that is not one.

@@ -228,8 +228,7 @@ TEST_F(Clients, ASilentConnectionIsDroppedInRealTimeUnderTheManualClock) {
 }
 
 // A DOS machine that sleeps while it waits is given the session's processor at its first call
-// that waits, to run beside the session; one that waits awake keeps the processors it has. The
-// mode file names the session's processor as the hello's answer does.
+// that waits, to run beside the session; one that waits awake keeps the processors it has.
 TEST_F(Clients, ASleepingDosMachineIsGivenTheSessionsProcessorAnAwakeOneKeepsItsOwn) {
     cpu_set_t own;
     ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
@@ -244,8 +243,6 @@ TEST_F(Clients, ASleepingDosMachineIsGivenTheSessionsProcessorAnAwakeOneKeepsIts
         ASSERT_TRUE(welcome) << error;
         ::close(conn.takeReceivedFd());
         if (welcome->cpu < 0) GTEST_SKIP() << "the session keeps no processor of its own";
-        EXPECT_EQ(wire::parseModeFile(common::readFile(dir_ + "/mode").value_or("")),
-                  (wire::ModeFile{3, welcome->cpu}));
         // The session sets this process's processors: its main thread is this one.
         auto opened = conn.call(wire::OpenClipboard{{welcome->hwnd}}, &error);
         cpu_set_t after;
@@ -266,7 +263,18 @@ TEST_F(Clients, ASleepingDosMachineIsGivenTheSessionsProcessorAnAwakeOneKeepsIts
 TEST_F(Clients, ASleepingDosMachineOnTheSessionsProcessorIsHeldThereAsItJoins) {
     cpu_set_t own;
     ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
-    const int session = wire::parseModeFile(common::readFile(dir_ + "/mode").value_or("")).cpu;
+    int session = -1;
+    {
+        wire::Connection conn;
+        std::string error;
+        ASSERT_TRUE(conn.connect(dir_, &error)) << error;
+        wire::Hello hello = dosHello("ASKER");
+        hello.waitsAwake = 1;  // so that this process is not moved
+        auto welcome = conn.call(hello, &error);
+        ASSERT_TRUE(welcome) << error;
+        ::close(conn.takeReceivedFd());
+        session = welcome->cpu;
+    }
     if (session < 0) GTEST_SKIP() << "the session keeps no processor of its own";
     int other = -1;
     for (int cpu = 0; cpu < CPU_SETSIZE && other < 0; ++cpu)
@@ -351,7 +359,8 @@ TEST_F(Clients, ADosMachineThatFindsNoRoomSaysSoAndSendsNothing) {
         auto conn = std::make_unique<wire::Connection>();
         std::string error;
         ASSERT_TRUE(conn->connect(dir_, &error)) << error;
-        if (!conn->call(dosHello("FILLER"), &error)) break;
+        auto welcome = conn->call(dosHello("FILLER"), &error);
+        if (!welcome || !welcome->taskId) break;
         machines.push_back(std::move(conn));
     }
     ASSERT_FALSE(logged("refused", "no room for another task").empty());

@@ -33,10 +33,9 @@ class TaskTable : public RobustTest {
             auto m = std::make_unique<wire::Connection>();
             std::string error;
             ASSERT_TRUE(m->connect(dir_, &error)) << error;
-            if (!m->call(dosHello("FILLER"), &error)) {
-                ASSERT_EQ(error, "no room for another task");
-                break;
-            }
+            auto welcome = m->call(dosHello("FILLER"), &error);
+            ASSERT_TRUE(welcome) << error;
+            if (!welcome->taskId) break;  // the session has no room for it
             ::close(m->takeReceivedFd());
             machines_.push_back(std::move(m));
         }

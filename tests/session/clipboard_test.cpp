@@ -113,6 +113,17 @@ TEST_F(Clipboard, OneBlockIsPutAsOneFormatOnly) {
     EXPECT_EQ(logged("refused", "SetClipboardData with a block the clipboard holds").size(), 1u);
 }
 
+// The block that a set replaces is freed before SetClipboardData returns: the program finds it
+// gone at once.
+TEST_F(Clipboard, TheReplacedBlockIsFreedBeforeTheSetReturns) {
+    probe("replace", "R");
+    EXPECT_EQ(value("R", "a"), "1");
+    EXPECT_EQ(value("R", "b"), "1");
+    EXPECT_EQ(value("R", "replaced"), "0") << "the replaced block is still alive";
+    EXPECT_EQ(value("R", "now"), "second");
+    EXPECT_EQ(value("R", "close"), "1");
+}
+
 TEST_F(Clipboard, CloseNotifiesTheViewerAndReturnsAfterIt) {
     probe("addviewer", "V");
     EXPECT_EQ(value("V", "drawsatset"), "1") << "SetClipboardViewer notifies the new viewer";

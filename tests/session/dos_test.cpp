@@ -24,7 +24,6 @@ TEST(DosWithoutSession, IdentifyComesBackUnchanged) {
 struct ModeCase {
     const char *mode;
     const char *identify;
-    bool modeFile;  // the session's mode file is there (without it the hello's answer tells)
 };
 
 class DosIdentify : public ProbeTest, public ::testing::WithParamInterface<ModeCase> {
@@ -33,9 +32,6 @@ class DosIdentify : public ProbeTest, public ::testing::WithParamInterface<ModeC
         StartOptions o;
         o.mode = GetParam().mode;
         startSession(o);
-        if (!GetParam().modeFile) {
-            ASSERT_TRUE(std::filesystem::remove(dir_ + "/mode"));
-        }
     }
 };
 
@@ -64,82 +60,8 @@ TEST_P(DosIdentify, TimeSliceAndMachineIdOnlyIn386EnhancedMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DosIdentify,
-                         ::testing::Values(ModeCase{"/3", "0002", true},
-                                           ModeCase{"/S", "1700", true},
-                                           ModeCase{"/R", "1700", true},
-                                           ModeCase{"/3", "0002", false},
-                                           ModeCase{"/S", "1700", false}));
-
-// The mode file's text: the mode, then the session's processor when it keeps one. What a DOS
-// machine cannot read gives it no mode (it asks the session) and no processor (it sleeps while
-// it waits).
-TEST(ModeFileText, ReadsBackAsWrittenAndOddTextNamesNothing) {
-    EXPECT_EQ(wire::modeFileText(wire::Mode::Enhanced, 5), "3 5\n");
-    EXPECT_EQ(wire::modeFileText(wire::Mode::Standard, -1), "2\n");
-    const std::pair<const char *, wire::ModeFile> cases[] = {
-        {"3 5\n", {3, 5}}, {"3 0\n", {3, 0}}, {"2\n", {2, -1}},   {"3", {3, -1}},
-        {"3 x\n", {3, -1}}, {"3 -4\n", {3, -1}}, {"3 5 6\n", {3, -1}}, {"", {}},
-        {"x 5\n", {}},      {"0 5\n", {}},       {"-3 5\n", {}},
-    };
-    for (const auto &[text, want] : cases) {
-        auto got = wire::parseModeFile(text);
-        EXPECT_EQ(got, want) << '"' << text << "\" gives " << got.mode << " " << got.cpu;
-    }
-}
-
-// A mode file that a killed session in 386 enhanced mode left behind speaks for no other
-// session: the new one's is there before its socket is, and when it cannot be written there is
-// none, so that a DOS machine asks the session.
-class DosModeFile : public ProbeTest {
-  protected:
-    void SetUp() override {}  // each test starts its session on a directory of its own making
-
-    static void leaveEnhancedModeFile(const std::string &dir) {
-        ASSERT_TRUE(common::writeFileWhole(dir + "/mode", "3\n"));
-    }
-};
-
-TEST_F(DosModeFile, TheNewSessionsIsThereBeforeItsSocket) {
-    common::UniqueFd watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    ASSERT_TRUE(watch);
-    StartOptions o;
-    o.mode = "/S";
-    o.prepare = [&](const std::string &dir) {
-        leaveEnhancedModeFile(dir);
-        ASSERT_GE(inotify_add_watch(watch.get(), dir.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE),
-                  0);
-    };
-    startSession(o);
-    std::vector<std::string> order;
-    alignas(inotify_event) char buf[4096];
-    for (ssize_t n; (n = read(watch.get(), buf, sizeof buf)) > 0;)
-        for (char *p = buf; p < buf + n;) {
-            auto *e = reinterpret_cast<inotify_event *>(p);
-            std::string name = e->len ? e->name : "";
-            if (name == "mode" || name == "socket")
-                order.push_back((e->mask & IN_DELETE ? "-" : "+") + name);
-            p += sizeof *e + e->len;
-        }
-    EXPECT_EQ(order, (std::vector<std::string>{"-mode", "+mode", "+socket"}));
-    EXPECT_EQ(dos("dosprobe", {"identify"}).out, "ax=1700\r\n");
-}
-
-// A file named like the mode file that is not one (a user's) is neither replaced nor removed,
-// nor is its temporary-looking neighbour: there is no mode file then, and a DOS machine asks
-// the session.
-TEST_F(DosModeFile, OneThatIsNotASessionsIsLeftAsItIsAndTheMachineAsks) {
-    StartOptions o;
-    o.mode = "/S";
-    o.prepare = [](const std::string &dir) {
-        std::ofstream(dir + "/mode") << "dark\n";
-        std::ofstream(dir + "/mode.tmp") << "a user's\n";
-    };
-    startSession(o);
-    EXPECT_EQ(readFile("mode"), "dark\n");
-    EXPECT_EQ(readFile("mode.tmp"), "a user's\n");
-    EXPECT_EQ(logged("session", "no mode file").size(), 1u);
-    EXPECT_EQ(dos("dosprobe", {"identify"}).out, "ax=1700\r\n");
-}
+                         ::testing::Values(ModeCase{"/3", "0002"}, ModeCase{"/S", "1700"},
+                                           ModeCase{"/R", "1700"}));
 
 using Dos = ProbeTest;
 

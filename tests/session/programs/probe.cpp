@@ -349,6 +349,21 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
         put("second", num(second == h));
         put("again", num(again == h));
         put("close", num(CloseClipboard()));
+    } else if (m == "replace") {
+        /* A set that replaces the format's block frees that block before it returns. */
+        put("open", num(OpenClipboard(g_hwnd)));
+        put("empty", num(EmptyClipboard()));
+        HANDLE a = textBlock("first", GMEM_MOVEABLE | GMEM_DDESHARE);
+        HANDLE b = textBlock("second", GMEM_MOVEABLE | GMEM_DDESHARE);
+        /* One right after the other, and the replaced block looked at before any other call. */
+        BOOL setA = SetClipboardData(CF_TEXT, a) == a;
+        BOOL setB = SetClipboardData(CF_TEXT, b) == b;
+        DWORD replaced = GlobalSize(a);
+        put("a", num(setA));
+        put("b", num(setB));
+        put("replaced", num(static_cast<long>(replaced)));
+        put("now", blockText(GetClipboardData(CF_TEXT)));
+        put("close", num(CloseClipboard()));
     } else if (m == "empty") {
         put("open", num(OpenClipboard(g_hwnd)));
         put("empty", num(EmptyClipboard()));
