@@ -44,9 +44,12 @@ Machine &machine() {
     return m;
 }
 
-// A session that does not answer the machine's join ends the program with that said.
+// A session that does not answer the machine's join, or refuses it as another user's, ends the
+// program with that said.
 void notAnswering(const std::string &error) {
-    if (error.find(" does not answer (") == std::string::npos) return;
+    if (error.find(" does not answer (") == std::string::npos &&
+        !error.starts_with("access to the session in "))
+        return;
     std::fprintf(stderr, "%s\n", error.c_str());
     std::exit(1);
 }

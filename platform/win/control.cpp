@@ -33,30 +33,11 @@ std::chrono::milliseconds boundFromEnvironment() {
     return *b;
 }
 
-// Why the directory's socket cannot be reached, when the reason is that it is another user's.
-std::string unreachable(const std::string &dir) {
-    struct stat st {};
-    std::string whose;
-    if (::stat(dir.c_str(), &st) == 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        whose = " (" + dir + " belongs to uid " + std::to_string(st.st_uid) + ", mode " + mode + ")";
-    }
-    return "access to the session in " + dir + " is refused: permission denied" + whose +
-           "; a session's directory admits only its own user";
-}
-
 }  // namespace
 
 void setControlClientName(std::string name) { clientName() = std::move(name); }
 
 void boundControlCalls(bool bounded) { callsBounded() = bounded; }
-
-std::string accessRefused(const std::string &dir, uid_t sessionUid, uid_t selfUid) {
-    return "access to the session in " + dir + " is refused: its socket admits only the session's "
-           "own user (uid " + std::to_string(sessionUid) + ") by the peer credentials of each "
-           "connection, and this is uid " + std::to_string(selfUid);
-}
 
 char processState(pid_t pid) {
     if (pid <= 0) return 0;
@@ -77,14 +58,10 @@ Control::Control(const std::string &dirOption)
     conn_.boundWaits(bound_);
     std::string why;
     if (!conn_.connect(session_.dir, &why)) {
-        int connectErrno = errno;
+        // Another user's session, or one in a directory this user may not enter.
+        if (why.starts_with("access to the session in ")) throw Failure(why);
         struct stat st;
-        const std::string socketPath = session_.dir + "/socket";
-        int statted = ::stat(socketPath.c_str(), &st);
-        int statErrno = errno;
-        bool socket = statted == 0 && S_ISSOCK(st.st_mode);
-        if (connectErrno == EACCES || (statted != 0 && statErrno == EACCES))
-            throw Failure(unreachable(session_.dir));
+        bool socket = ::stat((session_.dir + "/socket").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
         // A directory without a socket, or one that a session left behind, holds no session;
         // anything else (too long a path, a session that does not answer) is said as it is.
         if (!socket || why.ends_with("Connection refused"))
@@ -92,14 +69,10 @@ Control::Control(const std::string &dirOption)
                           "): start one with `win start`, or set WIN_SESSION or give --dir");
         throw Failure(why);
     }
-    // The session refuses a peer of another user by closing the link at once: say so rather
-    // than that it is gone.
+    // The session's process, for a session that does not answer.
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (::getsockopt(conn_.fd(), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) {
-        pid_ = cred.pid;
-        if (cred.uid != ::geteuid()) throw Failure(accessRefused(session_.dir, cred.uid, ::geteuid()));
-    }
+    if (::getsockopt(conn_.fd(), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) pid_ = cred.pid;
     wire::Hello hello;
     hello.kind = wire::ClientKind::Control;
     hello.pid = static_cast<uint32_t>(::getpid());

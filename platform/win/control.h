@@ -72,11 +72,6 @@ void stopSession(Control &ctl, int timeoutMs);
 // Throws Failure with the session's reason when it refused.
 void checked(const wire::ErrorReply &r);
 
-// Why a connection to a session of another user is refused, as `win` says it: the session's
-// socket admits only peers of its own user (the peer credentials of each connection are
-// checked), so one run by sessionUid refuses this process, run by selfUid.
-std::string accessRefused(const std::string &dir, uid_t sessionUid, uid_t selfUid);
-
 // The state of process pid, as /proc tells it ('R', 'S', 'T' for stopped...); 0 when unknown.
 char processState(pid_t pid);
 

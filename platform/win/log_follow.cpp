@@ -79,16 +79,10 @@ wire::Connection watchSession(const std::string &dir, bool *dead) {
     if (::stat((dir + "/socket").c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return conn;
     if (auto bound = wire::answerBound(nullptr)) conn.boundWaits(*bound);
     std::string why;
+    // Another user's session refuses the link (a user who may read its log need not be one it
+    // admits): it is then followed while its socket is there.
     if (!conn.connect(dir, &why)) {
         *dead = errno == ECONNREFUSED;
-        return conn;
-    }
-    // Another user's session lets the link go at once (a user who may read its log need not be
-    // one it admits): its end would say nothing of the session's.
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(conn.fd(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
-        conn.close();
         return conn;
     }
     // A link that says no hello is let go by the session; its answer is read and dropped.

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -61,6 +62,29 @@ std::string Connection::notAnswering() const {
     return "the session in " + dir_ + " does not answer (waited " + secondsText(bound_) + ")";
 }
 
+std::string accessRefusedText(const std::string &dir, unsigned sessionUid, unsigned selfUid) {
+    return "access to the session in " + dir + " is refused: its socket admits only the session's "
+           "own user (uid " + std::to_string(sessionUid) + ") by the peer credentials of each "
+           "connection, and this is uid " + std::to_string(selfUid);
+}
+
+namespace {
+
+// The directory cannot be entered, or its socket not be opened, by this user.
+std::string permissionRefusedText(const std::string &dir) {
+    struct stat st {};
+    std::string whose;
+    if (::stat(dir.c_str(), &st) == 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        whose = " (" + dir + " belongs to uid " + std::to_string(st.st_uid) + ", mode " + mode + ")";
+    }
+    return "access to the session in " + dir + " is refused: permission denied" + whose +
+           "; a session admits only its own user";
+}
+
+}  // namespace
+
 void Connection::close() { fd_.reset(); }
 
 bool Connection::connect(const std::string &dir, std::string *error) {
@@ -85,9 +109,20 @@ bool Connection::connect(const std::string &dir, std::string *error) {
         int e = errno;
         if (error)
             *error = e == EAGAIN && bound_.count() > 0 ? notAnswering()
+                     : e == EACCES                     ? permissionRefusedText(dir)
                                                        : "no session at " + dir + ": " + std::strerror(e);
         close();
         errno = e;
+        return false;
+    }
+    // The session lets another user's link go without a word: say why before it does.
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd_.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 &&
+        cred.uid != ::geteuid()) {
+        if (error) *error = accessRefusedText(dir, cred.uid, ::geteuid());
+        close();
+        errno = EACCES;
         return false;
     }
     return true;

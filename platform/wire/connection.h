@@ -26,6 +26,10 @@ std::optional<std::chrono::milliseconds> answerBound(std::string *error);
 // "10 s", "0.2 s", "1.25 s": a bound as a message says it.
 std::string secondsText(std::chrono::milliseconds ms);
 
+// Why a session of another user refuses this process, as every client says it: the session's
+// socket admits only peers of its own user, by the peer credentials of each connection.
+std::string accessRefusedText(const std::string &dir, unsigned sessionUid, unsigned selfUid);
+
 class Connection {
   public:
     Connection() = default;
@@ -34,7 +38,10 @@ class Connection {
     Connection(const Connection &) = delete;
     ~Connection() = default;
 
-    // Connects to the session whose directory is dir; false with a reason on failure.
+    // Connects to the session whose directory is dir; false with a reason on failure. A session
+    // this process may not reach (its directory is another user's), or one of another user,
+    // which would refuse it, fails the connect with a reason that begins "access to the session
+    // in DIR is refused: ".
     bool connect(const std::string &dir, std::string *error);
     // Bounds each wait of this link for the session: for a reply (or any packet), for room to
     // send, and for the connect itself. A session that has stopped or hangs then ends the wait

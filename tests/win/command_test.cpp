@@ -490,17 +490,28 @@ TEST_F(WinCommand, AnotherUsersSessionIsSaidToRefuseAccess) {
                              " is refused: its socket admits only the session's own user (uid "
                              "65534) by the peer credentials of each connection, and this is uid 0\n");
     }
+    // A DOS program's machine says the same, and ends, where it would find no Windows.
+    const std::string refused = "access to the session in " + d + " is refused: its socket admits "
+                                "only the session's own user (uid 65534) by the peer credentials "
+                                "of each connection, and this is uid 0\n";
+    r = runProcess(binDir() + "/relaycmd", {"notepad"}, {"WIN_SESSION=" + d});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, refused);
     r = runProcess(winPath(), {"--dir", d, "stop"}, {}, other);
     EXPECT_EQ(r.code, 0) << r.err;
 
     // The other way round, the directory of this user's session cannot even be entered.
     const std::string mine = dir("mine");
     ASSERT_EQ(start({"--dir", mine}).code, 0);
+    const std::string denied = "access to the session in " + mine + " is refused: permission "
+                               "denied (" + mine + " belongs to uid 0, mode 0700); a session "
+                               "admits only its own user\n";
     r = runProcess(winPath(), {"--dir", mine, "status"}, {}, other);
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "win status: access to the session in " + mine + " is refused: permission "
-                     "denied (" + mine + " belongs to uid 0, mode 0700); a session's directory "
-                     "admits only its own user\n");
+    EXPECT_EQ(r.err, "win status: " + denied);
+    r = runProcess(binDir() + "/relaycmd", {"notepad"}, {"WIN_SESSION=" + mine}, other);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, denied);
 }
 
 TEST_F(WinCommand, RunPrintsTheControlCharactersOfItsCommandLineEscaped) {
