@@ -46,7 +46,7 @@ Machine &machine() {
 
 // A session that does not answer the machine's join, or refuses it as another user's, ends the
 // program with that said.
-void notAnswering(const std::string &error) {
+void endWhenUnreachable(const std::string &error) {
     if (error.find(" does not answer (") == std::string::npos &&
         !error.starts_with("access to the session in "))
         return;
@@ -69,7 +69,7 @@ void join(Machine &m) {
     HWND hwnd = t.joinAsDos(dir, name, &error);
     m.refused = t.refusedForRoom();
     if (!hwnd) {
-        notAnswering(error);
+        endWhenUnreachable(error);
         return;  // plain DOS, or no room
     }
     // Joined, the machine's calls wait as long as the session takes.
