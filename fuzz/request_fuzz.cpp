@@ -37,7 +37,7 @@ void roundTrip(const char *kind, std::span<const uint8_t> pkt) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > wire::kMaxPacket) return 0;
     std::span<const uint8_t> pkt(data, size);
-#define ROUND_TRIP(T, n) roundTrip<wire::T>(#T, pkt);
+#define ROUND_TRIP(T, ...) roundTrip<wire::T>(#T, pkt);
     WIRE_REQUESTS(ROUND_TRIP)
 #undef ROUND_TRIP
     return 0;

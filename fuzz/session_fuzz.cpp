@@ -140,7 +140,7 @@ namespace {
 const std::vector<uint16_t> &requestOps() {
     static const std::vector<uint16_t> ops = [] {
         std::vector<uint16_t> v;
-#define OP(T, n)                                                                                   \
+#define OP(T, ...)                                                                                 \
     if (wire::Op::T != wire::Op::WinExec && wire::Op::T != wire::Op::Run)                          \
         v.push_back(static_cast<uint16_t>(wire::Op::T));
         WIRE_REQUESTS(OP)

@@ -199,8 +199,7 @@ namespace {
 bool awaitsReply(std::span<const uint8_t> pkt) {
     auto h = wire::header(pkt);
     if (!h || (h->flags & wire::kNoReply)) return false;
-    auto op = static_cast<wire::Op>(h->op);
-    return op != wire::Op::SentResult && op != wire::Op::DataResult;
+    return !wire::hasProperty(static_cast<wire::Op>(h->op), wire::kUnanswered);
 }
 }  // namespace
 

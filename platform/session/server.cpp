@@ -34,44 +34,6 @@ void pinToCpu(pid_t pid, int cpu) {
     CPU_SET(cpu, &set);
     sched_setaffinity(pid, sizeof set, &set);
 }
-
-// The requests that change what the screen shows: the windows and what they show.
-bool changesScreen(wire::Op op) {
-    switch (op) {
-        case wire::Op::CreateWindow:
-        case wire::Op::DestroyBegin:
-        case wire::Op::DestroyEnd:
-        case wire::Op::ShowWindow:
-        case wire::Op::EnableWindow:
-        case wire::Op::SetWindowText:
-        case wire::Op::SetFocus:
-        case wire::Op::GetSystemMenu:
-        case wire::Op::InsertMenu:
-        case wire::Op::SetWindowFacts:
-        case wire::Op::RegisterIcon:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The calls of a DOS machine that WinOldAp carries out as a Windows task.
-bool isDosMachineCall(wire::Op op) {
-    switch (op) {
-        case wire::Op::OpenClipboard:
-        case wire::Op::CloseClipboard:
-        case wire::Op::EmptyClipboard:
-        case wire::Op::SetClipboardData:
-        case wire::Op::SetClipboardBytes:
-        case wire::Op::SetClipboardBlock:
-        case wire::Op::GetClipboardData:
-        case wire::Op::GetClipboardOwner:
-        case wire::Op::ReleaseTimeSlice:
-            return true;
-        default:
-            return false;
-    }
-}
 }  // namespace
 
 Server::Server(Options opts)
@@ -207,7 +169,7 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
     // at once.) One that waits awake stays where it is.
     if (c.sleepingDos() && !c.pinned && op != wire::Op::Hello && !(h->flags & wire::kNoReply))
         giveCpu(c);
-    if (c.kind == wire::ClientKind::Dos && isDosMachineCall(op)) {
+    if (c.kind == wire::ClientKind::Dos && wire::hasProperty(op, wire::kDosCall)) {
         // Releasing the time slice lets the others' waiting calls go first.
         if (op == wire::Op::ReleaseTimeSlice) dosTurns_.release(c.id);
         if (!dosTurns_.admit(c.id, pkt, windowsTaskRuns(), Steady::now())) return;
@@ -220,13 +182,15 @@ void Server::dispatch(Client &c, std::span<const uint8_t> pkt) {
     auto op = static_cast<wire::Op>(h->op);
     uint32_t seq = h->seq;
     // An exception inside one request (memory that cannot be had) fails that request alone.
-    if (changesScreen(op)) screenWatchers_.changed();
+    if (wire::hasProperty(op, wire::kScreen)) screenWatchers_.changed();
     // A posted request's answer is known to its sender; one that comes later is sent.
     c.unanswered = (h->flags & wire::kNoReply) ? seq : 0;
     try {
         dispatchOne(c, op, seq, pkt);
     } catch (const std::exception &e) {
-        log("fault", taskName(c) + ": request " + std::to_string(h->op) + " failed: " + e.what());
+        const char *name = wire::requestName(op);
+        log("fault", taskName(c) + ": request " + (name ? name : std::to_string(h->op)) +
+                         " failed: " + e.what());
         refuse(c, seq, std::string("the request failed: ") + e.what());
     }
     c.unanswered = 0;
@@ -234,7 +198,7 @@ void Server::dispatch(Client &c, std::span<const uint8_t> pkt) {
 
 void Server::dispatchOne(Client &c, wire::Op op, uint32_t seq, std::span<const uint8_t> pkt) {
     switch (op) {
-#define DISPATCH(T, n)                                                                         \
+#define DISPATCH(T, ...)                                                                       \
     case wire::Op::T: {                                                                        \
         auto r = wire::decode<wire::T>(pkt);                                                   \
         if (!r) {                                                                              \

@@ -77,7 +77,7 @@ class Server {
     friend class RequestHarness;
 
     // One handler per request, in the file of its concern.
-#define DECLARE_ON(T, n) void on(Client &c, uint32_t seq, const wire::T &r);
+#define DECLARE_ON(T, ...) void on(Client &c, uint32_t seq, const wire::T &r);
     WIRE_REQUESTS(DECLARE_ON)
 #undef DECLARE_ON
 

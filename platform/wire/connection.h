@@ -91,6 +91,7 @@ class Connection {
     // broken.
     template <class T>
     bool post(const T &req) {
+        static_assert(hasProperty(opOf<T>, kMayPost), "WIRE_REQUESTS does not mark it kMayPost");
         return sendPacket(encode(opOf<T>, ++seq_, req, kNoReply));
     }
 

@@ -5,7 +5,8 @@
 // 32-bit length (fields.h). Every message kind is a struct with a fields() template; the same
 // template encodes and decodes it. The structs live by area in the headers included below; each
 // one's op is given once, in WIRE_REQUESTS or WIRE_EVENTS here, which make the Op enum, opOf<T>
-// and the session's dispatch: adding a request is its struct and one line in WIRE_REQUESTS.
+// and the session's dispatch, and give each request's properties and name: adding a request is
+// its struct and one line in WIRE_REQUESTS.
 #pragma once
 
 #include <cstdint>
@@ -25,79 +26,88 @@
 
 namespace wire {
 
-// Every message a client sends the session, with its op: X(struct, op). The ops are on the
-// wire; an op once given is never renumbered or reused.
+// Every message a client sends the session: X(struct, op, properties). The ops are on the
+// wire; an op once given is never renumbered or reused. The properties say what the session and
+// the library do with a request besides carrying it out, an | of
+//   kScreen      it changes what the screen shows (the windows and what they show): the
+//                screen's watchers are told
+//   kDosCall     a DOS machine's call that WinOldAp carries out as a Windows task: it takes its
+//                turn with the other machines' calls and waits while a Windows task runs
+//   kUnanswered  no reply is ever sent (an answer to an event)
+//   kMayPost     the library may send it without waiting for its reply (kNoReply), as one whose
+//                result it knows
+// or 0 for none.
 #define WIRE_REQUESTS(X)                                              \
     /* answers to events */                                           \
-    X(SentResult, 20)                                                 \
-    X(DataResult, 21)                                                 \
+    X(SentResult, 20, kUnanswered)                                    \
+    X(DataResult, 21, kUnanswered)                                    \
     /* tasks and DOS machines */                                      \
-    X(Hello, 40)                                                      \
-    X(Log, 41)                                                        \
-    X(RegisterClass, 42)                                              \
-    X(CreateWindow, 43)                                               \
-    X(DestroyBegin, 44)                                               \
-    X(DestroyEnd, 45)                                                 \
-    X(ShowWindow, 46)                                                 \
-    X(WindowInfo, 47)                                                 \
-    X(EnableWindow, 48)                                               \
-    X(SetWindowText, 49)                                              \
-    X(InvalidateRect, 50)                                             \
-    X(BeginPaint, 51)                                                 \
-    X(NeedsPaint, 52)                                                 \
-    X(SetFocus, 53)                                                   \
-    X(GetFocus, 54)                                                   \
-    X(GetSystemMenu, 55)                                              \
-    X(InsertMenu, 56)                                                 \
+    X(Hello, 40, 0)                                                   \
+    X(Log, 41, 0)                                                     \
+    X(RegisterClass, 42, 0)                                           \
+    X(CreateWindow, 43, kScreen)                                      \
+    X(DestroyBegin, 44, kScreen)                                      \
+    X(DestroyEnd, 45, kScreen)                                        \
+    X(ShowWindow, 46, kScreen)                                        \
+    X(WindowInfo, 47, 0)                                              \
+    X(EnableWindow, 48, kScreen)                                      \
+    X(SetWindowText, 49, kScreen)                                     \
+    X(InvalidateRect, 50, 0)                                          \
+    X(BeginPaint, 51, 0)                                              \
+    X(NeedsPaint, 52, 0)                                              \
+    X(SetFocus, 53, kScreen)                                          \
+    X(GetFocus, 54, 0)                                                \
+    X(GetSystemMenu, 55, kScreen)                                     \
+    X(InsertMenu, 56, kScreen)                                        \
     /* 57 was a window's facts as key/value text; not to be reused */ \
-    X(SendMessage, 58)                                                \
-    X(PostMessage, 59)                                                \
-    X(PostQuit, 60)                                                   \
-    X(GetMessage, 61)                                                 \
-    X(SetTimer, 62)                                                   \
-    X(KillTimer, 63)                                                  \
-    X(OpenClipboard, 64)                                              \
-    X(CloseClipboard, 65)                                             \
-    X(EmptyClipboard, 66)                                             \
-    X(SetClipboardData, 67)                                           \
-    X(SetClipboardBytes, 68)                                          \
-    X(GetClipboardData, 69)                                           \
-    X(GetClipboardOwner, 70)                                          \
-    X(SetClipboardViewer, 71)                                         \
-    X(ChangeClipboardChain, 72)                                       \
-    X(RegisterClipboardFormat, 73)                                    \
-    X(GlobalAlloc, 74)                                                \
-    X(GlobalFree, 75)                                                 \
-    X(AddAtom, 76)                                                    \
-    X(DeleteAtom, 77)                                                 \
-    X(FindAtom, 78)                                                   \
-    X(GetAtomName, 79)                                                \
-    X(GetProfileString, 80)                                           \
-    X(WriteProfileString, 81)                                         \
-    X(WinExec, 82)                                                    \
-    X(GetInstanceData, 83)                                            \
-    X(RegisterIcon, 84)                                               \
-    X(ClipboardFormats, 85)                                           \
-    X(GetClipboardViewer, 86)                                         \
-    X(SetWindowFacts, 87)                                             \
-    X(SetClipboardBlock, 88)                                          \
-    X(GlobalAllocKept, 89)                                            \
+    X(SendMessage, 58, 0)                                             \
+    X(PostMessage, 59, 0)                                             \
+    X(PostQuit, 60, 0)                                                \
+    X(GetMessage, 61, 0)                                              \
+    X(SetTimer, 62, 0)                                                \
+    X(KillTimer, 63, 0)                                               \
+    X(OpenClipboard, 64, kDosCall)                                    \
+    X(CloseClipboard, 65, kDosCall | kMayPost)                        \
+    X(EmptyClipboard, 66, kDosCall | kMayPost)                        \
+    X(SetClipboardData, 67, kDosCall | kMayPost)                      \
+    X(SetClipboardBytes, 68, kDosCall)                                \
+    X(GetClipboardData, 69, kDosCall)                                 \
+    X(GetClipboardOwner, 70, kDosCall)                                \
+    X(SetClipboardViewer, 71, 0)                                      \
+    X(ChangeClipboardChain, 72, 0)                                    \
+    X(RegisterClipboardFormat, 73, 0)                                 \
+    X(GlobalAlloc, 74, 0)                                             \
+    X(GlobalFree, 75, 0)                                              \
+    X(AddAtom, 76, 0)                                                 \
+    X(DeleteAtom, 77, 0)                                              \
+    X(FindAtom, 78, 0)                                                \
+    X(GetAtomName, 79, 0)                                             \
+    X(GetProfileString, 80, 0)                                        \
+    X(WriteProfileString, 81, 0)                                      \
+    X(WinExec, 82, 0)                                                 \
+    X(GetInstanceData, 83, 0)                                         \
+    X(RegisterIcon, 84, kScreen)                                      \
+    X(ClipboardFormats, 85, 0)                                        \
+    X(GetClipboardViewer, 86, 0)                                      \
+    X(SetWindowFacts, 87, kScreen)                                    \
+    X(SetClipboardBlock, 88, kDosCall | kMayPost)                     \
+    X(GlobalAllocKept, 89, kMayPost)                                  \
     /* DOS machines */                                                \
-    X(ReleaseTimeSlice, 90)                                           \
+    X(ReleaseTimeSlice, 90, kDosCall)                                 \
     /* control requests of the `win` command */                       \
-    X(Snapshot, 100)                                                  \
-    X(GetLog, 101)                                                    \
-    X(Wait, 102)                                                      \
-    X(Run, 103)                                                       \
-    X(Menu, 104)                                                      \
-    X(Click, 105)                                                     \
-    X(Key, 106)                                                       \
-    X(Clock, 107)                                                     \
-    X(Fail, 108)                                                      \
-    X(Stop, 109)                                                      \
-    X(Type, 110)                                                      \
-    X(Spy, 111)                                                       \
-    X(WatchScreen, 112)
+    X(Snapshot, 100, 0)                                               \
+    X(GetLog, 101, 0)                                                 \
+    X(Wait, 102, 0)                                                   \
+    X(Run, 103, 0)                                                    \
+    X(Menu, 104, 0)                                                   \
+    X(Click, 105, 0)                                                  \
+    X(Key, 106, 0)                                                    \
+    X(Clock, 107, 0)                                                  \
+    X(Fail, 108, 0)                                                   \
+    X(Stop, 109, 0)                                                   \
+    X(Type, 110, 0)                                                   \
+    X(Spy, 111, 0)                                                    \
+    X(WatchScreen, 112, 0)
 
 // What the session sends a client besides replies: messages for its windows, reads of its data.
 #define WIRE_EVENTS(X) \
@@ -109,10 +119,41 @@ namespace wire {
 enum class Op : uint16_t {
     Reply = 1,    // the answer to a request; seq names it; the body is the request's Reply
     Refused = 2,  // the request was refused; the body is a Refusal
-#define WIRE_OP(T, n) T = n,
+#define WIRE_OP(T, n, ...) T = n,
     WIRE_EVENTS(WIRE_OP) WIRE_REQUESTS(WIRE_OP)
 #undef WIRE_OP
 };
+
+// A request's properties, as WIRE_REQUESTS gives them.
+enum RequestProperty : uint8_t { kScreen = 1, kDosCall = 2, kUnanswered = 4, kMayPost = 8 };
+
+constexpr uint8_t propertiesOf(Op op) {
+    switch (op) {
+#define WIRE_PROPERTIES(T, n, properties) \
+    case Op::T:                           \
+        return properties;
+        WIRE_REQUESTS(WIRE_PROPERTIES)
+#undef WIRE_PROPERTIES
+        default:
+            return 0;
+    }
+}
+constexpr bool hasProperty(Op op, RequestProperty p) {
+    return (propertiesOf(op) & p) != 0;
+}
+
+// A request's name (its struct's), for the log; nullptr for an op that is no request.
+constexpr const char *requestName(Op op) {
+    switch (op) {
+#define WIRE_NAME(T, ...) \
+    case Op::T:           \
+        return #T;
+        WIRE_REQUESTS(WIRE_NAME)
+#undef WIRE_NAME
+        default:
+            return nullptr;
+    }
+}
 
 struct Header {
     uint16_t op;
@@ -128,7 +169,7 @@ constexpr size_t kMaxPacket = 256 * 1024;
 // The op of each message struct.
 template <class T>
 struct MessageOp;
-#define WIRE_MESSAGE_OP(T, n)              \
+#define WIRE_MESSAGE_OP(T, ...)            \
     template <>                            \
     struct MessageOp<T> {                  \
         static constexpr Op value = Op::T; \
@@ -140,7 +181,7 @@ template <class T>
 constexpr Op opOf = MessageOp<T>::value;
 
 constexpr bool opsAreDistinct() {
-#define WIRE_OP_NUMBER(T, n) n,
+#define WIRE_OP_NUMBER(T, n, ...) n,
     const uint16_t ops[] = {1, 2, WIRE_EVENTS(WIRE_OP_NUMBER) WIRE_REQUESTS(WIRE_OP_NUMBER)};
 #undef WIRE_OP_NUMBER
     for (size_t i = 0; i < std::size(ops); ++i)

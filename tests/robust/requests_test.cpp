@@ -70,6 +70,7 @@ TEST_F(Requests, AnExceptionInsideOneRequestRefusesThatRequestAlone) {
     EXPECT_FALSE(r);
     EXPECT_EQ(refusal, "the request failed: std::bad_alloc");
     EXPECT_EQ(logged("fault", "failed: std::bad_alloc").size(), 1u);
+    EXPECT_EQ(logged("fault", "request GetLog failed").size(), 1u) << "named, not numbered";
     expectServingAndAccounted();
 }
 
