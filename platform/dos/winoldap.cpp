@@ -14,6 +14,7 @@
 #include <string>
 
 #include "conventional_memory.h"
+#include "display.h"
 #include "task.h"
 
 namespace {
@@ -165,10 +166,10 @@ bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
         case 0x170A: {  // device capabilities of the display, as GetDeviceCaps numbers them
             switch (regs->x.dx) {
                 case 8:  // HORZRES
-                    ax = 640;
+                    ax = wire::kScreenWidth;
                     break;
                 case 10:  // VERTRES
-                    ax = 480;
+                    ax = wire::kScreenHeight;
                     break;
                 case 12:  // BITSPIXEL
                     ax = 4;

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "canvas.h"
+#include "display.h"
 #include "font.h"
 #include "scene.h"
 
 namespace render {
 
-inline constexpr int kScreenWidth = 640, kScreenHeight = 480;
+using wire::kScreenHeight;
+using wire::kScreenWidth;
 
 // Where a part of a window was drawn.
 struct Hit {

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "profile.h"
+#include "socket_file.h"
 
 namespace session {
 
@@ -116,7 +117,7 @@ void Server::flushClient(Client &c) {
 // The session's socket, private to its user.
 bool Server::listen(std::string *error) {
     // Its place is free: SessionDir::take removed a stale socket and refused anything else.
-    std::string path = opts_.dir + "/socket";
+    std::string path = wire::socketPath(opts_.dir);
     listenFd_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "socket_file.h"
 #include "unique_fd.h"
 
 namespace session {
@@ -40,7 +41,7 @@ class SessionDir {
     // is not this session's any more.
     bool gone(std::string *why);
 
-    std::string socketPath() const { return dir_ + "/socket"; }
+    std::string socketPath() const { return wire::socketPath(dir_); }
 
   private:
     bool clearSocketPlace(std::string *error);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "display.h"
 #include "text_helpers.h"
 #include "windows_constants.h"
 
@@ -81,8 +82,8 @@ uint16_t WindowTable::create(uint32_t owner, const std::string &module, const Wi
     w.id = child ? r.menuOrId : 0;
     w.x = orDefault(r.x, 0);
     w.y = orDefault(r.y, 0);
-    w.w = orDefault(r.w, 640);
-    w.h = orDefault(r.h, 480);
+    w.w = orDefault(r.w, wire::kScreenWidth);
+    w.h = orDefault(r.h, wire::kScreenHeight);
     w.enabled = !(r.style & WS_DISABLED);
     w.visible = (r.style & WS_VISIBLE) != 0;
     w.iconic = (r.style & WS_MINIMIZE) != 0;

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <vector>
 
+#include "socket_file.h"
+
 namespace wincmd {
 
 namespace {
@@ -61,7 +63,8 @@ Control::Control(const std::string &dirOption)
         // Another user's session, or one in a directory this user may not enter.
         if (why.starts_with("access to the session in ")) throw Failure(why);
         struct stat st;
-        bool socket = ::stat((session_.dir + "/socket").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+        bool socket =
+            ::stat(wire::socketPath(session_.dir).c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
         // A directory without a socket, or one that a session left behind, holds no session;
         // anything else (too long a path, a session that does not answer) is said as it is.
         if (!socket || why.ends_with("Connection refused"))

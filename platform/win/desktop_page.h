@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "display.h"
+
 namespace wincmd {
 
 // The page's text, where @FRAME@ stands for the number of the picture and @PICTURE@ for the
@@ -27,7 +29,7 @@ inline constexpr char kDesktopPage[] = R"PAGE(<!DOCTYPE html>
 </style>
 </head>
 <body>
-<img id="screen" width="640" height="480" alt="the session's screen" draggable="false" src="data:image/png;base64,@PICTURE@">
+<img id="screen" width="@WIDTH@" height="@HEIGHT@" alt="the session's screen" draggable="false" src="data:image/png;base64,@PICTURE@">
 <script>
 "use strict";
 const token = new URLSearchParams(location.search).get("token") || "";
@@ -103,6 +105,8 @@ inline std::string desktopPage(uint64_t frame, const std::vector<uint8_t> &png) 
     auto put = [&](std::string_view mark, const std::string &with) {
         page.replace(page.find(mark), mark.size(), with);
     };
+    put("@WIDTH@", std::to_string(wire::kScreenWidth));
+    put("@HEIGHT@", std::to_string(wire::kScreenHeight));
     put("@FRAME@", std::to_string(frame));
     put("@PICTURE@", b64);
     return page;

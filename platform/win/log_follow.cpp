@@ -13,6 +13,7 @@
 
 #include "connection.h"
 #include "log_file.h"
+#include "socket_file.h"
 #include "unique_fd.h"
 #include "verbs.h"
 
@@ -76,7 +77,7 @@ wire::Connection watchSession(const std::string &dir, bool *dead) {
     wire::Connection conn;
     *dead = false;
     struct stat st {};
-    if (::stat((dir + "/socket").c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return conn;
+    if (::stat(wire::socketPath(dir).c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return conn;
     if (auto bound = wire::answerBound(nullptr)) conn.boundWaits(*bound);
     std::string why;
     // Another user's session refuses the link (a user who may read its log need not be one it
@@ -113,7 +114,7 @@ void followLog(const std::string &dir, const std::function<void(const wire::LogE
     if (!watch || inotify_add_watch(watch.get(), dir.c_str(),
                                     IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_DELETE) < 0)
         throw Failure("cannot watch " + dir + " for the log: " + std::strerror(errno));
-    const std::string socket = dir + "/socket";
+    const std::string socket = wire::socketPath(dir);
     // The older file first, whole; then the current one from its start, and on as it grows.
     Tail old(dir + "/" + std::string(wire::kOldLogFile), print);
     old.reopenIfReplaced();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control_support.h"
+#include "display.h"
 #include "far_pointer.h"
 
 using w16::Task;
@@ -98,7 +99,8 @@ HWND FAR PASCAL CreateWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y
         return 0;
     }
     t.addWindow(r->hwnd, proc);
-    sizes()[r->hwnd] = {w == CW_USEDEFAULT ? 640 : w, h == CW_USEDEFAULT ? 480 : h};
+    sizes()[r->hwnd] = {w == CW_USEDEFAULT ? wire::kScreenWidth : w,
+                        h == CW_USEDEFAULT ? wire::kScreenHeight : h};
     if (proc(r->hwnd, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(r->hwnd);
         return 0;
@@ -404,9 +406,9 @@ HANDLE FAR PASCAL GetStockObject(int n) { return static_cast<HANDLE>(0x0600 + n)
 int FAR PASCAL GetSystemMetrics(int n) {
     switch (n) {
         case SM_CXSCREEN:
-            return 640;
+            return wire::kScreenWidth;
         case SM_CYSCREEN:
-            return 480;
+            return wire::kScreenHeight;
         case SM_CXICON:
         case SM_CYICON:
             return 32;

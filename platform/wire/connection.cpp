@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "socket_file.h"
+
 namespace wire {
 
 std::optional<std::chrono::milliseconds> answerBound(std::string *error) {
@@ -89,7 +91,7 @@ void Connection::close() { fd_.reset(); }
 
 bool Connection::connect(const std::string &dir, std::string *error) {
     close();
-    std::string path = dir + "/socket";
+    std::string path = socketPath(dir);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path) {

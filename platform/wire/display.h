@@ -1,0 +1,9 @@
+// The display of every session: VGA's 640 by 480 pixels. GetSystemMetrics and the DOS machine's
+// device capabilities say it, a window made with CW_USEDEFAULT takes it, the renderer draws it.
+#pragma once
+
+namespace wire {
+
+inline constexpr int kScreenWidth = 640, kScreenHeight = 480;
+
+}  // namespace wire
