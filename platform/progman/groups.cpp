@@ -6,8 +6,9 @@
  *     [Item1]  Title=RelayHub  Command=D:\WIN\RELAYHUB.EXE
  * Every change is written at once, so the groups survive a restart.
  *
- * Each group has a window titled with its name, owned by the main window, holding a push button
- * per item whose text is the item's title; clicking it starts the item's command with WinExec.
+ * Each group has a window titled with its name, owned by the main window, holding a user button
+ * (BS_USERBUTTON, which its parent paints: the item's icon with its title under it) per item
+ * whose text is the item's title; clicking it starts the item's command with WinExec.
  *
  * Commands (names case-insensitive; the "current group" is the one last created or shown):
  *     CreateGroup(name[,groupfile])  makes the group and shows it, or activates the one of that
@@ -95,7 +96,7 @@ static Group *FindGroupWindow(HWND hWnd) {
 static void AddButton(Group &g, size_t i) {
     int col = (int)(i % 4), row = (int)(i / 4);
     g.items[i].hButton = CreateWindow(
-        "BUTTON", g.items[i].title.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10 + col * 80,
+        "BUTTON", g.items[i].title.c_str(), WS_CHILD | WS_VISIBLE | BS_USERBUTTON, 10 + col * 80,
         10 + row * 34, 74, 28, g.hWnd, (HMENU)(FIRST_ITEM_ID + i), hInst, NULL);
 }
 

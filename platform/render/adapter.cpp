@@ -227,26 +227,30 @@ class Builder {
                 e.stock = parseIconName(textOf(f.icon)).stock;
             }
             if (!w.classIcon.empty()) e.icon = iconOf(w, w.classIcon, nullptr);
-        } else if (cls == "BUTTON" && upper(parent->className) == "PMGROUP") {
-            e.kind = Kind::ProgramItem;
-            e.icon = itemIcon(*parent, w.title);
         } else if (cls == "BUTTON") {
+            // A button's and a static's type are the low four bits of the style.
             switch (w.style & 0x0F) {
-                case 0x1:
+                case BS_DEFPUSHBUTTON:
                     e.kind = Kind::DefPushButton;
                     break;
-                case 0x2:
-                case 0x3:
-                case 0x5:
-                case 0x6:
+                case BS_CHECKBOX:
+                case BS_AUTOCHECKBOX:
+                case BS_3STATE:
+                case BS_AUTO3STATE:
                     e.kind = Kind::CheckBox;
                     break;
-                case 0x4:
-                case 0x9:
+                case BS_RADIOBUTTON:
+                case BS_AUTORADIOBUTTON:
                     e.kind = Kind::RadioButton;
                     break;
-                case 0x7:
+                case BS_GROUPBOX:
                     e.kind = Kind::GroupBox;
+                    break;
+                case BS_USERBUTTON:
+                    // Painted by its parent. The platform's user buttons are the items of
+                    // Program Manager's groups, which paint their program's icon and title.
+                    e.kind = Kind::ProgramItem;
+                    e.icon = itemIcon(*parent, w.title);
                     break;
                 default:
                     e.kind = Kind::PushButton;
@@ -254,28 +258,28 @@ class Builder {
             }
         } else if (cls == "STATIC") {
             switch (w.style & 0x0F) {
-                case 0x0:
-                case 0xB:
+                case SS_LEFT:
+                case SS_SIMPLE:
                     e.kind = Kind::Text;
                     break;
-                case 0x1:
+                case SS_CENTER:
                     e.kind = Kind::Text;
                     e.align = Align::Centre;
                     break;
-                case 0x2:
+                case SS_RIGHT:
                     e.kind = Kind::Text;
                     e.align = Align::Right;
                     break;
-                case 0x3:
+                case SS_ICON:
                     e.kind = Kind::StaticIcon;
                     e.icon = iconOf(w, textOf(f.icon).empty() ? w.title : *f.icon, nullptr);
                     break;
-                case 0x4:
-                case 0x5:
-                case 0x6:
-                case 0x7:
-                case 0x8:
-                case 0x9:
+                case SS_BLACKRECT:
+                case SS_GRAYRECT:
+                case SS_WHITERECT:
+                case SS_BLACKFRAME:
+                case SS_GRAYFRAME:
+                case SS_WHITEFRAME:
                     e.kind = Kind::Rectangle;
                     break;
                 default:

@@ -46,8 +46,8 @@ void Painter::radioMark(const Rect &b, bool checked) {
 void Painter::rectangle(const Element &c, const Rect &r) {
     const uint32_t type = c.style & 0x0F;
     static constexpr uint8_t colours[] = {sys::kWindowFrame, sys::kDesktop, sys::kWindow};
-    const bool frame = type >= 0x7;
-    const uint8_t colour = colours[(type - (frame ? 0x7 : 0x4)) % 3];
+    const bool frame = type >= SS_BLACKFRAME;
+    const uint8_t colour = colours[(type - (frame ? SS_BLACKFRAME : SS_BLACKRECT)) % 3];
     if (frame)
         c_.frame(r, colour);
     else
