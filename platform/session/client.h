@@ -59,8 +59,6 @@ struct Client {
     common::UniqueFd fd;
     uint32_t id = 0;
     bool hello = false;
-    bool pinned = false;      // a DOS machine that has been given the session's processor
-    bool waitsAwake = false;  // a DOS machine that waits for its answers awake on its own
     wire::ClientKind kind = wire::ClientKind::Control;
     pid_t pid = 0;
     std::string module, exePath;
@@ -84,8 +82,6 @@ struct Client {
     uint32_t unanswered = 0;  // the request being carried out, when its sender wants no reply
     std::vector<uint32_t> answeredAhead;  // calls a sent message has given the reply of
 
-    // A DOS machine that sleeps while it waits, which is to run beside the session.
-    bool sleepingDos() const { return kind == wire::ClientKind::Dos && !waitsAwake; }
 };
 
 }  // namespace session

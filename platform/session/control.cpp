@@ -37,15 +37,10 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     wire::Hello::Reply out;
     c.kind = r.kind;
     c.exePath = r.exePath;
-    c.waitsAwake = r.kind == wire::ClientKind::Dos && r.waitsAwake;
     out.mode = opts_.mode;
     out.debug = opts_.debug;
-    out.cpu = static_cast<int16_t>(cpu_);
-    // A DOS machine that sleeps while it waits is given the session's processor. One that says
-    // hello from there is held there before the answer wakes it: woken free, it could be put on
-    // an idle processor, and then be moved back, and a process that has run on two processors
-    // has its end wait for the one it left.
-    if (c.sleepingDos() && cpu_ >= 0 && r.cpu == cpu_) giveCpu(c);
+    out.cpu = static_cast<int16_t>(placement_.cpu());
+    if (r.kind == wire::ClientKind::Dos) placement_.dosJoined(c.id, c.pid, r.waitsAwake, r.cpu);
     if (r.kind == wire::ClientKind::Task) {
         auto start = programs_.claim(r.token);
         if (!start) return refuse(c, seq, "a task start token that WinExec did not give");

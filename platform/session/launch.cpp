@@ -69,7 +69,6 @@ const KernelSigaction kDefaultAction{};  // SIG_DFL
 RELAY_UNCHECKED int childMain(void *arg) {
     auto &c = *static_cast<Launcher::Child *>(arg);
     constexpr long kSetSize = sizeof(cpu_set_t);
-    if (c.plan.startCpus) sys(SYS_sched_setaffinity, 0, kSetSize, long(c.plan.startCpus));
     sys(SYS_setpgid, 0, 0);
     sys(SYS_rt_sigaction, SIGPIPE, long(&kDefaultAction), 0, sizeof kDefaultAction.mask);
     if (c.plan.in >= 0) sys(SYS_dup2, c.plan.in, 0);
@@ -157,9 +156,6 @@ Launched Launcher::start(LaunchPlan plan) {
         out.pidfd = -1;
         return cannot("clone");
     }
-    // The child inherits the session's processor. Moved while it waits for its first turn there,
-    // it never runs on it; its own move covers a child that ran before this.
-    if (c->plan.startCpus) sched_setaffinity(pid, sizeof *c->plan.startCpus, c->plan.startCpus);
     // Until its exec has succeeded or failed, as vfork waits: the outcome is the start's.
     for (pid_t v; (v = readInMemory(&c->inMemory)) != 0;)
         syscall(SYS_futex, &c->inMemory, FUTEX_WAIT, v, nullptr, nullptr, 0);

@@ -22,10 +22,9 @@ struct LaunchPlan {
     const std::vector<std::string> *sharedEnv = nullptr;
     std::string cwd;
     int in = -1, out = -1;            // standard input; output and error (-1: the session's)
-    const cpu_set_t *cpus = nullptr;  // its processors (null: the session's)
-    // Where it runs from its start to its exec, when that is to be elsewhere (null: on cpus):
-    // off the processor of the session, whose task that waits for the start runs next.
-    const cpu_set_t *startCpus = nullptr;
+    // Its processors (null: the session's). It starts on the session's, which waits for its exec
+    // (a move before would only add a wake-up elsewhere), and gets these just before the exec.
+    const cpu_set_t *cpus = nullptr;
 };
 
 // What became of a start.

@@ -44,23 +44,17 @@ std::string exitText(int status) {
 }
 }  // namespace
 
-ProgramStarter::ProgramStarter(const Options &opts, Log &log, RunningTasks tasks,
-                               std::function<void(int, bool)> watch)
+ProgramStarter::ProgramStarter(const Options &opts, Log &log, const Placement &placement,
+                               RunningTasks tasks, std::function<void(int, bool)> watch)
     : opts_(opts),
       log_(log),
+      placement_(placement),
       tasks_(std::move(tasks)),
       watch_(std::move(watch)),
       output_(opts_.dir, [this](const std::string &text) { log_.add("process", text); }) {
     // Instance handles look like Windows 3.0 selectors: low three bits 110b, none below 32.
     nextInstance_ = static_cast<uint16_t>((opts_.firstInstance & ~7u) | 6u);
     if (nextInstance_ < 32) nextInstance_ = 0x26;
-}
-
-void ProgramStarter::keepCpu(int cpu, const cpu_set_t &all) {
-    cpu_ = cpu;
-    allCpus_ = all;
-    otherCpus_ = all;
-    CPU_CLR(cpu, &otherCpus_);
 }
 
 uint16_t ProgramStarter::newInstance() {
@@ -148,10 +142,7 @@ Launched ProgramStarter::spawn(const std::string &path, std::vector<std::string>
     if (!token.empty()) env.push_back("WIN_TASK=" + token);
     LaunchPlan plan{path, std::move(args), std::move(env), &*inherited_, opts_.currentDir,
                     devNull_ ? devNull_.get() : -1, out,
-                    // A program that is not a Windows program is no part of the session's
-                    // machine: it gets every processor that the session had before it kept one.
-                    hostOnly && cpu_ >= 0 ? &allCpus_ : nullptr,
-                    hostOnly && cpu_ >= 0 && CPU_COUNT(&otherCpus_) ? &otherCpus_ : nullptr};
+                    hostOnly ? placement_.programCpus() : nullptr};
     return launcher_.start(std::move(plan));
 }
 

@@ -15,6 +15,8 @@
 
 #include "launch.h"
 #include "log.h"
+#include "placement.h"
+#include "placement.h"
 #include "program_output.h"
 #include "program_search.h"
 #include "session.h"
@@ -43,13 +45,10 @@ struct RunningTasks {
 class ProgramStarter {
   public:
     // watch(fd, true) adds a process descriptor to the session's event loop, (fd, false) takes
-    // it out again.
-    ProgramStarter(const Options &opts, Log &log, RunningTasks tasks,
+    // it out again. A host program runs on the processors the placement gives it.
+    ProgramStarter(const Options &opts, Log &log, const Placement &placement, RunningTasks tasks,
                    std::function<void(int, bool)> watch);
     ProgramStarter(const ProgramStarter &) = delete;
-
-    // The processor the session keeps to itself, and the set a host program runs on instead.
-    void keepCpu(int cpu, const cpu_set_t &all);
 
     // WinExec: the instance handle of the started program, or the error (0 to 31). Logged.
     uint16_t winExec(const std::string &cmdLine, uint16_t show, const std::string &caller);
@@ -99,11 +98,9 @@ class ProgramStarter {
 
     const Options &opts_;
     Log &log_;
+    const Placement &placement_;
     RunningTasks tasks_;
     std::function<void(int, bool)> watch_;
-    int cpu_ = -1;
-    cpu_set_t allCpus_{};
-    cpu_set_t otherCpus_{};  // allCpus_ without the session's
     std::optional<std::vector<std::string>> inherited_;  // the environment programs inherit
     std::optional<std::vector<std::string>> dirs_;       // where WinExec looks, for dirsPath_
     std::string dirsPath_;

@@ -2,7 +2,6 @@
 #include "server.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/prctl.h>
@@ -26,20 +25,12 @@ namespace session {
 
 namespace {
 int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-
-void pinToCpu(pid_t pid, int cpu) {
-    if (pid <= 0 || cpu < 0) return;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    sched_setaffinity(pid, sizeof set, &set);
-}
 }  // namespace
 
 Server::Server(Options opts)
     : opts_(std::move(opts)),
       start_(Steady::now()),
-      programs_(opts_, log_,
+      programs_(opts_, log_, placement_,
                 RunningTasks{[this](uint16_t h) { return instanceInUse(h); },
                              [this](const std::string &m) { return instanceOf(m); },
                              [this] { return heap_.reserveTask(); },
@@ -119,18 +110,7 @@ bool Server::setUp(std::string *error) {
             return false;
         }
     }
-    if (opts_.oneCpu) {
-        cpu_set_t allCpus;  // what the session had before it took one: for host programs
-        sched_getaffinity(0, sizeof allCpus, &allCpus);
-        int cpu = sched_getcpu();
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(cpu, &set);
-        if (cpu >= 0 && sched_setaffinity(0, sizeof set, &set) == 0) {
-            cpu_ = cpu;
-            programs_.keepCpu(cpu, allCpus);
-        }
-    }
+    if (opts_.oneCpu) placement_.keepOne();
     if (!listen(error)) {
         sessionDir_.removeOwnFiles();
         return false;
@@ -145,11 +125,6 @@ bool Server::setUp(std::string *error) {
     return true;
 }
 
-void Server::giveCpu(Client &c) {
-    c.pinned = true;
-    pinToCpu(c.pid, cpu_);
-}
-
 void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
     auto h = wire::header(pkt);
     if (!h) {
@@ -162,13 +137,10 @@ void Server::handlePacket(Client &c, std::span<const uint8_t> pkt) {
         refuse(c, seq, "a request before hello");
         return;
     }
-    // A DOS machine that sleeps while it waits takes the session's processor, which the
-    // hello's reply names. Given it while the machine waits for the answer to its first call,
-    // it wakes on this processor and need not move there; its hello comes as it starts, and it
-    // was not moved while it started. (One whose hello came from this processor was held here
-    // at once.) One that waits awake stays where it is.
-    if (c.sleepingDos() && !c.pinned && op != wire::Op::Hello && !(h->flags & wire::kNoReply))
-        giveCpu(c);
+    // Held while it waits for the answer, a DOS machine that sleeps wakes on the session's
+    // processor and need not move there.
+    if (c.kind == wire::ClientKind::Dos && op != wire::Op::Hello && !(h->flags & wire::kNoReply))
+        placement_.dosWaits(c.id, c.pid);
     if (c.kind == wire::ClientKind::Dos && wire::hasProperty(op, wire::kDosCall)) {
         // Releasing the time slice lets the others' waiting calls go first.
         if (op == wire::Op::ReleaseTimeSlice) dosTurns_.release(c.id);
@@ -220,6 +192,7 @@ void Server::dropClient(Client &c) {
     endWaitsOn(c);
     std::erase_if(waiters_, [&](auto &w) { return w.client == c.id; });
     dosTurns_.gone(c.id);
+    placement_.gone(c.id);
     if (c.kind != wire::ClientKind::Control && c.hello) {
         taskGone(c);
         screenWatchers_.changed();  // its windows are gone

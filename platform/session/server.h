@@ -5,7 +5,6 @@
 // their concern (windows, clipboard, kernel, control, messages).
 #pragma once
 
-#include <sched.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 #include "dos_turns.h"
 #include "global_heap.h"
 #include "log.h"
+#include "placement.h"
 #include "profiles.h"
 #include "programs.h"
 #include "session_dir_lock.h"
@@ -106,7 +106,6 @@ class Server {
     Client *taskOf(uint16_t hInstance);  // the running task of the instance
     uint16_t instanceOf(const std::string &module) const;  // a running task's instance, or 0
     void watchFd(int fd, bool add);
-    void giveCpu(Client &c);  // holds a sleeping DOS machine to the session's processor
 
     // messages.cpp
     void pump(Client &c);
@@ -170,7 +169,6 @@ class Server {
     std::optional<Steady::time_point> acceptPaused_;
     Steady::time_point acceptPauseLogged_;
     bool stopping_ = false;
-    int cpu_ = -1;
     Steady::time_point start_;
     uint32_t nextClientId_ = 1, nextId_ = 1;
     const uid_t uid_ = getuid();  // the session's user, the only one who may connect
@@ -179,6 +177,7 @@ class Server {
     std::unordered_map<uint32_t, uint32_t> waitOwner_;  // wait id -> client waiting for it
     Log log_{[this] { return now(); }};
     GlobalHeap heap_;
+    Placement placement_;
     DosTurns dosTurns_;
 
     // USER

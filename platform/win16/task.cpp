@@ -13,6 +13,7 @@
 #include <cstring>
 #include <utility>
 
+#include "awake_wait.h"
 #include "elf_file.h"
 #include "own_path.h"
 #include "unique_fd.h"
@@ -119,27 +120,13 @@ HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std
     h.pid = static_cast<uint32_t>(getpid());
     h.exePath = exePath_;
     h.module = programName;
-    // Waiting awake takes a processor besides the session's and the one its started programs
-    // run on; with fewer, the machine would hold up a program it started, and sleeps instead.
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    h.waitsAwake = sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= 3;
-    waitsAwake_ = h.waitsAwake;
+    h.waitsAwake = mayWaitAwake();
     h.cpu = static_cast<int16_t>(sched_getcpu());
     if (!connectAndGreet(dir, h, error)) return 0;
     dosMachine_ = true;
-    // A DOS machine's calls come one after another and their answers come soon: it waits for
-    // them awake, on a processor of its own, so that neither it nor the session needs to be
-    // woken or moved. One that sleeps is given the session's processor, to run beside the
-    // session as a task does, and its exit then has to reach the processor it came from. Never
-    // awake on the session's own processor: there it would hold up the very work it waits for.
-    waitAwakeOff(hello_.cpu);
+    if (h.waitsAwake && hello_.cpu >= 0)
+        conn_.setBeforeWait([cpu = hello_.cpu](int fd) { waitAwake(fd, cpu); });
     return hello_.hwnd;
-}
-
-void Task::waitAwakeOff(int cpu) {
-    bool awake = waitsAwake_ && cpu >= 0;
-    conn_.spinBeforeWaiting(awake ? kDosSpin : std::chrono::microseconds(0), cpu);
 }
 
 std::optional<uintptr_t> Task::exportAddress(const std::string &name) {

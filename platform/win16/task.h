@@ -74,19 +74,12 @@ class Task {
   private:
     Task();
     bool connectAndGreet(const std::string &dir, const wire::Hello &hello, std::string *error);
-    // A DOS machine that said it waits awake does so from now on, off the processor cpu (the
-    // session's; -1: not known, and the machine sleeps).
-    void waitAwakeOff(int cpu);
     void onEvent(wire::Op op, std::span<const uint8_t> pkt);
 
-    // How long a DOS machine waits awake for an answer before it sleeps: longer than a whole
-    // exchange with a viewer takes, short beside what a user notices.
-    static constexpr std::chrono::microseconds kDosSpin{500};
 
     wire::Connection conn_;
     uint64_t traffic_ = 0;
     bool dosMachine_ = false;
-    bool waitsAwake_ = false;  // a DOS machine that said it waits for its answers awake
     bool refusedForRoom_ = false;
     wire::Hello::Reply hello_;
     heap::Header *heap_ = nullptr;

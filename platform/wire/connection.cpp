@@ -1,7 +1,6 @@
 #include "connection.h"
 
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -141,14 +140,7 @@ bool Connection::sendPacket(const std::vector<uint8_t> &pkt) {
 }
 
 ssize_t Connection::receive(msghdr *msg) {
-    if (spin_.count() > 0) {
-        const auto until = std::chrono::steady_clock::now() + spin_;
-        while (sched_getcpu() != spinAwayFrom_) {
-            ssize_t n = ::recvmsg(fd_.get(), msg, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
-            if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
-            if (std::chrono::steady_clock::now() >= until) break;
-        }
-    }
+    if (beforeWait_) beforeWait_(fd_.get());
     return ::recvmsg(fd_.get(), msg, MSG_CMSG_CLOEXEC);
 }
 

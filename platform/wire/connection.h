@@ -98,14 +98,9 @@ class Connection {
     // Sends a packet that expects no reply (answers to events).
     bool sendPacket(const std::vector<uint8_t> &pkt);
 
-    // Waits for replies by asking the socket again and again, for up to bound, before it sleeps,
-    // as long as this process is not on the processor awayFrom (the session's, whose work the
-    // asking would hold up). A process woken from sleep may be moved: kept awake elsewhere, it
-    // keeps its own processor and the session reaches it without waking one.
-    void spinBeforeWaiting(std::chrono::microseconds bound, int awayFrom) {
-        spin_ = bound;
-        spinAwayFrom_ = awayFrom;
-    }
+    // Called with the socket before each wait for a packet: it may return once one is there.
+    using BeforeWait = std::function<void(int fd)>;
+    void setBeforeWait(BeforeWait f) { beforeWait_ = std::move(f); }
 
     // The file descriptor that came with the last reply that carried one (the global heap, with
     // the reply to hello), now the caller's; -1 when none came.
@@ -131,8 +126,7 @@ class Connection {
     std::deque<std::unique_ptr<uint8_t[]>> bufs_;  // one per nesting depth, not zero-filled
     std::map<uint32_t, std::vector<uint8_t>> answered_;  // replies a sent message gave ahead
     size_t depth_ = 0;
-    std::chrono::microseconds spin_{0};
-    int spinAwayFrom_ = -1;
+    BeforeWait beforeWait_;
 };
 
 }  // namespace wire

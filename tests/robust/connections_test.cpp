@@ -15,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+#include "awake_wait.h"
 #include "log_file.h"
 #include "read_file.h"
 #include "robust_fixture.h"
@@ -329,7 +330,7 @@ TEST(AwakeWaits, OnTheProcessorToKeepOffTheClientSleeps) {
     // once.
     for (int awayFrom : {here, -1}) {
         SCOPED_TRACE(awayFrom == here ? "on the processor to keep off" : "anywhere");
-        conn.spinBeforeWaiting(std::chrono::hours(1), awayFrom);
+        conn.setBeforeWait([awayFrom](int fd) { w16::waitAwake(fd, awayFrom, std::chrono::hours(1)); });
         std::thread session([&] {
             uint8_t buf[256];
             ssize_t n = ::recv(server.get(), buf, sizeof buf, 0);

@@ -1,0 +1,41 @@
+#include "placement.h"
+
+namespace session {
+
+bool Placement::keepOne() {
+    cpu_set_t all;
+    if (sched_getaffinity(0, sizeof all, &all) != 0) return false;
+    int cpu = sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (cpu < 0 || sched_setaffinity(0, sizeof one, &one) != 0) return false;
+    cpu_ = cpu;
+    all_ = all;
+    return true;
+}
+
+void Placement::dosJoined(uint32_t client, pid_t pid, bool waitsAwake, int helloCpu) {
+    if (waitsAwake || cpu_ < 0) return;
+    if (helloCpu == cpu_)
+        hold(client, pid);
+    else
+        sleepers_.insert(client);
+}
+
+void Placement::dosWaits(uint32_t client, pid_t pid) {
+    if (sleepers_.count(client)) hold(client, pid);
+}
+
+void Placement::gone(uint32_t client) { sleepers_.erase(client); }
+
+void Placement::hold(uint32_t client, pid_t pid) {
+    sleepers_.erase(client);
+    if (pid <= 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu_, &one);
+    sched_setaffinity(pid, sizeof one, &one);
+}
+
+}  // namespace session

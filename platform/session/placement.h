@@ -1,0 +1,45 @@
+// Where the session, its tasks, its DOS machines and the programs it starts run.
+//
+// The session keeps to the processor it started on, and its tasks with it (a task started by
+// WinExec inherits it): a message between them then wakes no other processor, which halves a
+// round trip. A DOS machine that sleeps while it waits for its answers is held to that processor
+// too, from its first call that waits (or from its hello, when it says hello from there: woken
+// elsewhere first, it would be moved back, and a process that ran on two processors has its end
+// wait for the one it left). A DOS machine with processors to spare waits awake on its own
+// instead, off the session's (the program library's awake_wait.h), and is left where it is.
+// A program that is not a Windows program is no part of the session's machine: it gets back
+// every processor the session had before it kept one.
+#pragma once
+
+#include <sched.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <set>
+
+namespace session {
+
+class Placement {
+  public:
+    // Keeps the session to the processor it runs on; false (and nothing kept) when it cannot.
+    bool keepOne();
+    // The session's processor, -1 when it keeps none.
+    int cpu() const { return cpu_; }
+    // A host program's processors: all the session had (null when it keeps none).
+    const cpu_set_t *programCpus() const { return cpu_ >= 0 ? &all_ : nullptr; }
+
+    // A DOS machine said hello from processor helloCpu; one that waits awake is never held.
+    void dosJoined(uint32_t client, pid_t pid, bool waitsAwake, int helloCpu);
+    // A DOS machine's request that waits for an answer: one that sleeps is held from now on.
+    void dosWaits(uint32_t client, pid_t pid);
+    void gone(uint32_t client);
+
+  private:
+    void hold(uint32_t client, pid_t pid);
+
+    int cpu_ = -1;
+    cpu_set_t all_{};
+    std::set<uint32_t> sleepers_;  // DOS machines that sleep and are not held yet
+};
+
+}  // namespace session
