@@ -1,12 +1,14 @@
-// Feeds sequences of requests from three clients (a DOS machine, a control client and one that
-// has not said hello) to the session's state in this process, through the dispatch the event
+// Feeds sequences of requests from four clients (a DOS machine, a control client, one that has
+// not said hello and a Windows task, whose start token the session expects as if WinExec had
+// started it) to the session's state in this process, through the dispatch the event
 // loop uses, and checks after each request that the session holds together: the global heap's
 // blocks lie apart within the heap and add up to what it counts as used, every atom is counted.
 // At the end of each input the clients go; what an ended client may not leave behind must be
 // gone, and no request may have failed with an exception (the log says so when one did).
 //
-// Input: records of [client][request][length][bytes]: the request is an index into the session's
-// table of requests, the bytes its body. Requests that start host programs are left out.
+// Input: records of [client][request][length][bytes]: the client is 0 to 3 (modulo 4) in the
+// order above, the request an index into the session's table of requests, the bytes its body.
+// Requests that start host programs are left out.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <stdlib.h>
@@ -32,7 +34,7 @@ class RequestHarness {
     explicit RequestHarness(const std::string &dir) : server_(options(dir)) {
         std::string error;
         if (!server_.setUp(&error)) fail(("cannot set the session up: " + error).c_str());
-        for (uint32_t i = 0; i < 3; ++i) {
+        for (uint32_t i = 0; i < kClients; ++i) {
             // A socket pair stands for the connection: the session writes its replies and
             // events there, and the harness reads them away.
             int pair[2];
@@ -42,6 +44,8 @@ class RequestHarness {
             auto c = std::make_unique<Client>();
             c->fd.reset(pair[0]);
             c->id = server_.nextClientId_++;
+            // Dropped for silence, it would take every request after as a dead client's.
+            c->helloDue = Steady::time_point::max();
             clients_[i] = c->id;
             server_.clients_[c->id] = std::move(c);
         }
@@ -50,10 +54,23 @@ class RequestHarness {
         dos.module = "FUZZ";
         send(0, wire::encode(1, dos));
         send(1, wire::encode(2, wire::Hello{}));
+        wire::Hello task;
+        task.kind = wire::ClientKind::Task;
+        task.token = server_.programs_.expectTask("FUZZ");
+        send(3, wire::encode(3, task));
+        // The task waits in its message loop, as a started program soon does: while a Windows
+        // task runs, the DOS machine's clipboard calls wait for it.
+        send(3, wire::encode(4, wire::GetMessage{}));
+        // Requests of a client the session did not take would be refused before hello, and
+        // the fuzzer would not reach what they do.
+        for (auto [i, who] : {std::pair{0u, "the DOS machine's"},
+                              std::pair{1u, "the control client's"}, std::pair{3u, "the task's"}})
+            if (!server_.client(clients_[i]) || !server_.client(clients_[i])->hello)
+                fail((std::string(who) + " hello was refused; the log says " + lastLog()).c_str());
     }
 
     void send(uint32_t which, const std::vector<uint8_t> &pkt) {
-        Client *c = server_.client(clients_[which % 3]);
+        Client *c = server_.client(clients_[which % kClients]);
         if (!c) return;
         server_.handlePacket(*c, pkt);
         server_.afterEvents();
@@ -97,6 +114,13 @@ class RequestHarness {
         return o;
     }
 
+    std::string lastLog() const {
+        std::vector<wire::LogEntry> log;
+        std::string error;
+        if (!wire::readLog(server_.opts_.dir, &log, &error)) return error;
+        return log.empty() ? "nothing" : log.back().kind + ": " + log.back().text;
+    }
+
     [[noreturn]] static void fail(const char *what) {
         std::fprintf(stderr, "session_fuzz: %s\n", what);
         std::abort();
@@ -127,9 +151,10 @@ class RequestHarness {
             if (a.refs == 0 || a.atom < 0xC000) fail("an atom without a count or out of range");
     }
 
+    static constexpr uint32_t kClients = 4;
     Server server_;
-    uint32_t clients_[3] = {};
-    common::UniqueFd peers_[3];
+    uint32_t clients_[kClients] = {};
+    common::UniqueFd peers_[kClients];
 };
 
 }  // namespace session

@@ -161,6 +161,15 @@ void ProgramStarter::watchChild(pid_t pid, int pidfd, uint16_t hInstance, bool w
     children_.push_back(std::move(ch));
 }
 
+std::string ProgramStarter::expectTask(const std::string &module) {
+    uint32_t slot = tasks_.reserveSlot();
+    if (!slot) return "";
+    uint16_t hInstance = newInstance();
+    std::string token = "expected-" + std::to_string(hInstance);
+    addPending({token, common::upper(module), "", "", hInstance, 0, 1, 0, slot});
+    return token;
+}
+
 std::optional<PendingStart> ProgramStarter::claim(const std::string &token) {
     auto it = std::find_if(pending_.begin(), pending_.end(),
                            [&](auto &p) { return !token.empty() && p.token == token; });

@@ -57,6 +57,10 @@ class ProgramStarter {
 
     // A task that says hello with its token takes its pending start.
     std::optional<PendingStart> claim(const std::string &token);
+    // A Windows program's start that no process makes, for a harness that speaks for the task
+    // itself (the session's fuzzer): the token its hello takes, as it takes one that WinExec
+    // gave; "" when the task table is full.
+    std::string expectTask(const std::string &module);
     const std::vector<PendingStart> &pending() const { return pending_; }
 
     // Whether fd is a descriptor of the starter's that the event loop watches, and what to do
