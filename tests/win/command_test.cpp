@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -49,8 +50,10 @@ std::string winPath() { return binDir() + "/win"; }
 
 // Runs program with args; its environment is the test's without WIN_SESSION and
 // XDG_RUNTIME_DIR, then env on top. With a uid, the program runs as that user (and its group).
+// onOutput, when given, is called with the whole standard output each time more of it came.
 Result runProcess(const std::string &program, const std::vector<std::string> &args,
-                  const std::vector<std::string> &env, uid_t uid = static_cast<uid_t>(-1)) {
+                  const std::vector<std::string> &env, uid_t uid = static_cast<uid_t>(-1),
+                  const std::function<void(const std::string &)> &onOutput = {}) {
     std::vector<std::string> envStrings;
     for (char **e = environ; *e; ++e) {
         std::string_view s(*e);
@@ -102,6 +105,7 @@ Result runProcess(const std::string &program, const std::vector<std::string> &ar
             ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
                 into[i]->append(buf, static_cast<size_t>(n));
+                if (i == 0 && onOutput) onOutput(r.out);
             } else if (n == 0 || errno != EINTR) {
                 fds[i].fd = -1;
                 --open;
@@ -456,6 +460,31 @@ TEST_F(WinCommand, AStoppedSessionIsSaidNotToAnswer) {
     Result r = win({"--dir", d, "status"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(win({"--dir", d, "stop"}).code, 0);
+}
+
+// A spy listens as long as the session is there, however long it stays silent, and ends when
+// the session ends.
+TEST_F(WinCommand, ASpyOutlivesTheBoundAndEndsWithTheSession) {
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d}).code, 0);
+    const pid_t pid = sessionPid(d);
+    bool ran = false, killed = false;
+    // Between its start and the WinExec it is told of, a whole `win run` starts: far longer
+    // than the bound of a millisecond.
+    Result spy = runProcess(winPath(), {"--dir", d, "spy"}, {"WIN_ANSWER_TIMEOUT_MS=1"},
+                            static_cast<uid_t>(-1), [&](const std::string &out) {
+                                if (!ran && has(out, "spying on the session in " + d + "\n")) {
+                                    ran = true;
+                                    win({"--dir", d, "run", "true"});
+                                }
+                                if (!killed && has(out, "WinExec \"true\"")) {
+                                    killed = true;
+                                    killProcess(pid);
+                                }
+                            });
+    EXPECT_TRUE(killed) << spy.out << spy.err;
+    EXPECT_EQ(spy.code, 0);
+    EXPECT_EQ(spy.err, "win spy: the session has ended\n");
 }
 
 // A session that was killed leaves its socket behind; following its log ends all the same.
