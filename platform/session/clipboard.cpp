@@ -59,7 +59,7 @@ void Server::on(Client &c, uint32_t seq, const wire::CloseClipboard &) {
     // The viewers learn of the change inside the close: it returns when the first viewer's
     // WM_DRAWCLIPBOARD has returned, so whatever the chain adds is there when the closer goes on.
     uint32_t cid = c.id;
-    sendFor(
+    engine_.sendFor(
         c, seq, clip_.viewer(), WM_DRAWCLIPBOARD, 0, 0,
         [this, cid](Frame &f) { replyTo(cid, f.seq, wire::BoolReply{1}); },
         wire::bodyOf(wire::BoolReply{1}));
@@ -72,8 +72,8 @@ void Server::on(Client &c, uint32_t seq, const wire::EmptyClipboard &) {
         clip_.empty();
         replyTo(cid, f.seq, wire::BoolReply{1});
     };
-    if (!window(clip_.owner())) return finishNow(seq, finish);
-    sendFor(c, seq, clip_.owner(), WM_DESTROYCLIPBOARD, 0, 0, finish);
+    if (!window(clip_.owner())) return MessageEngine::finishNow(seq, finish);
+    engine_.sendFor(c, seq, clip_.owner(), WM_DESTROYCLIPBOARD, 0, 0, finish);
 }
 
 void Server::putOnClipboard(Client &c, uint32_t seq, uint16_t format, uint16_t hmem) {
@@ -119,7 +119,7 @@ void Server::on(Client &c, uint32_t seq, const wire::SetClipboardViewer &r) {
     uint16_t prev = existing(clip_.viewer());
     clip_.setViewer(r.hwnd);
     uint32_t cid = c.id;
-    sendFor(c, seq, r.hwnd, WM_DRAWCLIPBOARD, 0, 0,
+    engine_.sendFor(c, seq, r.hwnd, WM_DRAWCLIPBOARD, 0, 0,
             [this, cid, prev](Frame &f) { replyTo(cid, f.seq, wire::HandleReply{prev}); });
 }
 
@@ -132,8 +132,8 @@ void Server::on(Client &c, uint32_t seq, const wire::ChangeClipboardChain &r) {
         clip_.leaveChain(r.hwnd, r.next);
         replyTo(cid, f.seq, wire::BoolReply{1});
     };
-    if (!first) return finishNow(seq, finish);
-    sendFor(c, seq, first, WM_CHANGECBCHAIN, r.hwnd, static_cast<int32_t>(r.next), finish);
+    if (!first) return MessageEngine::finishNow(seq, finish);
+    engine_.sendFor(c, seq, first, WM_CHANGECBCHAIN, r.hwnd, static_cast<int32_t>(r.next), finish);
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::ClipboardFormats &) {

@@ -84,6 +84,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
         out.hwnd = c.dosWindow = windows_.createDos(c.id, c.module);
     }
     c.hello = true;
+    engine_.join(c.id, c.kind);
     out.taskId = c.id;
     if (r.kind == wire::ClientKind::Control) return reply(c, seq, out);
     // A task maps the global heap, whose memory it receives with the reply. The reply goes
@@ -135,8 +136,8 @@ std::vector<wire::TaskSnap> Server::taskSnapshot() const {
     for (auto &[id, o] : clients_) {
         if (o->dead || !o->hello || o->kind == wire::ClientKind::Control) continue;
         std::string state = "running";
-        if (!o->frames.empty()) {
-            auto &f = o->frames.back();
+        if (const TaskQueue *q = engine_.find(id); q && !q->frames.empty()) {
+            auto &f = q->frames.back();
             state = f.kind == Frame::GetMsg ? (f.get.wait ? "waiting" : "peeking")
                     : f.kind == Frame::Wait ? "sending"
                                             : "handling a message";
@@ -235,7 +236,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
         if (sameText(m.text, r.item) || (num && m.id == *num)) {
             if (m.flags & (MF_GRAYED | MF_DISABLED))
                 return reply(c, seq, wire::ErrorReply{0, "menu item '" + m.text + "' is grayed"});
-            if (Client *t = client(w->owner)) post(*t, {w->hwnd, WM_SYSCOMMAND, m.id, 0, now()});
+            if (Client *t = client(w->owner)) engine_.post(*t, {w->hwnd, WM_SYSCOMMAND, m.id, 0, now()});
             return reply(c, seq, wire::ErrorReply{1, ""});
         }
     }
@@ -265,8 +266,8 @@ void Server::on(Client &c, uint32_t seq, const wire::Click &r) {
                 return reply(c, seq,
                              wire::ErrorReply{0, "control '" + k->title + "' cannot be clicked"});
             if (Client *t = client(k->owner)) {
-                post(*t, {h, WM_LBUTTONDOWN, 1, 0, now()});
-                post(*t, {h, WM_LBUTTONUP, 0, 0, now()});
+                engine_.post(*t, {h, WM_LBUTTONDOWN, 1, 0, now()});
+                engine_.post(*t, {h, WM_LBUTTONUP, 0, 0, now()});
             }
             return reply(c, seq, wire::ErrorReply{1, ""});
         }
@@ -293,11 +294,11 @@ void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
     const auto &mods = key->modifiers;
     uint16_t to = keyTarget(*w);
     if (Client *t = client(window(to)->owner)) {
-        for (auto m : mods) post(*t, {to, WM_KEYDOWN, m, 1, now()});
-        post(*t, {to, WM_KEYDOWN, key->vk, 1, now()});
-        if (key->ch) post(*t, {to, WM_CHAR, key->ch, 1, now()});
-        post(*t, {to, WM_KEYUP, key->vk, static_cast<int32_t>(0xC0000001), now()});
-        for (auto m : mods) post(*t, {to, WM_KEYUP, m, static_cast<int32_t>(0xC0000001), now()});
+        for (auto m : mods) engine_.post(*t, {to, WM_KEYDOWN, m, 1, now()});
+        engine_.post(*t, {to, WM_KEYDOWN, key->vk, 1, now()});
+        if (key->ch) engine_.post(*t, {to, WM_CHAR, key->ch, 1, now()});
+        engine_.post(*t, {to, WM_KEYUP, key->vk, static_cast<int32_t>(0xC0000001), now()});
+        for (auto m : mods) engine_.post(*t, {to, WM_KEYUP, m, static_cast<int32_t>(0xC0000001), now()});
     }
     reply(c, seq, wire::ErrorReply{1, ""});
 }
@@ -315,14 +316,14 @@ void Server::on(Client &c, uint32_t seq, const wire::Type &r) {
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
     uint16_t to = keyTarget(*w);
     if (Client *t = client(window(to)->owner))
-        for (unsigned char ch : r.text) post(*t, {to, WM_CHAR, ch, 1, now()});
+        for (unsigned char ch : r.text) engine_.post(*t, {to, WM_CHAR, ch, 1, now()});
     reply(c, seq, wire::ErrorReply{1, ""});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Clock &r) {
     if (!opts_.manualClock) return reply(c, seq, wire::Clock::Reply{0, now()});
     heap_.advanceClock(r.advanceMs);
-    pumpAll();
+    engine_.pumpAll();
     reply(c, seq, wire::Clock::Reply{1, now()});
 }
 

@@ -8,15 +8,15 @@ bool Server::windowsTaskRuns() const {
     // A Windows program that WinExec started runs until it first waits.
     if (!programs_.pending().empty()) return true;
     for (auto &[id, o] : clients_)
-        if (!o->dead && o->hello && !settled(*o)) return true;
+        if (!o->dead && o->hello && !engine_.settled(id)) return true;
     return false;
 }
 
 void Server::serveDosCalls() {
     auto t = Steady::now();
     if (uint32_t holder = dosTurns_.holder()) {
-        Client *h = client(holder);
-        dosTurns_.holderBusy(h && !h->frames.empty(), t);
+        const TaskQueue *q = client(holder) ? engine_.find(holder) : nullptr;
+        dosTurns_.holderBusy(q && !q->frames.empty(), t);
     }
     // A call carried out takes its time: the next is judged by the clock after it.
     for (; auto call = dosTurns_.next(windowsTaskRuns(), t); t = Steady::now())

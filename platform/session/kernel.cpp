@@ -143,10 +143,11 @@ void Server::startNext() {
 
 // Whether every task has reached its first wait for a message (or ended).
 bool Server::tasksReachedTheirLoop() const {
-    for (auto &[id, c] : clients_)
-        if (!c->dead && c->hello && c->kind == wire::ClientKind::Task && c->frames.empty() &&
-            !c->waitedOnce)
-            return false;
+    for (auto &[id, c] : clients_) {
+        if (c->dead || !c->hello || c->kind != wire::ClientKind::Task) continue;
+        const TaskQueue *q = engine_.find(id);
+        if (q && q->frames.empty() && !q->waitedOnce) return false;
+    }
     return true;
 }
 
@@ -165,7 +166,7 @@ void Server::on(Client &c, uint32_t seq, const wire::GetInstanceData &r) {
     uint32_t cid = c.id;
     std::string what = taskName(c) + ": GetInstanceData of " + std::to_string(r.count) +
                        " bytes at " + std::to_string(r.offset) + " of " + hex4(r.hInstance);
-    readFor(c, seq, *target, r.offset, r.count, [this, cid, what](Frame &f) {
+    engine_.readFor(c, seq, *target, r.offset, r.count, [this, cid, what](Frame &f) {
         // The other instance checks the range against its own data.
         if (!f.result) log("refused", what + ", outside its data");
         replyTo(cid, f.seq, wire::GetInstanceData::Reply{static_cast<uint8_t>(f.result), f.bytes});

@@ -189,7 +189,7 @@ void Server::dispatchOne(Client &c, wire::Op op, uint32_t seq, std::span<const u
 
 void Server::dropClient(Client &c) {
     c.dead = true;
-    endWaitsOn(c);
+    engine_.leave(c.id);
     std::erase_if(waiters_, [&](auto &w) { return w.client == c.id; });
     dosTurns_.gone(c.id);
     placement_.gone(c.id);
@@ -216,15 +216,25 @@ void Server::taskGone(Client &c) {
     log("task", taskName(c) + " ended");
 }
 
+bool Server::idle() const {
+    if (!programs_.pending().empty() || programs_.queued()) return false;
+    if (!dosTurns_.empty()) return false;  // a DOS machine's call waits its turn
+    // A Windows program whose task has left the session is still on its way to its end until
+    // its process has ended.
+    auto connected = [this](pid_t pid) {
+        for (auto &[id, c] : clients_)
+            if (!c->dead && c->hello && c->pid == pid) return true;
+        return false;
+    };
+    return programs_.windowsProgramsConnected(connected) && engine_.allWaiting();
+}
+
 int Server::epollTimeout() {
     std::optional<Steady::time_point> soonest;
     auto consider = [&](Steady::time_point t) {
         if (!soonest || t < *soonest) soonest = t;
     };
-    for (auto &[id, c] : clients_)
-        if (!c->frames.empty() && c->frames.back().kind == Frame::GetMsg &&
-            !c->frames.back().get.wait)
-            consider(c->frames.back().deadline);
+    if (auto t = engine_.nextPeekDeadline()) consider(*t);
     for (auto &w : waiters_)
         if (w.deadline) consider(*w.deadline);
     if (auto t = dosTurns_.wakeAt(Steady::now())) consider(*t);
@@ -256,7 +266,7 @@ void Server::afterEvents() {
     // A descriptor is free again: the connections that waited are taken.
     if (acceptPaused_ && (dropped || Steady::now() >= *acceptPaused_)) listenAgain();
     std::erase_if(clients_, [](auto &p) { return p.second->dead && !p.second->fd; });
-    pumpAll();
+    engine_.pumpAll();
     serveDosCalls();
     startNext();
     // Before the waiters: who hears that the session is idle finds the word of a change that

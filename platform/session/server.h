@@ -26,6 +26,7 @@
 #include "dos_turns.h"
 #include "global_heap.h"
 #include "log.h"
+#include "message_engine.h"
 #include "placement.h"
 #include "profiles.h"
 #include "programs.h"
@@ -43,28 +44,26 @@ namespace session {
 using common::hex4;
 using common::upper;
 
-class Server {
+class Server : private MessageHost {
   public:
     explicit Server(Options opts);
     ~Server();
     int run(int readyFd);
 
     // ---- used across the files ----
-    uint32_t now() const;
+    uint32_t now() const override;
     void log(const std::string &kind, const std::string &text) { log_.add(kind, text); }
     Client *client(uint32_t id);
     Window *window(uint16_t hwnd) { return windows_.get(hwnd); }
     uint16_t existing(uint16_t hwnd) { return window(hwnd) ? hwnd : 0; }
     template <class R> void reply(Client &c, uint32_t seq, const R &r) {
-        if (seq && (seq == c.unanswered || answeredAhead(c, seq))) return;
+        if (seq && (seq == c.unanswered || engine_.answeredAhead(c.id, seq))) return;
         queuePacket(c, wire::encode(wire::Op::Reply, seq, r));
     }
     void replyTo(uint32_t clientId, uint32_t seq, const auto &r) {
         if (Client *c = client(clientId)) reply(*c, seq, r);
     }
     void refuse(Client &c, uint32_t seq, const std::string &reason);
-    // Whether a sent message already gave the call its reply (and forgets it).
-    static bool answeredAhead(Client &c, uint32_t seq);
     void queuePacket(Client &c, std::vector<uint8_t> pkt);
     // A reply that carries a file descriptor; only as the first packet a client gets.
     template <class R> void replyWithFd(Client &c, uint32_t seq, const R &r, int fd) {
@@ -107,33 +106,21 @@ class Server {
     uint16_t instanceOf(const std::string &module) const;  // a running task's instance, or 0
     void watchFd(int fd, bool add);
 
-    // messages.cpp
-    void pump(Client &c);
-    void pumpAll();
-    Frame waitFrame(uint32_t seq, std::function<void(Frame &)> then);
-    // With answer: the reply body the call gets once the message returns, which a caller that
-    // handles the message itself is told with it.
-    void sendFor(Client &c, uint32_t seq, uint16_t hwnd, uint16_t msg, uint16_t wParam,
-                 int32_t lParam, std::function<void(Frame &)> then,
-                 std::optional<std::vector<uint8_t>> answer = std::nullopt);
+    // The message engine's view of the session.
+    Client *liveClient(uint32_t id) override { return client(id); }
+    void send(Client &c, std::vector<uint8_t> packet) override { queuePacket(c, std::move(packet)); }
+    void spySent(const Client &from, uint16_t hwnd, uint16_t msg, uint16_t wParam,
+                 int32_t lParam) override;
+    bool programsStarting() const override { return !programs_.pending().empty(); }
+    bool idle() const;
+
     // spy.cpp: what the spies are told (call only when spies_.any()).
     void spyMessage(const Client &from, uint8_t kind, uint16_t hwnd, uint16_t msg, uint16_t wParam,
                     int32_t lParam);
     void spyWinExec(const Client &from, const std::string &cmdLine, uint16_t result);
     void tellSpies(const wire::Spied &event);
     void tellScreenWatchers();
-    void readFor(Client &c, uint32_t seq, Client &target, uint32_t offset, uint16_t count,
-                 std::function<void(Frame &)> then);
-    // Runs what a send's answer would have run, at once: there is no one to send to.
-    void finishNow(uint32_t seq, const std::function<void(Frame &)> &then);
-    void endWaitsOn(Client &c);
-    void completeWait(uint32_t waitId, int32_t result, std::vector<uint8_t> bytes);
-    bool deliver(Client &c);
-    std::optional<wire::GetMessage::Reply> takeMessage(Client &c, const wire::GetMessage &g);
-    bool settled(const Client &c) const;
-    bool othersSettled(const Client &c) const;
-    bool idle() const;
-    void post(Client &target, const Posted &p);
+    // messages.cpp
     void broadcastStep(uint32_t cid, uint32_t seq, std::shared_ptr<std::vector<uint16_t>> to,
                        size_t i, wire::MessageFields m);
 
@@ -170,11 +157,10 @@ class Server {
     Steady::time_point acceptPauseLogged_;
     bool stopping_ = false;
     Steady::time_point start_;
-    uint32_t nextClientId_ = 1, nextId_ = 1;
+    uint32_t nextClientId_ = 1;
     const uid_t uid_ = getuid();  // the session's user, the only one who may connect
     std::map<uint32_t, std::unique_ptr<Client>> clients_;
     std::unordered_map<int, uint32_t> fdClient_;
-    std::unordered_map<uint32_t, uint32_t> waitOwner_;  // wait id -> client waiting for it
     Log log_{[this] { return now(); }};
     GlobalHeap heap_;
     Placement placement_;
@@ -185,6 +171,7 @@ class Server {
     IconTable icons_;
     WindowTable windows_;
     TimerTable timers_;
+    MessageEngine engine_{*this, windows_, timers_};
 
     ClipboardState clip_{heap_};
 

@@ -35,6 +35,11 @@ void Server::tellSpies(const wire::Spied &event) {
     for (uint32_t id : gone) spies_.remove(id);
 }
 
+void Server::spySent(const Client &from, uint16_t hwnd, uint16_t msg, uint16_t wParam,
+                     int32_t lParam) {
+    if (spies_.any()) spyMessage(from, wire::Spied::Sent, hwnd, msg, wParam, lParam);
+}
+
 void Server::spyMessage(const Client &from, uint8_t kind, uint16_t hwnd, uint16_t msg,
                         uint16_t wParam, int32_t lParam) {
     wire::Spied e;

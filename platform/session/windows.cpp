@@ -63,7 +63,7 @@ void Server::on(Client &c, uint32_t seq, const wire::ShowWindow &r) {
     auto was = windows_.show(*w, r.cmd);
     if (!was) return refuse(c, seq, "ShowWindow with command " + std::to_string(r.cmd));
     reply(c, seq, wire::BoolReply{*was});
-    if (Client *o = client(w->owner)) pump(*o);
+    engine_.pump(w->owner);
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::WindowInfo &r) {
@@ -106,7 +106,7 @@ void Server::on(Client &c, uint32_t seq, const wire::InvalidateRect &r) {
     }
     windows_.invalidate(*w, r.erase);
     reply(c, seq, wire::BoolReply{1});
-    if (Client *o = client(w->owner)) pump(*o);
+    engine_.pump(w->owner);
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::BeginPaint &r) {
