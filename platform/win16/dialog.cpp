@@ -233,7 +233,9 @@ int modalLoop(HWND hDlg, HWND hWndParent) {
     bool quit = false;
     if (!d.ended) {
         showDialog(hDlg, d);
-        while (!d.ended) {
+        // The loop also ends when the dialog's window is gone without EndDialog (a class
+        // whose procedure is not DefDlgProc destroys it on Close), as Windows' does.
+        while (!d.ended && IsWindow(hDlg)) {
             if (!GetMessage(&msg, 0, 0, 0)) {
                 quit = true;
                 break;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ WNDPROC libraryProc(const std::string &exportName) {
     if (exportName == "@LISTBOX") return w16::listBoxProc;
     if (exportName == "@COMBOBOX") return w16::comboBoxProc;
     if (exportName == "@SCROLLBAR") return w16::scrollBarProc;
-    return DefWindowProc;
+    return DefWindowProc;  // "@DEFWINDOWPROC"
 }
 
 // Sizes of this task's windows as they were made (nothing here moves a window once it is made).
@@ -59,7 +60,10 @@ std::string resourceName(LPCSTR name) {
 BOOL FAR PASCAL RegisterClass(const WNDCLASS FAR *wc) {
     Task &t = Task::get();
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return FALSE;
-    auto name = t.exportName(reinterpret_cast<uintptr_t>(wc->lpfnWndProc));
+    // DefWindowProc is USER's own export, and a class may name it as its procedure.
+    auto name = wc->lpfnWndProc == DefWindowProc
+                    ? std::optional<std::string>("@DEFWINDOWPROC")
+                    : t.exportName(reinterpret_cast<uintptr_t>(wc->lpfnWndProc));
     if (!name) {
         t.logFault("RegisterClass of '" + w16::text(wc->lpszClassName) +
                    "': its window procedure is not exported");

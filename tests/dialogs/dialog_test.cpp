@@ -198,6 +198,28 @@ TEST_F(DialogTest, TheOwnerIsDisabledWhileTheDialogIsOpen) {
     press("About...", "Escape");
 }
 
+// The dialog's class has DefWindowProc for its procedure: Close destroys the window and nobody
+// calls EndDialog, yet DialogBox returns (0) and the owner is enabled again.
+TEST_F(DialogTest, DialogBoxReturnsWhenItsWindowIsDestroyedWithoutEndDialog) {
+    open("Bare class...", "Bare Class");
+    auto main = window(kMain);
+    ASSERT_TRUE(main);
+    EXPECT_FALSE(main->enabled);
+    auto r = menu("Bare Class", "Close");
+    ASSERT_TRUE(r.ok) << r.error;
+    waitIdle();
+    EXPECT_FALSE(window("Bare Class"));
+    EXPECT_EQ(trace(), "open:1020 result:0:enabled=1");
+    main = window(kMain);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->enabled);
+    // The program's own loop runs again: its menu opens the next dialog.
+    open("About...", "About...");
+    press("About...", "Escape");
+    EXPECT_EQ(trace(), "open:1020 result:0:enabled=1 open:1002 first:0x0110 init:1 name=DlgTest "
+                       "cmd:2:0:0 result:1002:enabled=1");
+}
+
 TEST_F(DialogTest, MessagesSentToTheProgramAreServedWhileTheDialogIsOpen) {
     open("Options...", "Test Options");
     EXPECT_NE(run("dlgtest"), 0);

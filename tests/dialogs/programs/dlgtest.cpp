@@ -408,7 +408,8 @@ static void OpenDialog(int cmd) {
                    {IDM_CENTER, "CENTERED"},
                    {IDM_PARAM, MAKEINTRESOURCE(77)},
                    {IDM_NOCLASS, "NOCLASS"},
-                   {IDM_NOMENU, "NOMENU"}};
+                   {IDM_NOMENU, "NOMENU"},
+                   {IDM_BARE, "BAREDLG"}};
     FARPROC lpProc;
     char word[64];
     int i, result;
@@ -487,6 +488,9 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     wc.cbWndExtra = DLGWINDOWEXTRA;
     wc.lpszClassName = "DlgTestDialog";
     if (!RegisterClass(&wc)) return 1;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "DlgTestBare";
+    if (!RegisterClass(&wc)) return 1;
     wc.lpfnWndProc = DLGTESTVIEWPROC;
     wc.cbWndExtra = 0;
     wc.lpszClassName = "DlgTestView";
@@ -515,6 +519,7 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     AppendMenu(hMenu, MF_STRING, IDM_VIEWER, "&Viewer...");
     AppendMenu(hMenu, MF_STRING, IDM_NOCLASS, "&Unregistered class...");
     AppendMenu(hMenu, MF_STRING, IDM_NOMENU, "No me&nu...");
+    AppendMenu(hMenu, MF_STRING, IDM_BARE, "&Bare class...");
     ShowWindow(hwndMain, nCmdShow);
     UpdateWindow(hwndMain);
     while (GetMessage(&msg, 0, 0, 0)) {

@@ -23,7 +23,8 @@
 #define IDM_VIEWER 1017   /* a window with a multi-line edit control showing a file */
 #define IDM_NOCLASS 1018  /* "NOCLASS": CLASS of a class nobody registered */
 #define IDM_NOMENU 1019   /* "NOMENU": a menu the program does not have */
-#define IDM_LAST 1019
+#define IDM_BARE 1020   /* "BAREDLG": CLASS of a class whose procedure is DefWindowProc */
+#define IDM_LAST 1020
 
 #define IDC_EDIT 200
 #define IDC_LIST 201
