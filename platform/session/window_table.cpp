@@ -117,18 +117,41 @@ std::vector<uint16_t> WindowTable::descendants(uint16_t hwnd) const {
     return out;
 }
 
+bool WindowTable::activateNext(uint16_t leaving, uint16_t owner) {
+    active_ = 0;
+    auto can = [&](uint16_t h) {
+        const Window *w = get(h);
+        return h != leaving && w && w->parent == 0 && w->visible && w->enabled;
+    };
+    uint16_t next = can(owner) ? owner : 0;
+    // A window before an icon: icons lie beneath the windows, and are taken when nothing else is.
+    for (bool icons : {false, true})
+        for (auto h : zorder_)
+            if (!next && can(h) && get(h)->iconic == icons) next = h;
+    if (!next) return false;
+    active_ = next;
+    if (!get(next)->iconic) focus_ = next;
+    return true;
+}
+
 std::vector<uint16_t> WindowTable::remove(uint16_t hwnd) {
     std::vector<uint16_t> gone;
+    bool wasActive = false;
+    uint16_t owner = 0;
     for (auto h : descendants(hwnd)) {
         Window *w = get(h);
         if (!w) continue;
         if (w->sysMenu) menus_.erase(w->sysMenu);
         if (focus_ == h) focus_ = 0;
-        if (active_ == h) active_ = 0;
+        if (active_ == h) {
+            wasActive = true;
+            owner = w->facts.owner.get().value_or(0);
+        }
         std::erase(zorder_, h);
         windows_.erase(h);
         gone.push_back(h);
     }
+    if (wasActive) activateNext(hwnd, owner);
     return gone;
 }
 
@@ -158,8 +181,11 @@ std::optional<bool> WindowTable::show(Window &w, uint16_t cmd) {
     if (e->iconic) w.iconic = *e->iconic;
     if (e->maximized) w.maximized = *e->maximized;
     if (e->activation == ShowEffect::Deactivate) {
-        if (active_ == w.hwnd) active_ = 0;
         if (focus_ == w.hwnd) focus_ = 0;
+        // A window minimised with nothing else to take over stays active, as its icon.
+        if (active_ == w.hwnd && !activateNext(w.hwnd, w.facts.owner.get().value_or(0)) &&
+            w.visible)
+            active_ = w.hwnd;
     }
     if (w.visible) {
         w.needsPaint = true;

@@ -86,6 +86,10 @@ class WindowTable {
 
   private:
     uint16_t newHwnd();
+    // The active window `leaving` has closed (gone, hidden or minimised): its owner, else the
+    // next top-level window in the order that can be, becomes active, as Windows makes it.
+    // Returns whether one did.
+    bool activateNext(uint16_t leaving, uint16_t owner);
 
     std::map<uint16_t, Window> windows_;
     std::vector<uint16_t> zorder_;

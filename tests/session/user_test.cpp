@@ -67,4 +67,36 @@ TEST_F(User, SystemMenuItemsAreShownAndChosen) {
     EXPECT_EQ(value("S", "syscommand"), "0xF060");
 }
 
+// Windows closed from their system menus: each time the next window in the order is active
+// and has the focus, so some caption is always lit; with only an icon left, the icon is active.
+TEST_F(User, WhenTheActiveWindowClosesTheNextOneIsActivated) {
+    uint16_t a = probe("idle", "A");
+    uint16_t b = probe("idle", "B");
+    uint16_t c = probe("idle", "C");
+    auto active = [&] {
+        std::vector<uint16_t> out;
+        for (auto &w : snapshot().windows)
+            if (w.active) out.push_back(w.hwnd);
+        return out;
+    };
+    auto focus = [&] {
+        for (auto &w : snapshot().windows)
+            if (w.focus) return w.hwnd;
+        return uint16_t{0};
+    };
+    ASSERT_EQ(active(), std::vector<uint16_t>{c});
+    ASSERT_TRUE(menu("C", "Close").ok);
+    waitIdle();
+    EXPECT_EQ(active(), std::vector<uint16_t>{b});
+    EXPECT_EQ(focus(), b);
+    ASSERT_TRUE(menu("B", "Minimize").ok);
+    waitIdle();
+    EXPECT_EQ(active(), std::vector<uint16_t>{a});
+    EXPECT_EQ(focus(), a);
+    ASSERT_TRUE(menu("A", "Close").ok);
+    waitIdle();
+    EXPECT_EQ(active(), std::vector<uint16_t>{b});
+    EXPECT_EQ(focus(), 0);
+}
+
 }  // namespace

@@ -144,10 +144,74 @@ TEST_F(WindowTableTest, RemovingAWindowTakesItsDescendantsFocusAndMenu) {
     EXPECT_EQ(t.descendants(main), (std::vector<uint16_t>{main, ok, inner}));
     EXPECT_EQ(t.remove(main), (std::vector<uint16_t>{main, ok, inner}));
     EXPECT_EQ(t.get(ok), nullptr);
-    EXPECT_EQ(t.focus(), 0);
-    EXPECT_EQ(t.active(), 0);
+    // The focus inside it goes with it, to the window that is activated in its place.
+    EXPECT_EQ(t.focus(), other);
+    EXPECT_EQ(t.active(), other);
     EXPECT_EQ(t.menu(menu), nullptr);
     EXPECT_EQ(t.zorder(), std::vector<uint16_t>{other});
+}
+
+// When the active window goes, is hidden or is minimised, its owner is activated if it can be,
+// else the first top-level window in the order that is visible and enabled, a window before an
+// icon; the focus goes with the activation, except to an icon.
+TEST_F(WindowTableTest, WhenTheActiveWindowClosesTheNextOneIsActivated) {
+    enum Close { Remove, Hide, Minimize };
+    struct Case {
+        const char *what;
+        Close how;
+        uint32_t middleStyle;  // of the window behind the closing one
+        bool middleIcon;
+        bool owned;  // the closing window is owned by the last one
+        const char *active, *focus;  // "closing", "middle", "last" or "none"
+    };
+    for (auto c : {
+             Case{"the next in the order", Remove, WS_VISIBLE, false, false, "middle", "middle"},
+             Case{"hidden: the next", Hide, WS_VISIBLE, false, false, "middle", "middle"},
+             Case{"minimised: the next", Minimize, WS_VISIBLE, false, false, "middle", "middle"},
+             Case{"the owner before the next", Remove, WS_VISIBLE, false, true, "last", "last"},
+             Case{"a disabled one is passed", Remove, WS_VISIBLE | WS_DISABLED, false, false,
+                  "last", "last"},
+             Case{"a hidden one is passed", Remove, 0, false, false, "last", "last"},
+             Case{"a window before an icon", Remove, WS_VISIBLE, true, false, "last", "last"},
+         }) {
+        SCOPED_TRACE(c.what);
+        WindowTable fresh;
+        t = std::move(fresh);
+        uint16_t last = top("last");
+        uint16_t middle = top("middle", c.middleStyle | WS_SYSMENU);
+        if (c.middleIcon) t.get(middle)->iconic = true;
+        uint16_t closing = top("closing", WS_VISIBLE | WS_SYSMENU, kTask, c.owned ? last : 0);
+        t.show(*t.get(closing), SW_SHOWNORMAL);
+        ASSERT_EQ(t.zorder(), (std::vector<uint16_t>{closing, middle, last}));
+        if (c.how == Remove) t.remove(closing);
+        if (c.how == Hide) t.show(*t.get(closing), SW_HIDE);
+        if (c.how == Minimize) t.show(*t.get(closing), SW_MINIMIZE);
+        std::map<std::string, uint16_t> named{
+            {"closing", closing}, {"middle", middle}, {"last", last}, {"none", 0}};
+        EXPECT_EQ(t.active(), named[c.active]);
+        EXPECT_EQ(t.focus(), named[c.focus]);
+    }
+}
+
+TEST_F(WindowTableTest, WithOnlyIconsLeftAnIconIsActiveWithoutTheFocus) {
+    uint16_t icon = top("icon", WS_VISIBLE | WS_MINIMIZE);
+    uint16_t w = top("w");
+    t.show(*t.get(w), SW_SHOWNORMAL);
+    t.remove(w);
+    EXPECT_EQ(t.active(), icon);
+    EXPECT_EQ(t.focus(), 0);
+    // Minimised with nothing else to take over, a window stays active as its icon.
+    uint16_t lone = top("lone");
+    t.show(*t.get(lone), SW_SHOWNORMAL);
+    t.show(*t.get(icon), SW_HIDE);
+    t.show(*t.get(lone), SW_MINIMIZE);
+    EXPECT_EQ(t.active(), lone);
+    EXPECT_EQ(t.focus(), 0);
+    // Closing a window that is not active changes nothing.
+    uint16_t other = top("other");
+    t.show(*t.get(other), SW_SHOWNORMAL);
+    t.remove(lone);
+    EXPECT_EQ(t.active(), other);
 }
 
 TEST_F(WindowTableTest, AnEndedTaskLeavesNoWindowEvenInsideAnother) {
