@@ -37,9 +37,13 @@ std::chrono::milliseconds boundFromEnvironment() {
 
 }  // namespace
 
-void setControlClientName(std::string name) { clientName() = std::move(name); }
+void setControlClientName(std::string name) {
+    clientName() = std::move(name);
+}
 
-void boundControlCalls(bool bounded) { callsBounded() = bounded; }
+void boundControlCalls(bool bounded) {
+    callsBounded() = bounded;
+}
 
 char processState(pid_t pid) {
     if (pid <= 0) return 0;
@@ -88,8 +92,8 @@ std::string Control::explained(const std::string &why) const {
     if (why.find(" does not answer (waited ") == std::string::npos) return why;
     char state = processState(pid_);
     if (state == 'T' || state == 't')
-        return why + "; its process " + std::to_string(pid_) +
-               " is stopped (`kill -CONT " + std::to_string(pid_) + "` lets it go on)";
+        return why + "; its process " + std::to_string(pid_) + " is stopped (`kill -CONT " +
+               std::to_string(pid_) + "` lets it go on)";
     return why;
 }
 

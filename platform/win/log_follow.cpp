@@ -125,7 +125,8 @@ void followLog(const std::string &dir, const std::function<void(const wire::LogE
     bool dead = false;
     wire::Connection session = watchSession(dir, &dead);
     while (!dead && exists(socket)) {
-        pollfd fds[2] = {{watch.get(), POLLIN, 0}, {session.connected() ? session.fd() : -1, POLLIN, 0}};
+        pollfd fds[2] = {{watch.get(), POLLIN, 0},
+                         {session.connected() ? session.fd() : -1, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             throw Failure("cannot watch " + dir + " for the log: " + std::strerror(errno));

@@ -64,9 +64,11 @@ std::string Connection::notAnswering() const {
 }
 
 std::string accessRefusedText(const std::string &dir, unsigned sessionUid, unsigned selfUid) {
-    return "access to the session in " + dir + " is refused: its socket admits only the session's "
-           "own user (uid " + std::to_string(sessionUid) + ") by the peer credentials of each "
-           "connection, and this is uid " + std::to_string(selfUid);
+    const std::string session = "(uid " + std::to_string(sessionUid) + ")";
+    const std::string self = "uid " + std::to_string(selfUid);
+    return "access to the session in " + dir + " is refused: its socket admits only the " +
+           "session's own user " + session + " by the peer credentials of each connection, " +
+           "and this is " + self;
 }
 
 namespace {
@@ -78,7 +80,8 @@ std::string permissionRefusedText(const std::string &dir) {
     if (::stat(dir.c_str(), &st) == 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        whose = " (" + dir + " belongs to uid " + std::to_string(st.st_uid) + ", mode " + mode + ")";
+        whose =
+            " (" + dir + " belongs to uid " + std::to_string(st.st_uid) + ", mode " + mode + ")";
     }
     return "access to the session in " + dir + " is refused: permission denied" + whose +
            "; a session admits only its own user";
@@ -111,7 +114,7 @@ bool Connection::connect(const std::string &dir, std::string *error) {
         if (error)
             *error = e == EAGAIN && bound_.count() > 0 ? notAnswering()
                      : e == EACCES                     ? permissionRefusedText(dir)
-                                                       : "no session at " + dir + ": " + std::strerror(e);
+                                   : "no session at " + dir + ": " + std::strerror(e);
         close();
         errno = e;
         return false;

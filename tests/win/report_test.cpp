@@ -1,12 +1,11 @@
 #include "report.h"
 
-#include "spy_format.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "json_bytes.h"
+#include "spy_format.h"
 
 namespace {
 
@@ -334,9 +333,17 @@ TEST(SpyFilter, AMessageThatNamesNoneIsRefused) {
         std::string message;
         bool known;
     } cases[] = {
-        {"WM_DDE_EXECUTE", true}, {"wm_command", true}, {"WM_USER+5", true}, {"0x0111", true},
-        {"273", true},            {"WinExec", true},    {"", true},          {"WM_NOSUCH", false},
-        {"WM_USER+x", false},     {"0x10000", false},   {"WM_USER+", false},
+        {"WM_DDE_EXECUTE", true},
+        {"wm_command", true},
+        {"WM_USER+5", true},
+        {"0x0111", true},
+        {"273", true},
+        {"WinExec", true},
+        {"", true},
+        {"WM_NOSUCH", false},
+        {"WM_USER+x", false},
+        {"0x10000", false},
+        {"WM_USER+", false},
     };
     for (const Case &c : cases) {
         wincmd::SpyFilter f{"", "", c.message};
