@@ -18,6 +18,7 @@
 #include "conventional_memory.h"
 #include "dos_names.h"
 #include "interpreter.h"
+#include "session_link.h"
 
 extern char **environ;
 
@@ -78,11 +79,15 @@ int main(int argc, char **argv) {
     }
 
     command::Interpreter interpreter(setup);
+    // Made once the interpreter holds the terminal (a change of its modes from the background
+    // would stop this process), undone before it lets it go.
+    command::SuspendKeyRead suspendKey;
     if (line) {
         interpreter.runLine(*line);
         return interpreter.exitCode();
     }
     std::string history = setup.windowsDir.empty() ? "" : setup.windowsDir + "/.dos_history";
-    interpreter.interactive(history);
+    command::SessionLink session(setup.windowsDir);
+    interpreter.interactive(history, &session);
     return interpreter.exitCode();
 }

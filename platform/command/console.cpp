@@ -12,21 +12,75 @@ namespace command {
 volatile int interruptRequested = 0;
 
 bool waitForInput(int fd) {
+    return waitForInput(fd, -1) == Waited::Input;
+}
+
+Waited waitForInput(int fd, int other) {
     sigset_t block, previous;
     sigemptyset(&block);
     sigaddset(&block, SIGINT);
     ::sigprocmask(SIG_BLOCK, &block, &previous);
-    bool ready = false;
+    Waited waited = Waited::Interrupt;
     while (!interruptRequested) {
-        pollfd p{fd, POLLIN, 0};
-        int r = ::ppoll(&p, 1, nullptr, &previous);
-        if (r > 0 || (r < 0 && errno != EINTR)) {
-            ready = true;  // a failure is left for the read to report
+        pollfd p[2] = {{fd, POLLIN, 0}, {other, POLLIN, 0}};
+        int r = ::ppoll(p, other >= 0 ? 2 : 1, nullptr, &previous);
+        if (r < 0 && errno != EINTR) {
+            waited = Waited::Input;  // a failure is left for the read to report
+            break;
+        }
+        if (r > 0) {
+            waited = p[0].revents ? Waited::Input : Waited::Other;
             break;
         }
     }
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return ready;
+    return waited;
+}
+
+namespace {
+
+// The terminal whose suspend character a SuspendKeyRead reads as a character, and that
+// character as the terminal had it.
+int suspendFd = -1;
+cc_t suspendChar = _POSIX_VDISABLE;
+bool suspendLent = false;  // a program runs with the terminal's own
+
+void setSuspendChar(cc_t c) {
+    termios t;
+    if (suspendFd < 0 || ::tcgetattr(suspendFd, &t) != 0 || t.c_cc[VSUSP] == c) return;
+    t.c_cc[VSUSP] = c;
+    ::tcsetattr(suspendFd, TCSANOW, &t);
+}
+
+}  // namespace
+
+SuspendKeyRead::SuspendKeyRead() {
+    termios t;
+    if (suspendFd >= 0 || !::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &t) != 0) return;
+    suspendFd = STDIN_FILENO;
+    suspendChar = t.c_cc[VSUSP];
+    active_ = true;
+    setSuspendChar(_POSIX_VDISABLE);
+}
+
+SuspendKeyRead::~SuspendKeyRead() {
+    if (!active_) return;
+    setSuspendChar(suspendChar);
+    suspendFd = -1;
+}
+
+void SuspendKeyRead::renew() {
+    if (!suspendLent) setSuspendChar(_POSIX_VDISABLE);
+}
+
+SuspendKeyLent::SuspendKeyLent() {
+    suspendLent = true;
+    setSuspendChar(suspendChar);
+}
+
+SuspendKeyLent::~SuspendKeyLent() {
+    suspendLent = false;
+    setSuspendChar(_POSIX_VDISABLE);
 }
 
 namespace {
@@ -92,9 +146,13 @@ std::optional<std::string> Console::readLine() {
     std::string line;
     bool any = false;
     for (;;) {
+        if (!waitForInput(in_)) return std::nullopt;
         char c;
         ssize_t n = ::read(in_, &c, 1);
-        if (n < 0 && errno == EINTR) return std::nullopt;
+        if (n < 0 && errno == EINTR) {
+            if (interruptRequested) return std::nullopt;
+            continue;
+        }
         if (n <= 0) break;
         any = true;
         if (c == '\n') break;
@@ -103,6 +161,13 @@ std::optional<std::string> Console::readLine() {
     if (!any) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+void Console::endInterruptedLine() {
+    termios t;
+    bool shown = ::tcgetattr(in_, &t) == 0 && (t.c_lflag & ISIG) && (t.c_lflag & ECHO) &&
+                 (t.c_lflag & ECHOCTL);
+    text(shown ? "\n" : "^C\n");
 }
 
 }  // namespace command

@@ -199,7 +199,8 @@ int typeCommand(Interpreter &in, std::string_view tail) {
     return 0;
 }
 
-// COPY CON FILE: what is typed, up to Ctrl-Z or the end of the input, into the file.
+// COPY CON FILE: what is typed, up to Ctrl-Z or the end of the input, into the file; nothing
+// when Ctrl-C ends it.
 int copyFromConsole(Interpreter &in, const std::string &target) {
     std::string error;
     auto to = in.drives().resolve(target, &error);
@@ -211,6 +212,10 @@ int copyFromConsole(Interpreter &in, const std::string &target) {
     std::string text;
     for (;;) {
         auto line = in.console().readLine();
+        if (!line && in.interrupted()) {
+            in.console().endInterruptedLine();  // Ctrl-C abandons the copy, as at DOS
+            return 1;
+        }
         if (!line) break;
         auto eof = line->find('\x1a');
         text += line->substr(0, eof);

@@ -9,10 +9,12 @@
 #include <ctime>
 
 #include "command_help.h"
+#include "completion.h"
 #include "dos_names.h"
 #include "host_arguments.h"
 #include "line_input.h"
 #include "parser.h"
+#include "session_link.h"
 
 namespace command {
 
@@ -345,7 +347,10 @@ int Interpreter::runExternal(const Invocation &inv) {
     run.in = console_.in();
     run.out = console_.out();
     bool interrupted = false;
-    errorLevel_ = runProgram(run, terminal_, &interrupted);
+    {
+        SuspendKeyLent lent;  // the program finds the terminal's Ctrl-Z as the user set it
+        errorLevel_ = runProgram(run, terminal_, &interrupted);
+    }
     if (interrupted) {
         interruptRequested = 1;  // a batch file that ran it asks whether to go on
         console_.text("\n");
@@ -353,14 +358,32 @@ int Interpreter::runExternal(const Invocation &inv) {
     return status_ = errorLevel_;
 }
 
-void Interpreter::interactive(const std::string &historyFile) {
-    LineInput input(historyFile);
+void Interpreter::interactive(const std::string &historyFile, SessionLink *session) {
+    LineInput input(historyFile, session);
+    input.setCompleter([this](std::string_view word) { return completeFileName(drives_, word); });
+    // Said once, on a line of its own, the moment the session's end is known.
+    auto sessionEnded = [&] {
+        console_.line("The session has ended; EXIT leaves the prompt.");
+    };
     std::string line;
     while (!exit_) {
+        if (session && session->ended()) sessionEnded();
         auto r = input.read(echo_ ? prompt() : std::string(), line);
         if (r == LineInput::Result::End) {
             if (input.editing()) console_.text("\n");
             break;
+        }
+        if (r == LineInput::Result::EndKey) {
+            // On a terminal Ctrl-D is a key, not the end of the input that DOS would take as
+            // EXIT: it would end a session nobody asked to end.
+            console_.text("\n");
+            console_.line("Type EXIT to leave the prompt.");
+            continue;
+        }
+        if (r == LineInput::Result::SessionEnded) {
+            console_.text("\n");
+            sessionEnded();
+            continue;
         }
         if (r == LineInput::Result::Interrupted) {
             // As at DOS: the line is dropped and a new prompt starts on a new line.

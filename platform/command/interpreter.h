@@ -15,6 +15,8 @@
 
 namespace command {
 
+class SessionLink;
+
 // What the interpreter finds in its surroundings when it starts.
 struct Setup {
     std::string startDir;       // host directory of drive C: and its current directory
@@ -44,9 +46,10 @@ class Interpreter {
     // The prompt as PROMPT's $ codes make it.
     std::string prompt() const;
 
-    // Reads lines at the prompt until EXIT or the end of the input. `historyFile` keeps the
-    // lines across runs (none when empty).
-    void interactive(const std::string &historyFile);
+    // Reads lines at the prompt until EXIT or the end of the input (at a terminal, Ctrl-D is
+    // not taken for it). `historyFile` keeps the lines across runs (none when empty). The
+    // session, when given, is watched: its end is told the moment it comes.
+    void interactive(const std::string &historyFile, SessionLink *session = nullptr);
 
     // The exit code a /C run ends with: the exit code of the last program unless the last
     // command failed (1 for an internal command, 127 for no such command).

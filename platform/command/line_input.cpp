@@ -1,47 +1,135 @@
 #include "line_input.h"
 
 #include <histedit.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
 
 #include "console.h"
+#include "session_link.h"
 
 namespace command {
 
+// What one edit of a line met besides keys; libedit's callbacks know no object of ours, and
+// there is one editor a process.
+struct EditState {
+    std::string prompt;
+    SessionLink *session = nullptr;
+    LineInput::Completer completer;
+    FILE *out = nullptr;
+    bool inputEnded = false;    // the terminal gave no more (it went away)
+    bool endKey = false;        // Ctrl-D at an empty line
+    bool sessionEnded = false;  // the session's link broke
+};
+
 namespace {
 
-// The prompt libedit shows; one editor per process, so one prompt.
-std::string currentPrompt;
+EditState state;
 
 const char *promptText(EditLine *) {
-    return currentPrompt.c_str();
+    return state.prompt.c_str();
 }
 
 // Reads one character for libedit, so that Ctrl-C (a signal) ends the line being edited
-// instead of being retried.
+// instead of being retried, and so that the end of the watched session ends it too.
 int readChar(EditLine *, wchar_t *out) {
     int fd = STDIN_FILENO;
-    std::mbstate_t state{};
+    std::mbstate_t mb{};
+    // libedit sets the terminal's suspend character again in its modes; a Ctrl-Z typed ahead
+    // (of COPY CON) must stay a character.
+    SuspendKeyRead::renew();
     for (;;) {
-        if (!waitForInput(fd)) return -1;
+        int link = state.session ? state.session->fd() : -1;
+        Waited waited = waitForInput(fd, link);
+        if (waited == Waited::Interrupt) return -1;
+        if (waited == Waited::Other) {
+            if (!state.session->ended()) continue;  // something to drop, not the end
+            state.sessionEnded = true;
+            return -1;
+        }
         char c;
         ssize_t n = ::read(fd, &c, 1);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n == 0 ? 0 : -1;
+        if (n <= 0) {
+            state.inputEnded = true;
+            return n == 0 ? 0 : -1;
+        }
         wchar_t w;
-        std::size_t r = std::mbrtowc(&w, &c, 1, &state);
+        std::size_t r = std::mbrtowc(&w, &c, 1, &mb);
         if (r == static_cast<std::size_t>(-2)) continue;  // more bytes of one character
         if (r == static_cast<std::size_t>(-1)) {
-            state = {};
+            mb = {};
             w = static_cast<unsigned char>(c);
         }
         *out = w;
         return 1;
     }
+}
+
+// Ctrl-D: at an empty line the end of the input, which the prompt does not take as EXIT on a
+// terminal; elsewhere it deletes the character under the cursor.
+unsigned char endOrDelete(EditLine *el, int) {
+    const LineInfo *li = el_line(el);
+    if (li->buffer == li->lastchar) {
+        state.endKey = true;
+        return CC_EOF;
+    }
+    if (li->cursor == li->lastchar) return CC_ERROR;
+    el_cursor(el, 1);
+    el_deletestr(el, 1);
+    return CC_REFRESH;
+}
+
+// The last part of a DOS path: the name a listing shows.
+std::string lastPart(const std::string &word) {
+    std::string_view w = word;
+    if (!w.empty() && w.back() == '\\') w.remove_suffix(1);
+    auto cut = w.find_last_of("\\:");
+    return std::string(cut == std::string_view::npos ? w : w.substr(cut + 1));
+}
+
+// Tab: the word before the cursor becomes as much as all its completions have in common; when
+// that adds nothing, they are listed as DIR /W lists names (directories in brackets).
+unsigned char complete(EditLine *el, int) {
+    if (!state.completer) return CC_ERROR;
+    const LineInfo *li = el_line(el);
+    std::string before(li->buffer, li->cursor);
+    auto start = before.find_last_of(" \t<>|");
+    std::string word = before.substr(start == std::string::npos ? 0 : start + 1);
+    std::vector<std::string> options = state.completer(word);
+    if (options.empty()) return CC_ERROR;
+    std::string common = options[0];
+    for (const auto &o : options) {
+        std::size_t n = 0;
+        while (n < common.size() && n < o.size() && common[n] == o[n]) ++n;
+        common.resize(n);
+    }
+    if (common.size() > word.size()) {
+        el_deletestr(el, static_cast<int>(word.size()));
+        if (options.size() == 1 && common.back() != '\\') common += ' ';
+        el_insertstr(el, common.c_str());
+        return CC_REFRESH;
+    }
+    if (options.size() == 1) return CC_ERROR;  // already whole
+    std::string list = "\r\n";
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        std::string name = lastPart(options[i]);
+        if (options[i].back() == '\\') name = "[" + name + "]";
+        name.resize(std::max<std::size_t>(name.size(), 16), ' ');
+        list += name;
+        if (i % 5 == 4 || i + 1 == options.size()) {
+            while (!list.empty() && list.back() == ' ') list.pop_back();
+            list += "\r\n";
+        }
+    }
+    std::fputs(list.c_str(), state.out);
+    std::fflush(state.out);
+    return CC_REDISPLAY;
 }
 
 }  // namespace
@@ -51,16 +139,19 @@ struct LineInput::Editor {
     History *history = nullptr;
     FILE *in = nullptr;
     FILE *out = nullptr;
+    std::string unfinished;  // the line the session's end broke off, to be given back
 
     ~Editor() {
         if (el) el_end(el);
         if (history) history_end(history);
         if (in) std::fclose(in);
         if (out) std::fclose(out);
+        state = {};
     }
 };
 
-LineInput::LineInput(std::string historyFile) : historyFile_(std::move(historyFile)) {
+LineInput::LineInput(std::string historyFile, SessionLink *session)
+    : historyFile_(std::move(historyFile)), session_(session) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return;
     std::setlocale(LC_CTYPE, "");
     auto ed = std::make_unique<Editor>();
@@ -88,10 +179,32 @@ LineInput::LineInput(std::string historyFile) : historyFile_(std::move(historyFi
     el_set(ed->el, EL_BIND, "\033OH", "ed-move-to-beg", nullptr);
     el_set(ed->el, EL_BIND, "\033OF", "ed-move-to-end", nullptr);
     el_set(ed->el, EL_BIND, "\033[3~", "ed-delete-next-char", nullptr);
+    // Ctrl-Z at the prompt is a character, as DOS takes it in a line.
+    el_set(ed->el, EL_BIND, "^Z", "ed-insert", nullptr);
+    el_set(ed->el, EL_ADDFN, "dos-end-or-delete", "Ctrl-D: no EXIT at a terminal", endOrDelete);
+    el_set(ed->el, EL_BIND, "^D", "dos-end-or-delete", nullptr);
+    el_set(ed->el, EL_ADDFN, "dos-complete", "Tab: complete a DOS file name", complete);
+    el_set(ed->el, EL_BIND, "^I", "dos-complete", nullptr);
+    state.session = session_;
+    state.out = ed->out;
     editor_ = std::move(ed);
 }
 
 LineInput::~LineInput() = default;
+
+void LineInput::setCompleter(Completer completer) {
+    state.completer = std::move(completer);
+}
+
+namespace {
+
+// Whether fd is a terminal that is still there: one that went away (hung up) answers nothing.
+bool terminalThere(int fd) {
+    termios t;
+    return ::isatty(fd) && ::tcgetattr(fd, &t) == 0;
+}
+
+}  // namespace
 
 LineInput::Result LineInput::read(const std::string &prompt, std::string &line) {
     line.clear();
@@ -99,19 +212,30 @@ LineInput::Result LineInput::read(const std::string &prompt, std::string &line) 
         Console console;
         interruptRequested = 0;
         auto l = console.readLine();
-        if (!l) return interruptRequested ? Result::Interrupted : Result::End;
-        line = *l;
-        return Result::Line;
+        if (l) {
+            line = *l;
+            return Result::Line;
+        }
+        if (interruptRequested) return Result::Interrupted;
+        return terminalThere(STDIN_FILENO) ? Result::EndKey : Result::End;
     }
-    currentPrompt = prompt;
+    state.prompt = prompt;
+    state.endKey = state.sessionEnded = false;
     interruptRequested = 0;
+    if (!editor_->unfinished.empty()) el_push(editor_->el, editor_->unfinished.c_str());
+    editor_->unfinished.clear();
     int count = 0;
     const char *text = el_gets(editor_->el, &count);
+    SuspendKeyRead::renew();
     if (!text) {
-        if (interruptRequested) {
-            el_reset(editor_->el);
-            return Result::Interrupted;
+        if (state.sessionEnded) {
+            const LineInfo *li = el_line(editor_->el);
+            editor_->unfinished.assign(li->buffer, li->lastchar);
         }
+        el_reset(editor_->el);
+        if (interruptRequested) return Result::Interrupted;
+        if (state.sessionEnded) return Result::SessionEnded;
+        if (state.endKey && !state.inputEnded) return Result::EndKey;
         return Result::End;
     }
     line = text;

@@ -1,23 +1,40 @@
 // Reading the lines typed at the prompt: on a terminal with line editing and a history
-// (libedit: arrows, Home/End, Ctrl-L redraws), kept in a file across prompts and runs;
-// otherwise plain lines from standard input, read byte by byte so that what follows a line is
-// left for the programs the interpreter runs.
+// (libedit: arrows, Home/End, Ctrl-L redraws, Tab completes a file name), kept in a file across
+// prompts and runs; otherwise plain lines from standard input, read byte by byte so that what
+// follows a line is left for the programs the interpreter runs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace command {
 
+class SessionLink;
+
 class LineInput {
   public:
-    // historyFile may be empty: then the history lasts as long as the object.
-    explicit LineInput(std::string historyFile);
+    // historyFile may be empty: then the history lasts as long as the object. A session, when
+    // given, is watched while a line is edited, so that its end is told at once.
+    explicit LineInput(std::string historyFile, SessionLink *session = nullptr);
     ~LineInput();
     LineInput(const LineInput &) = delete;
     LineInput &operator=(const LineInput &) = delete;
 
-    enum class Result { Line, Interrupted, End };
+    // What Tab completes: given the word before the cursor, the words it may become.
+    using Completer = std::function<std::vector<std::string>(std::string_view word)>;
+    void setCompleter(Completer completer);
+
+    enum class Result {
+        Line,
+        Interrupted,   // Ctrl-C
+        End,           // the input has ended (not a terminal, or a terminal that went away)
+        EndKey,        // the terminal's end-of-input key (Ctrl-D) at an empty line
+        SessionEnded,  // the watched session ended while the line was edited; the line
+                       // typed so far comes back with the next read
+    };
     // Shows the prompt (on a terminal only) and reads one line, without its line end.
     Result read(const std::string &prompt, std::string &line);
 
@@ -27,6 +44,7 @@ class LineInput {
     struct Editor;
     std::unique_ptr<Editor> editor_;
     std::string historyFile_;
+    SessionLink *session_;
 };
 
 }  // namespace command

@@ -1,0 +1,40 @@
+#include "session_link.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace command {
+
+SessionLink::SessionLink(const std::string &dir) {
+    if (dir.empty()) return;
+    std::string error;
+    if (!conn_.connect(dir, &error)) return;
+    wire::Hello hello;
+    hello.kind = wire::ClientKind::Control;
+    hello.pid = static_cast<uint32_t>(::getpid());
+    if (!conn_.call(hello, &error)) conn_.close();
+}
+
+bool SessionLink::ended() {
+    if (!conn_.connected()) return false;
+    // The session sends an observer nothing: whatever is there to read is the link's end, or
+    // something to drop.
+    char buf[64];  // a packet longer than this is cut, which is as good as dropped
+    for (;;) {
+        pollfd p{conn_.fd(), POLLIN, 0};
+        int r = ::poll(&p, 1, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        ssize_t n = ::recv(conn_.fd(), buf, sizeof buf, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            conn_.close();
+            return true;
+        }
+    }
+}
+
+}  // namespace command

@@ -1,0 +1,31 @@
+// The prompt's link to the session it is attached to, held for the prompt's life. Whatever ends
+// the session (`win stop`, typed at this prompt or elsewhere, a crash, a kill) breaks the link,
+// so the prompt knows the moment it happens and not at the next program that asks Windows for
+// something. A session started later in the same directory is another session: the link is to
+// the one the prompt was attached to.
+#pragma once
+
+#include <string>
+
+#include "connection.h"
+
+namespace command {
+
+class SessionLink {
+  public:
+    // Joins the session in dir as an observer that asks nothing of it. Attached to none when
+    // dir is empty or no session answers there: the prompt is then on plain DOS from the start.
+    explicit SessionLink(const std::string &dir);
+
+    bool attached() const { return conn_.connected(); }
+    // The link, to wait on beside the keyboard: readable once the session ends. -1 when the
+    // prompt is attached to no session (any more).
+    int fd() const { return conn_.connected() ? conn_.fd() : -1; }
+    // True, once, when the session has ended: the link has broken and is let go.
+    bool ended();
+
+  private:
+    wire::Connection conn_;
+};
+
+}  // namespace command
