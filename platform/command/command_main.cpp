@@ -81,7 +81,7 @@ int main(int argc, char **argv) {
     command::Interpreter interpreter(setup);
     // Made once the interpreter holds the terminal (a change of its modes from the background
     // would stop this process), undone before it lets it go.
-    command::SuspendKeyRead suspendKey;
+    command::ConsoleKeys keys;
     if (line) {
         interpreter.runLine(*line);
         return interpreter.exitCode();

@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -37,50 +38,63 @@ Waited waitForInput(int fd, int other) {
     return waited;
 }
 
+ssize_t readReady(int fd, char *c) {
+    int flags = ::isatty(fd) ? ::fcntl(fd, F_GETFL) : -1;
+    bool lent = flags >= 0 && !(flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    ssize_t n = ::read(fd, c, 1);
+    int error = errno;
+    if (lent) ::fcntl(fd, F_SETFL, flags);
+    errno = error;
+    return n;
+}
+
 namespace {
 
-// The terminal whose suspend character a SuspendKeyRead reads as a character, and that
-// character as the terminal had it.
-int suspendFd = -1;
-cc_t suspendChar = _POSIX_VDISABLE;
-bool suspendLent = false;  // a program runs with the terminal's own
+// The terminal whose keys a ConsoleKeys reads as characters, and those keys as the terminal
+// had them.
+int keysFd = -1;
+cc_t ownSuspend = _POSIX_VDISABLE, ownEof = _POSIX_VDISABLE;
+bool keysLent = false;  // a program runs with the terminal's own
 
-void setSuspendChar(cc_t c) {
+void setKeys(cc_t suspend, cc_t eof) {
     termios t;
-    if (suspendFd < 0 || ::tcgetattr(suspendFd, &t) != 0 || t.c_cc[VSUSP] == c) return;
-    t.c_cc[VSUSP] = c;
-    ::tcsetattr(suspendFd, TCSANOW, &t);
+    if (keysFd < 0 || ::tcgetattr(keysFd, &t) != 0) return;
+    if (t.c_cc[VSUSP] == suspend && t.c_cc[VEOF] == eof) return;
+    t.c_cc[VSUSP] = suspend;
+    t.c_cc[VEOF] = eof;
+    ::tcsetattr(keysFd, TCSANOW, &t);
 }
 
 }  // namespace
 
-SuspendKeyRead::SuspendKeyRead() {
+ConsoleKeys::ConsoleKeys() {
     termios t;
-    if (suspendFd >= 0 || !::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &t) != 0) return;
-    suspendFd = STDIN_FILENO;
-    suspendChar = t.c_cc[VSUSP];
+    if (keysFd >= 0 || !::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &t) != 0) return;
+    keysFd = STDIN_FILENO;
+    ownSuspend = t.c_cc[VSUSP];
+    ownEof = t.c_cc[VEOF];
     active_ = true;
-    setSuspendChar(_POSIX_VDISABLE);
+    setKeys(_POSIX_VDISABLE, _POSIX_VDISABLE);
 }
 
-SuspendKeyRead::~SuspendKeyRead() {
+ConsoleKeys::~ConsoleKeys() {
     if (!active_) return;
-    setSuspendChar(suspendChar);
-    suspendFd = -1;
+    setKeys(ownSuspend, ownEof);
+    keysFd = -1;
 }
 
-void SuspendKeyRead::renew() {
-    if (!suspendLent) setSuspendChar(_POSIX_VDISABLE);
+void ConsoleKeys::renew() {
+    if (!keysLent) setKeys(_POSIX_VDISABLE, _POSIX_VDISABLE);
 }
 
-SuspendKeyLent::SuspendKeyLent() {
-    suspendLent = true;
-    setSuspendChar(suspendChar);
+ConsoleKeysLent::ConsoleKeysLent() {
+    keysLent = true;
+    setKeys(ownSuspend, ownEof);
 }
 
-SuspendKeyLent::~SuspendKeyLent() {
-    suspendLent = false;
-    setSuspendChar(_POSIX_VDISABLE);
+ConsoleKeysLent::~ConsoleKeysLent() {
+    keysLent = false;
+    setKeys(_POSIX_VDISABLE, _POSIX_VDISABLE);
 }
 
 namespace {
@@ -135,11 +149,14 @@ void Console::raw(std::string_view bytes) {
 
 std::optional<char> Console::key() {
     SingleKeys keys(in_);
-    if (!waitForInput(in_)) return std::nullopt;
-    char c;
-    ssize_t n = ::read(in_, &c, 1);
-    if (n == 1) return c;
-    return std::nullopt;  // the end, or EINTR from Ctrl-C
+    for (;;) {
+        if (!waitForInput(in_)) return std::nullopt;
+        char c;
+        ssize_t n = readReady(in_, &c);
+        if (n == 1) return c;
+        if (n < 0 && errno == EAGAIN) continue;  // emptied by Ctrl-C: the wait ends on it
+        return std::nullopt;  // the end, or EINTR from Ctrl-C
+    }
 }
 
 std::optional<std::string> Console::readLine() {
@@ -148,7 +165,8 @@ std::optional<std::string> Console::readLine() {
     for (;;) {
         if (!waitForInput(in_)) return std::nullopt;
         char c;
-        ssize_t n = ::read(in_, &c, 1);
+        ssize_t n = readReady(in_, &c);
+        if (n < 0 && errno == EAGAIN) continue;
         if (n < 0 && errno == EINTR) {
             if (interruptRequested) return std::nullopt;
             continue;

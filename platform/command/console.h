@@ -3,6 +3,8 @@
 // swaps the descriptors for the time of one command.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,33 +22,41 @@ bool waitForInput(int fd);
 enum class Waited { Input, Interrupt, Other };
 Waited waitForInput(int fd, int other);
 
-// While it lives, the terminal at standard input (when it is one) hands its suspend character
-// over as a character instead of acting on it: to DOS, Ctrl-Z typed at the console is the end
-// of a file (COPY CON), and the interpreter cannot be suspended anyway. The terminal's own
-// setting comes back when it ends, and for the programs the interpreter runs (SuspendKeyLent).
-class SuspendKeyRead {
-  public:
-    SuspendKeyRead();
-    ~SuspendKeyRead();
-    SuspendKeyRead(const SuspendKeyRead &) = delete;
-    SuspendKeyRead &operator=(const SuspendKeyRead &) = delete;
+// Reads one byte of fd once waitForInput has said that it can be read. A terminal is read
+// without waiting: Ctrl-C empties its input as it interrupts, so what was there a moment ago
+// may be gone, and a read that waited would wait past the Ctrl-C. -1 with EAGAIN then, for the
+// caller to wait again.
+ssize_t readReady(int fd, char *c);
 
-    // Makes the suspend character a character again where something else (the line editor,
-    // as it switches the terminal's modes) gave it back its own.
+// While it lives, the terminal at standard input (when it is one) hands its suspend character
+// (Ctrl-Z) and its end-of-file character (Ctrl-D) over as characters instead of acting on them,
+// as DOS's console does: Ctrl-Z typed at the console is the end of a file (COPY CON), Ctrl-D
+// is a character like any other, and the interpreter cannot be suspended anyway. The terminal's
+// own setting comes back when it ends, and for the programs the interpreter runs
+// (ConsoleKeysLent).
+class ConsoleKeys {
+  public:
+    ConsoleKeys();
+    ~ConsoleKeys();
+    ConsoleKeys(const ConsoleKeys &) = delete;
+    ConsoleKeys &operator=(const ConsoleKeys &) = delete;
+
+    // Makes them characters again where something else (the line editor, as it switches the
+    // terminal's modes) gave the terminal back its own.
     static void renew();
 
   private:
     bool active_ = false;
 };
 
-// While it lives, a SuspendKeyRead's terminal has its suspend character as it had it before:
-// a program the interpreter runs finds the terminal as the user set it.
-class SuspendKeyLent {
+// While it lives, a ConsoleKeys' terminal has its suspend and end-of-file characters as it had
+// them before: a program the interpreter runs finds the terminal as the user set it.
+class ConsoleKeysLent {
   public:
-    SuspendKeyLent();
-    ~SuspendKeyLent();
-    SuspendKeyLent(const SuspendKeyLent &) = delete;
-    SuspendKeyLent &operator=(const SuspendKeyLent &) = delete;
+    ConsoleKeysLent();
+    ~ConsoleKeysLent();
+    ConsoleKeysLent(const ConsoleKeysLent &) = delete;
+    ConsoleKeysLent &operator=(const ConsoleKeysLent &) = delete;
 };
 
 class Console {

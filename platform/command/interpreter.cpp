@@ -348,7 +348,7 @@ int Interpreter::runExternal(const Invocation &inv) {
     run.out = console_.out();
     bool interrupted = false;
     {
-        SuspendKeyLent lent;  // the program finds the terminal's Ctrl-Z as the user set it
+        ConsoleKeysLent lent;  // the program finds Ctrl-Z and Ctrl-D as the user set them
         errorLevel_ = runProgram(run, terminal_, &interrupted);
     }
     if (interrupted) {

@@ -46,8 +46,8 @@ class Interpreter {
     // The prompt as PROMPT's $ codes make it.
     std::string prompt() const;
 
-    // Reads lines at the prompt until EXIT or the end of the input (at a terminal, Ctrl-D is
-    // not taken for it). `historyFile` keeps the lines across runs (none when empty). The
+    // Reads lines at the prompt until EXIT or the end of the input (at a terminal, Ctrl-D is a
+    // key, not the end). `historyFile` keeps the lines across runs (none when empty). The
     // session, when given, is watched: its end is told the moment it comes.
     void interactive(const std::string &historyFile, SessionLink *session = nullptr);
 

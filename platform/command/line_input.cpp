@@ -23,7 +23,6 @@ struct EditState {
     LineInput::Completer completer;
     FILE *out = nullptr;
     bool inputEnded = false;    // the terminal gave no more (it went away)
-    bool endKey = false;        // Ctrl-D at an empty line
     bool sessionEnded = false;  // the session's link broke
 };
 
@@ -40,9 +39,9 @@ const char *promptText(EditLine *) {
 int readChar(EditLine *, wchar_t *out) {
     int fd = STDIN_FILENO;
     std::mbstate_t mb{};
-    // libedit sets the terminal's suspend character again in its modes; a Ctrl-Z typed ahead
-    // (of COPY CON) must stay a character.
-    SuspendKeyRead::renew();
+    // libedit gives the terminal its own suspend and end-of-file characters again in its
+    // modes; a Ctrl-Z typed ahead (of COPY CON) must stay a character.
+    ConsoleKeys::renew();
     for (;;) {
         int link = state.session ? state.session->fd() : -1;
         Waited waited = waitForInput(fd, link);
@@ -53,8 +52,8 @@ int readChar(EditLine *, wchar_t *out) {
             return -1;
         }
         char c;
-        ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = readReady(fd, &c);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) {
             state.inputEnded = true;
             return n == 0 ? 0 : -1;
@@ -75,10 +74,7 @@ int readChar(EditLine *, wchar_t *out) {
 // terminal; elsewhere it deletes the character under the cursor.
 unsigned char endOrDelete(EditLine *el, int) {
     const LineInfo *li = el_line(el);
-    if (li->buffer == li->lastchar) {
-        state.endKey = true;
-        return CC_EOF;
-    }
+    if (li->buffer == li->lastchar) return CC_EOF;
     if (li->cursor == li->lastchar) return CC_ERROR;
     el_cursor(el, 1);
     el_deletestr(el, 1);
@@ -132,6 +128,14 @@ unsigned char complete(EditLine *el, int) {
     return CC_REDISPLAY;
 }
 
+// The keys of the prompt's own. Bound again before each line: libedit binds the terminal's
+// special characters to its own functions when it finds them changed.
+void bindKeys(EditLine *el) {
+    el_set(el, EL_BIND, "^Z", "ed-insert", nullptr);  // a character, as DOS takes it in a line
+    el_set(el, EL_BIND, "^D", "dos-end-or-delete", nullptr);
+    el_set(el, EL_BIND, "^I", "dos-complete", nullptr);
+}
+
 }  // namespace
 
 struct LineInput::Editor {
@@ -179,12 +183,10 @@ LineInput::LineInput(std::string historyFile, SessionLink *session)
     el_set(ed->el, EL_BIND, "\033OH", "ed-move-to-beg", nullptr);
     el_set(ed->el, EL_BIND, "\033OF", "ed-move-to-end", nullptr);
     el_set(ed->el, EL_BIND, "\033[3~", "ed-delete-next-char", nullptr);
-    // Ctrl-Z at the prompt is a character, as DOS takes it in a line.
-    el_set(ed->el, EL_BIND, "^Z", "ed-insert", nullptr);
     el_set(ed->el, EL_ADDFN, "dos-end-or-delete", "Ctrl-D: no EXIT at a terminal", endOrDelete);
-    el_set(ed->el, EL_BIND, "^D", "dos-end-or-delete", nullptr);
     el_set(ed->el, EL_ADDFN, "dos-complete", "Tab: complete a DOS file name", complete);
-    el_set(ed->el, EL_BIND, "^I", "dos-complete", nullptr);
+    bindKeys(ed->el);
+    ConsoleKeys::renew();  // el_init set the terminal as libedit has it outside its edits
     state.session = session_;
     state.out = ed->out;
     editor_ = std::move(ed);
@@ -196,16 +198,6 @@ void LineInput::setCompleter(Completer completer) {
     state.completer = std::move(completer);
 }
 
-namespace {
-
-// Whether fd is a terminal that is still there: one that went away (hung up) answers nothing.
-bool terminalThere(int fd) {
-    termios t;
-    return ::isatty(fd) && ::tcgetattr(fd, &t) == 0;
-}
-
-}  // namespace
-
 LineInput::Result LineInput::read(const std::string &prompt, std::string &line) {
     line.clear();
     if (!editor_) {
@@ -216,17 +208,17 @@ LineInput::Result LineInput::read(const std::string &prompt, std::string &line) 
             line = *l;
             return Result::Line;
         }
-        if (interruptRequested) return Result::Interrupted;
-        return terminalThere(STDIN_FILENO) ? Result::EndKey : Result::End;
+        return interruptRequested ? Result::Interrupted : Result::End;
     }
     state.prompt = prompt;
-    state.endKey = state.sessionEnded = false;
+    state.inputEnded = state.sessionEnded = false;
     interruptRequested = 0;
+    bindKeys(editor_->el);
     if (!editor_->unfinished.empty()) el_push(editor_->el, editor_->unfinished.c_str());
     editor_->unfinished.clear();
     int count = 0;
     const char *text = el_gets(editor_->el, &count);
-    SuspendKeyRead::renew();
+    ConsoleKeys::renew();
     if (!text) {
         if (state.sessionEnded) {
             const LineInfo *li = el_line(editor_->el);
@@ -235,8 +227,11 @@ LineInput::Result LineInput::read(const std::string &prompt, std::string &line) 
         el_reset(editor_->el);
         if (interruptRequested) return Result::Interrupted;
         if (state.sessionEnded) return Result::SessionEnded;
-        if (state.endKey && !state.inputEnded) return Result::EndKey;
-        return Result::End;
+        // The end came from a key while the terminal is still there; one that went away
+        // (hung up) lets the editor give up before it reads.
+        termios t;
+        bool there = ::tcgetattr(STDIN_FILENO, &t) == 0;
+        return state.inputEnded || !there ? Result::End : Result::EndKey;
     }
     line = text;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();

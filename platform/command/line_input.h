@@ -31,7 +31,7 @@ class LineInput {
         Line,
         Interrupted,   // Ctrl-C
         End,           // the input has ended (not a terminal, or a terminal that went away)
-        EndKey,        // the terminal's end-of-input key (Ctrl-D) at an empty line
+        EndKey,        // Ctrl-D at an empty line being edited
         SessionEnded,  // the watched session ended while the line was edited; the line
                        // typed so far comes back with the next read
     };

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +16,22 @@ SessionLink::SessionLink(const std::string &dir) {
     wire::Hello hello;
     hello.kind = wire::ClientKind::Control;
     hello.pid = static_cast<uint32_t>(::getpid());
-    if (!conn_.call(hello, &error)) conn_.close();
+    if (!conn_.call(hello, &error)) {
+        conn_.close();
+        return;
+    }
+    struct stat st;
+    socket_ = dir + "/socket";
+    if (::stat(socket_.c_str(), &st) == 0) {
+        socketDev_ = st.st_dev;
+        socketIno_ = st.st_ino;
+    }
+}
+
+bool SessionLink::socketGone() const {
+    struct stat st;
+    return ::stat(socket_.c_str(), &st) != 0 || st.st_dev != socketDev_ ||
+           st.st_ino != socketIno_;
 }
 
 bool SessionLink::ended() {
@@ -23,6 +39,10 @@ bool SessionLink::ended() {
     // The session sends an observer nothing: whatever is there to read is the link's end, or
     // something to drop.
     char buf[64];  // a packet longer than this is cut, which is as good as dropped
+    if (socketGone()) {
+        conn_.close();
+        return true;
+    }
     for (;;) {
         pollfd p{conn_.fd(), POLLIN, 0};
         int r = ::poll(&p, 1, 0);

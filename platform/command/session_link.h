@@ -5,6 +5,8 @@
 // the one the prompt was attached to.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "connection.h"
@@ -21,11 +23,18 @@ class SessionLink {
     // The link, to wait on beside the keyboard: readable once the session ends. -1 when the
     // prompt is attached to no session (any more).
     int fd() const { return conn_.connected() ? conn_.fd() : -1; }
-    // True, once, when the session has ended: the link has broken and is let go.
+    // True, once, when the session has ended, and the link is let go: the link has broken,
+    // or the session has taken its socket away (which it does as it stops, before it lets its
+    // links go).
     bool ended();
 
   private:
+    bool socketGone() const;
+
     wire::Connection conn_;
+    std::string socket_;
+    dev_t socketDev_ = 0;
+    ino_t socketIno_ = 0;
 };
 
 }  // namespace command

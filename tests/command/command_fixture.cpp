@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -176,6 +178,34 @@ std::string Pty::waitFor(const std::string &text) {
     std::string got = pending_;
     pending_.clear();
     return got;
+}
+
+void Pty::runTillLineMode(const std::string &command) {
+    // The terminal's modes are the slave's; the change of a mode gives no event to wait for,
+    // so the modes are looked at until they are there, giving the processor away in between.
+    int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0) << "cannot open the terminal: " << std::strerror(errno);
+    auto waitForMode = [&](bool lines, const char *what) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        termios t{};
+        for (;;) {
+            if (::tcgetattr(slave, &t) == 0 &&
+                (lines ? (t.c_lflag & ICANON) && t.c_cc[VSUSP] == _POSIX_VDISABLE
+                       : !(t.c_lflag & ICANON)))
+                return;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ADD_FAILURE() << "the terminal did not come to " << what;
+                return;
+            }
+            ::sched_yield();
+        }
+    };
+    // The prompt is shown a moment before the editor takes the terminal: what comes in that
+    // moment is read whole lines at a time too, but by the prompt.
+    waitForMode(false, "the line editor's mode");
+    send(command);
+    waitForMode(true, "reading lines with Ctrl-Z as a key");
+    ::close(slave);
 }
 
 int Pty::finish() {

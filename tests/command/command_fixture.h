@@ -63,6 +63,11 @@ class Pty {
     // up to and including it. Fails the test (and gives what came) when it does not appear
     // within 20 s or the program ends first.
     std::string waitFor(const std::string &text);
+    // Types `command` at the prompt once the prompt edits its line (the terminal is in the line
+    // editor's mode), then waits until what it runs reads the terminal a line at a time with
+    // Ctrl-Z as a character (COPY CON), so that the keys sent next meet that mode. Fails the
+    // test when either does not come within 20 s.
+    void runTillLineMode(const std::string &command);
     // Waits for the program's end; its exit code, -1 when a signal ended it.
     int finish();
     pid_t pid() const { return pid_; }

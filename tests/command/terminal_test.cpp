@@ -1,7 +1,11 @@
 // The prompt at a terminal: line editing and history, Ctrl-C at the prompt, in a program and in
-// a batch file, and the process groups that keep Ctrl-C away from everything else.
+// a batch file, and the process groups that keep Ctrl-C away from everything else; the keys
+// of DOS at the console (Ctrl-Z, Ctrl-C in COPY CON), Ctrl-D and Tab.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
 
 #include "command_fixture.h"
 
@@ -137,6 +141,102 @@ TEST_F(Terminal, CtrlCReachesNeitherTheShellThatStartedThePrompt) {
     p.send("exit\r");
     p.waitFor("script went on");
     EXPECT_EQ(p.finish(), 0);
+}
+
+
+TEST_F(Terminal, CopyConEndsAtCtrlZAndIsAbandonedAtCtrlC) {
+    t_.file("c/old.txt", "old\r\n");
+    struct Case {
+        const char *what;
+        std::string file;
+        std::vector<std::string> keys;     // typed one after the other, each seen echoed
+        std::string shown;                 // what the terminal shows of it
+        std::optional<std::string> after;  // the file then; nullopt: there is none
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl-Z then Enter ends it with the lines typed", "new.txt", {"one\r", "two\r", "\x1a\r"},
+         "one\r\ntwo\r\n^Z\r\n        1 file(s) copied\r", "one\r\ntwo\r\n"},
+        {"Ctrl-Z in a line ends the file there", "end.txt", {"one\r", "two\x1a\r"},
+         "two^Z\r\n        1 file(s) copied\r", "one\r\ntwo"},
+        {"Ctrl-C abandons the copy", "gone.txt", {"one\r", "tw", "\x03"}, "one\r\ntw^C\r",
+         std::nullopt},
+        {"Ctrl-C leaves a file it would replace as it was", "old.txt", {"new\r", "\x03"},
+         "new\r\n^C\r", "old\r\n"},
+    };
+    // What the terminal echoes of keys typed while a line is read.
+    auto echo = [](const std::string &keys) {
+        std::string out;
+        for (char k : keys) out += k == '\r' ? "\r\n" : k == '\x1a' ? "^Z" : std::string(1, k);
+        return out;
+    };
+    auto p = prompt();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        p->runTillLineMode("copy con " + c.file + "\r");
+        std::string shown;
+        for (std::size_t i = 0; i + 1 < c.keys.size(); ++i) {
+            p->send(c.keys[i]);
+            shown += p->waitFor(echo(c.keys[i]));
+        }
+        shown += type(*p, c.keys.back());
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        std::string path = t_.c() + "/" + c.file;
+        if (c.after) {
+            EXPECT_EQ(t_.read("c/" + c.file), *c.after);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(path));
+            EXPECT_EQ(shown.find("copied"), std::string::npos) << shown;
+        }
+    }
+    // The prompt goes on, and Ctrl-Z has not suspended it or the program it runs.
+    EXPECT_NE(type(*p, "echo alive\r").find("\nalive\r"), std::string::npos);
+    p->send("exit\r");
+    EXPECT_EQ(p->finish(), 0);
+}
+
+TEST_F(Terminal, CtrlCInCopyConInABatchFileAsksWhetherToTerminateIt) {
+    t_.file("c/typein.bat", "@echo off\r\ncopy con typed.txt\r\necho after the copy\r\n");
+    auto p = prompt();
+    p->runTillLineMode("typein\r");
+    p->send("line\r");
+    p->waitFor("line\r\n");
+    p->send("\x03");
+    p->waitFor("Terminate batch job (Y/N)? ");
+    std::string rest = type(*p, "y");
+    EXPECT_EQ(rest.find("after the copy"), std::string::npos) << rest;
+    EXPECT_FALSE(std::filesystem::exists(t_.c() + "/typed.txt"));
+    p->send("exit\r");
+    EXPECT_EQ(p->finish(), 0);
+}
+
+TEST_F(Terminal, CtrlDAtAnEmptyLineSaysHowToLeaveAndEndsNothing) {
+    auto p = prompt();
+    for (int i = 0; i < 2; ++i) {
+        std::string said = type(*p, "\x04");
+        EXPECT_NE(said.find("\nType EXIT to leave the prompt.\r"), std::string::npos) << said;
+    }
+    // In a line it deletes the character under the cursor, as it does in a line editor.
+    EXPECT_NE(type(*p, "echo abc" + kLeft + kLeft + "\x04\r").find("\nac\r"), std::string::npos);
+    p->send("exit\r");
+    EXPECT_EQ(p->finish(), 0);
+}
+
+TEST_F(Terminal, TabCompletesFileNamesUnderTheirDosNames) {
+    t_.file("c/readme.md", "the readme\n");
+    t_.file("c/relay.bat", "@echo relayed\r\n");
+    t_.dir("c/subdir");
+    t_.file("c/subdir/inner.txt", "inside\n");
+    auto p = prompt();
+    // One match: the whole name, and a blank after a file; a directory's name ends in \.
+    EXPECT_NE(type(*p, "type rea\t\r").find("\nthe readme\r"), std::string::npos);
+    EXPECT_NE(type(*p, "type su\tin\t\r").find("\ninside\r"), std::string::npos);
+    // Several: they are listed as DIR /W lists them, and the line is as it was.
+    p->send("echo re\t");
+    std::string listed = p->waitFor(kPrompt + "echo re");
+    EXPECT_NE(listed.find("\nREADME.MD       RELAY.BAT\r"), std::string::npos) << listed;
+    EXPECT_NE(type(*p, "lay\t\r").find("\nRELAY.BAT \r"), std::string::npos);
+    p->send("exit\r");
+    EXPECT_EQ(p->finish(), 0);
 }
 
 }  // namespace
