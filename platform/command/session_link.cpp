@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "socket_file.h"
+
 namespace command {
 
 SessionLink::SessionLink(const std::string &dir) {
@@ -21,7 +23,7 @@ SessionLink::SessionLink(const std::string &dir) {
         return;
     }
     struct stat st;
-    socket_ = dir + "/socket";
+    socket_ = wire::socketPath(dir);
     if (::stat(socket_.c_str(), &st) == 0) {
         socketDev_ = st.st_dev;
         socketIno_ = st.st_ino;
