@@ -33,7 +33,7 @@ class RequestHarness {
   public:
     explicit RequestHarness(const std::string &dir) : server_(options(dir)) {
         std::string error;
-        if (!server_.setUp(&error)) fail(("cannot set the session up: " + error).c_str());
+        if (!server_.setUpWithoutLoop(&error)) fail(("cannot set the session up: " + error).c_str());
         for (uint32_t i = 0; i < kClients; ++i) {
             // A socket pair stands for the connection: the session writes its replies and
             // events there, and the harness reads them away.
@@ -41,13 +41,8 @@ class RequestHarness {
             if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0)
                 fail("no socket pair");
             peers_[i].reset(pair[1]);
-            auto c = std::make_unique<Client>();
-            c->fd.reset(pair[0]);
-            c->id = server_.nextClientId_++;
-            // Dropped for silence, it would take every request after as a dead client's.
-            c->helloDue = Steady::time_point::max();
-            clients_[i] = c->id;
-            server_.clients_[c->id] = std::move(c);
+            // Never dropped for silence: it would take every request after as a dead client's.
+            clients_[i] = server_.adopt(common::UniqueFd(pair[0]));
         }
         wire::Hello dos;
         dos.kind = wire::ClientKind::Dos;
@@ -56,7 +51,7 @@ class RequestHarness {
         send(1, wire::encode(2, wire::Hello{}));
         wire::Hello task;
         task.kind = wire::ClientKind::Task;
-        task.token = server_.programs_.expectTask("FUZZ");
+        task.token = server_.expectTask("FUZZ");
         send(3, wire::encode(3, task));
         // The task waits in its message loop, as a started program soon does: while a Windows
         // task runs, the DOS machine's clipboard calls wait for it.
@@ -72,8 +67,7 @@ class RequestHarness {
     void send(uint32_t which, const std::vector<uint8_t> &pkt) {
         Client *c = server_.client(clients_[which % kClients]);
         if (!c) return;
-        server_.handlePacket(*c, pkt);
-        server_.afterEvents();
+        server_.receive(*c, pkt);
         check();
         static std::vector<uint8_t> buf(wire::kMaxPacket);
         for (auto &peer : peers_)
@@ -83,11 +77,10 @@ class RequestHarness {
 
     // The clients go, as when their processes end.
     void end() {
-        for (auto &[id, c] : server_.clients_) c->dead = true;
-        server_.afterEvents();
+        server_.endAll();
         check();
-        for (uint16_t h : server_.heap_.handles()) {
-            const auto *b = server_.heap_.entry(h);
+        for (uint16_t h : server_.heap().handles()) {
+            const auto *b = server_.heap().entry(h);
             if (!b->clipboard && !(b->flags & 0x2000)) {
                 std::fprintf(stderr, "block %04X of %u bytes, flags %04X, of client %u\n", h,
                              b->size, b->flags, b->ownerTask);
@@ -96,7 +89,7 @@ class RequestHarness {
         }
         std::vector<wire::LogEntry> log;
         std::string error;
-        if (!wire::readLog(server_.opts_.dir, &log, &error)) fail(error.c_str());
+        if (!wire::readLog(server_.dir(), &log, &error)) fail(error.c_str());
         for (auto &e : log)
             if (e.kind == "fault" && e.text.find(" failed: ") != std::string::npos)
                 fail(e.text.c_str());
@@ -117,7 +110,7 @@ class RequestHarness {
     std::string lastLog() const {
         std::vector<wire::LogEntry> log;
         std::string error;
-        if (!wire::readLog(server_.opts_.dir, &log, &error)) return error;
+        if (!wire::readLog(server_.dir(), &log, &error)) return error;
         return log.empty() ? "nothing" : log.back().kind + ": " + log.back().text;
     }
 
@@ -127,7 +120,7 @@ class RequestHarness {
     }
 
     void check() {
-        auto &heap = server_.heap_;
+        auto &heap = server_.heap();
         struct Range {
             uint64_t start, end;
         };
@@ -147,7 +140,7 @@ class RequestHarness {
             if (ranges[i].end > heap.limit()) fail("a block passes the end of the heap");
             if (i && ranges[i].start < ranges[i - 1].end) fail("two blocks overlap");
         }
-        for (auto &a : server_.atoms_.snapshot())
+        for (auto &a : server_.atoms().snapshot())
             if (a.refs == 0 || a.atom < 0xC000) fail("an atom without a count or out of range");
     }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "unique_fd.h"
+#include "client_link.h"
 #include "wire.h"
 
 namespace session {
@@ -18,7 +18,6 @@ namespace session {
 using Steady = std::chrono::steady_clock;
 
 struct Client {
-    common::UniqueFd fd;
     uint32_t id = 0;
     bool hello = false;
     wire::ClientKind kind = wire::ClientKind::Control;
@@ -28,13 +27,8 @@ struct Client {
     uint32_t slot = 0;  // heap task slot
     uint16_t dosWindow = 0;  // a DOS machine's window
     uint16_t keptBlock = 0;  // kept by its open for what it puts, while it has the clipboard open
-    std::deque<std::vector<uint8_t>> out;  // packets the socket did not take yet
-    size_t outBytes = 0;                   // their size
-    bool reading = true;  // false while it leaves too much of its output unread
-    // When a new connection must have said hello by: real time, whatever the session's clock,
-    // since a manual clock would keep silent connections (and their descriptors) for ever.
-    Steady::time_point helloDue;
     bool dead = false;
+    ClientLink link;
     uint32_t unanswered = 0;  // the request being carried out, when its sender wants no reply
 
 };

@@ -33,58 +33,41 @@ void Server::watchFd(int fd, bool add) {
 }
 
 namespace {
-// A client's output the session holds for it: past the first bound it stops reading the
-// client's requests until it has read its replies; past the second (events for it that
-// others caused) the client is dropped.
-constexpr size_t kOutPause = 1u << 20, kOutDrop = 8u << 20;
 // How long a new connection has to say hello, in real time.
 constexpr std::chrono::milliseconds kHello{2000};
 }  // namespace
 
 void Server::watchClient(Client &c) {
     epoll_event ev{};
-    ev.events = (c.reading ? EPOLLIN : 0u) | (c.out.empty() ? 0u : EPOLLOUT);
-    ev.data.fd = c.fd.get();
-    epoll_ctl(epfd_.get(), EPOLL_CTL_MOD, c.fd.get(), &ev);
+    ev.events = c.link.events();
+    ev.data.fd = c.link.fd();
+    epoll_ctl(epfd_.get(), EPOLL_CTL_MOD, c.link.fd(), &ev);
 }
 
 void Server::queuePacket(Client &c, std::vector<uint8_t> pkt) {
-    if (c.dead || !c.fd) return;
-    if (c.out.empty()) {
-        ssize_t n = ::send(c.fd.get(), pkt.data(), pkt.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n == static_cast<ssize_t>(pkt.size())) return;
-        if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+    if (c.dead || !c.link.open()) return;
+    switch (c.link.send(std::move(pkt))) {
+        case ClientLink::Sent::Now:
+        case ClientLink::Sent::Queued:
+            return;
+        case ClientLink::Sent::QueuedFirst:
+            watchClient(c);
+            return;
+        case ClientLink::Sent::Overflow:
+            log("refused", taskName(c) + ": dropped, it left " + std::to_string(c.link.unread()) +
+                               " bytes of replies and messages unread");
             c.dead = true;  // dropped by afterEvents
             return;
-        }
+        case ClientLink::Sent::Broken:
+            c.dead = true;
+            return;
     }
-    c.outBytes += pkt.size();
-    c.out.push_back(std::move(pkt));
-    if (c.outBytes > kOutDrop) {
-        log("refused", taskName(c) + ": dropped, it left " + std::to_string(c.outBytes) +
-                           " bytes of replies and messages unread");
-        c.dead = true;
-        return;
-    }
-    if (c.out.size() == 1) watchClient(c);
 }
 
 void Server::sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd) {
-    if (c.dead || !c.fd) return;
-    iovec iov{const_cast<uint8_t *>(pkt.data()), pkt.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr *cm = CMSG_FIRSTHDR(&msg);
-    cm->cmsg_level = SOL_SOCKET;
-    cm->cmsg_type = SCM_RIGHTS;
-    cm->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(cm), &fd, sizeof fd);
+    if (c.dead || !c.link.open()) return;
     // The first packet to a client: its socket has room for it, or the client is broken.
-    ssize_t n = c.out.empty() ? ::sendmsg(c.fd.get(), &msg, MSG_DONTWAIT | MSG_NOSIGNAL) : -1;
+    ssize_t n = c.link.sendWithFd(pkt, fd);
     if (n != static_cast<ssize_t>(pkt.size())) {
         // A client that has gone before its hello was answered (a DOS program that says hello
         // as it starts may end first) has nothing more to be told: that is no fault.
@@ -96,21 +79,12 @@ void Server::sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd) {
 }
 
 void Server::flushClient(Client &c) {
-    while (!c.out.empty()) {
-        auto &pkt = c.out.front();
-        ssize_t n = ::send(c.fd.get(), pkt.data(), pkt.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        if (n != static_cast<ssize_t>(pkt.size())) {
-            c.dead = true;
-            return;
-        }
-        c.outBytes -= pkt.size();
-        c.out.pop_front();
-        if (!c.reading && c.outBytes <= kOutPause / 2) {
-            c.reading = true;
-            log("task", taskName(c) + " has read its replies; its requests are read again");
-        }
+    bool readAgain = false;
+    if (c.link.flush(&readAgain) == ClientLink::Flushed::Broken) {
+        c.dead = true;
+        return;
     }
+    if (readAgain) log("task", taskName(c) + " has read its replies; its requests are read again");
     watchClient(c);
 }
 
@@ -165,10 +139,9 @@ void Server::acceptClient() {
         auto c = std::make_unique<Client>();
         c->id = nextClientId_++;
         c->pid = cred.pid;
-        c->helloDue = Steady::now() + kHello;
         fdClient_[fd.get()] = c->id;
         watchFd(fd.get(), true);
-        c->fd = std::move(fd);
+        c->link = ClientLink(std::move(fd), Steady::now() + kHello);
         Client &added = *c;
         clients_[c->id] = std::move(c);
         // A client says hello as soon as it has connected: mostly it is there already, and
@@ -176,6 +149,21 @@ void Server::acceptClient() {
         // hello that does not come).
         readClient(added, EPOLLIN);
     }
+}
+
+uint32_t Server::adopt(common::UniqueFd fd) {
+    auto c = std::make_unique<Client>();
+    c->id = nextClientId_++;
+    fdClient_[fd.get()] = c->id;
+    c->link = ClientLink(std::move(fd), Steady::time_point::max());
+    uint32_t id = c->id;
+    clients_[id] = std::move(c);
+    return id;
+}
+
+void Server::endAll() {
+    for (auto &[id, c] : clients_) c->dead = true;
+    afterEvents();
 }
 
 void Server::listenAgain() {
@@ -189,7 +177,7 @@ void Server::dropSilentClients() {
         return;
     auto t = Steady::now();
     for (auto &[id, c] : clients_)
-        if (!c->hello && !c->dead && t >= c->helloDue) {
+        if (!c->hello && !c->dead && t >= c->link.helloDue()) {
             log("refused", "connection of pid " + std::to_string(c->pid) + " dropped: no hello in " +
                                std::to_string(kHello.count()) + " ms");
             c->dead = true;
@@ -208,21 +196,20 @@ void Server::readClient(Client &c, uint32_t events) {
     // Not zero-filled: only the pages that a request's bytes land in become resident, so the
     // session does not hold a whole largest packet's worth of memory for small requests.
     static const auto buf = std::make_unique_for_overwrite<uint8_t[]>(wire::kMaxPacket + 1);
-    if (!c.reading) {
+    if (!c.link.reading()) {
         // Its requests wait in its socket until it has read its replies; a hang-up is seen now.
         if (events & (EPOLLHUP | EPOLLERR)) c.dead = true;
         return;
     }
     for (int i = 0; i < 64 && !c.dead; ++i) {
-        if (c.outBytes > kOutPause) {
-            c.reading = false;
-            log("task", taskName(c) + " leaves " + std::to_string(c.outBytes) +
+        if (c.link.unread() > ClientLink::kOutPause) {
+            c.link.pauseReading();
+            log("task", taskName(c) + " leaves " + std::to_string(c.link.unread()) +
                             " bytes of replies unread; its requests wait until it reads them");
             watchClient(c);
             return;
         }
-        ssize_t n = ::recv(c.fd.get(), buf.get(), wire::kMaxPacket + 1, MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = c.link.receive(std::span<uint8_t>(buf.get(), wire::kMaxPacket + 1));
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) {
             c.dead = true;

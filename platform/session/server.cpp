@@ -197,9 +197,9 @@ void Server::dropClient(Client &c) {
         taskGone(c);
         screenWatchers_.changed();  // its windows are gone
     }
-    watchFd(c.fd.get(), false);
-    fdClient_.erase(c.fd.get());
-    c.fd.reset();
+    watchFd(c.link.fd(), false);
+    fdClient_.erase(c.link.fd());
+    c.link.close();
 }
 
 // The task has ended: each table forgets what was the task's.
@@ -240,7 +240,7 @@ int Server::epollTimeout() {
     if (auto t = dosTurns_.wakeAt(Steady::now())) consider(*t);
     if (acceptPaused_) consider(*acceptPaused_);
     for (auto &[id, c] : clients_)
-        if (!c->hello) consider(c->helloDue);
+        if (!c->hello) consider(c->link.helloDue());
     if (!opts_.manualClock)
         if (auto left = timers_.untilNext(now()))
             consider(Steady::now() + std::chrono::milliseconds(*left));
@@ -257,7 +257,7 @@ void Server::afterEvents() {
     for (bool again = true; again;) {
         again = false;
         for (auto &[id, c] : clients_)
-            if (c->dead && c->fd) {
+            if (c->dead && c->link.open()) {
                 dropClient(*c);
                 again = dropped = true;
                 break;
@@ -265,7 +265,7 @@ void Server::afterEvents() {
     }
     // A descriptor is free again: the connections that waited are taken.
     if (acceptPaused_ && (dropped || Steady::now() >= *acceptPaused_)) listenAgain();
-    std::erase_if(clients_, [](auto &p) { return p.second->dead && !p.second->fd; });
+    std::erase_if(clients_, [](auto &p) { return p.second->dead && !p.second->link.open(); });
     engine_.pumpAll();
     serveDosCalls();
     startNext();

@@ -71,9 +71,25 @@ class Server : private MessageHost {
     }
     void sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd);
 
+    // ---- The seam through which the request fuzzer drives the session without its loop ----
+    // Sets the session up as run() does, and serves nothing.
+    bool setUpWithoutLoop(std::string *error) { return setUp(error); }
+    // A connected socket as a new client, which is never dropped for silence: its id.
+    uint32_t adopt(common::UniqueFd fd);
+    // A start token, as WinExec gives a Windows program of this module.
+    std::string expectTask(const std::string &module) { return programs_.expectTask(module); }
+    // One packet from the client, then what the loop does after its events.
+    void receive(Client &c, std::span<const uint8_t> pkt) {
+        handlePacket(c, pkt);
+        afterEvents();
+    }
+    // Every client goes, as when their processes end.
+    void endAll();
+    GlobalHeap &heap() { return heap_; }
+    const AtomTable &atoms() const { return atoms_; }
+    const std::string &dir() const { return opts_.dir; }
+
   private:
-    // The fuzzer of the request handlers drives this state without the event loop.
-    friend class RequestHarness;
 
     // One handler per request, in the file of its concern.
 #define DECLARE_ON(T, ...) void on(Client &c, uint32_t seq, const wire::T &r);
