@@ -29,6 +29,8 @@ struct EditState {
 namespace {
 
 EditState state;
+// The editor kept once its prompt is done (LineInput::Editor); one a process, as the prompt is.
+EditLine *keptEditor = nullptr;
 
 const char *promptText(EditLine *) {
     return state.prompt.c_str();
@@ -146,12 +148,22 @@ struct LineInput::Editor {
     std::string unfinished;  // the line the session's end broke off, to be given back
 
     ~Editor() {
-        if (el) el_end(el);
+        // An editor given functions of its own (EL_ADDFN) is kept for the life of the process,
+        // with its streams: el_end does not free their names. The terminal is as it was
+        // already, since each read gives it back.
+        if (el && keys)
+            keptEditor = el;
+        else if (el)
+            el_end(el);
         if (history) history_end(history);
-        if (in) std::fclose(in);
-        if (out) std::fclose(out);
+        if (!keys) {
+            if (in) std::fclose(in);
+            if (out) std::fclose(out);
+        }
         state = {};
     }
+
+    bool keys = false;  // the prompt's own functions were added
 };
 
 LineInput::LineInput(std::string historyFile, SessionLink *session)
@@ -183,6 +195,7 @@ LineInput::LineInput(std::string historyFile, SessionLink *session)
     el_set(ed->el, EL_BIND, "\033OH", "ed-move-to-beg", nullptr);
     el_set(ed->el, EL_BIND, "\033OF", "ed-move-to-end", nullptr);
     el_set(ed->el, EL_BIND, "\033[3~", "ed-delete-next-char", nullptr);
+    ed->keys = true;
     el_set(ed->el, EL_ADDFN, "dos-end-or-delete", "Ctrl-D: no EXIT at a terminal", endOrDelete);
     el_set(ed->el, EL_ADDFN, "dos-complete", "Tab: complete a DOS file name", complete);
     bindKeys(ed->el);

@@ -221,6 +221,22 @@ TEST_F(Terminal, CtrlDAtAnEmptyLineSaysHowToLeaveAndEndsNothing) {
     EXPECT_EQ(p->finish(), 0);
 }
 
+TEST_F(Terminal, AProgramFromThePromptHasTheTerminalsOwnCtrlD) {
+    // Ctrl-D is a key to the prompt, but the end of the input to a host program it runs.
+    t_.file("c/lines", "#!/bin/sh\necho reading\ncat\necho end of input\n");
+    ::chmod((t_.c() + "/lines").c_str(), 0755);
+    auto p = prompt();
+    p->send("lines\r");
+    p->waitFor("reading\r\n");
+    p->send("one\r");
+    p->waitFor("one\r\n");  // the terminal's echo, then cat's copy
+    p->waitFor("one\r\n");
+    std::string rest = type(*p, "\x04");
+    EXPECT_NE(rest.find("end of input\r"), std::string::npos) << rest;
+    p->send("exit\r");
+    EXPECT_EQ(p->finish(), 0);
+}
+
 TEST_F(Terminal, TabCompletesFileNamesUnderTheirDosNames) {
     t_.file("c/readme.md", "the readme\n");
     t_.file("c/relay.bat", "@echo relayed\r\n");
