@@ -104,6 +104,12 @@ TEST_F(TaskTable, APlaceTakenForAProgramThatDiesBeforeItJoinsIsFreeAgain) {
 TEST_F(TaskTable, ABurstForFewPlacesTellsOkOnlyForTheProgramsThatRun) {
     expectCleanLog_ = false;
     fill(6);
+    // One alone finds a place: the burst below may find none, as its DOS machines take the
+    // places their programs would have had.
+    auto alone = relaycmd({"recorder", "alone"});
+    EXPECT_EQ(alone.out, relay_test::kBanner);
+    EXPECT_EQ(alone.code, 0);
+    waitIdle();
     constexpr int kClients = 60;
     std::vector<std::unique_ptr<relay_test::BackgroundRun>> clients;
     for (int i = 0; i < kClients; ++i)
@@ -122,7 +128,6 @@ TEST_F(TaskTable, ABurstForFewPlacesTellsOkOnlyForTheProgramsThatRun) {
         EXPECT_LE(rec[words], 1) << words;
         ok += toldOk;
     }
-    EXPECT_GT(ok, 0);
     EXPECT_LT(ok, kClients) << "the places did not run out";
     EXPECT_EQ(logged("refused", "(RECORDER): no room").size(), 0u) << "a started task was refused";
 }
