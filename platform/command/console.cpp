@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "machine_screen.h"
+
 namespace command {
 
 volatile int interruptRequested = 0;
@@ -99,13 +101,26 @@ ConsoleKeysLent::~ConsoleKeysLent() {
 
 namespace {
 
+// Writes s to fd and shows on the screen what was written.
 void writeAll(int fd, std::string_view s) {
+    const std::string_view all = s;
     while (!s.empty()) {
         ssize_t n = ::write(fd, s.data(), s.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a closed pipe or a full disk: the command's output is lost
+        if (n <= 0) break;  // a closed pipe or a full disk: the command's output is lost
         s.remove_prefix(static_cast<std::size_t>(n));
     }
+    dos::showOnScreen(fd, all.substr(0, all.size() - s.size()));
+}
+
+std::string dosText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (char c : s) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
 }
 
 // The terminal in a mode that hands over each key as it is typed, for the life of the object.
@@ -134,17 +149,26 @@ class SingleKeys {
 }  // namespace
 
 void Console::text(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 8);
-    for (char c : s) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    writeAll(out_, out);
+    writeAll(out_, dosText(s));
 }
 
 void Console::raw(std::string_view bytes) {
     writeAll(out_, bytes);
+}
+
+void Console::screenOnly(std::string_view s) {
+    dos::showOnScreen(out_, dosText(s));
+}
+
+void Console::clearScreen() {
+    static constexpr std::string_view kClear = "\033[H\033[2J";
+    for (std::string_view rest = kClear; !rest.empty();) {
+        ssize_t n = ::write(out_, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (dos::isConsole(out_)) dos::machineScreen().clear();
 }
 
 std::optional<char> Console::key() {

@@ -1,6 +1,7 @@
 // The interpreter's standard input and output. What the interpreter says goes out as DOS text
 // (every line feed as CR LF); file contents (TYPE, COPY to CON) go out as they are. Redirection
-// swaps the descriptors for the time of one command.
+// swaps the descriptors for the time of one command. What goes to the machine's console is
+// shown on its screen too.
 #pragma once
 
 #include <sys/types.h>
@@ -69,6 +70,12 @@ class Console {
         text("\n");
     }
     void raw(std::string_view bytes);
+    // Text that a terminal shows by itself (the line editor's prompt and echo), put on the
+    // machine's screen alone; line feeds become CR LF.
+    void screenOnly(std::string_view s);
+    // CLS: the terminal's clear-screen sequence to the output, and a blank screen when the
+    // output is the console.
+    void clearScreen();
 
     int in() const { return in_; }
     int out() const { return out_; }

@@ -107,7 +107,7 @@ int volCommand(Interpreter &in, std::string_view tail) {
 }
 
 int clsCommand(Interpreter &in, std::string_view) {
-    in.console().raw("\033[H\033[2J");
+    in.console().clearScreen();
     return 0;
 }
 

@@ -369,6 +369,8 @@ void Interpreter::interactive(const std::string &historyFile, SessionLink *sessi
     while (!exit_) {
         if (session && session->ended()) sessionEnded();
         auto r = input.read(echo_ ? prompt() : std::string(), line);
+        // The line editor showed the prompt and the typed line on the terminal itself.
+        if (input.editing()) console_.screenOnly(echo_ ? prompt() : std::string());
         if (r == LineInput::Result::End) {
             if (input.editing()) console_.text("\n");
             break;
@@ -390,6 +392,7 @@ void Interpreter::interactive(const std::string &historyFile, SessionLink *sessi
             console_.text("^C\n");
             continue;
         }
+        if (input.editing()) console_.screenOnly(line + "\n");
         if (trim(line).empty()) continue;
         runLine(line);
         if (echo_ && input.editing() && !exit_) console_.text("\n");

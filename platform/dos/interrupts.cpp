@@ -1,9 +1,11 @@
 // Software interrupts. The machine answers only INT 2Fh AH = 17h (WinOldAp's clipboard),
-// AX = 1600h, 1680h and 1683h (the DOS box's services in 386 enhanced mode) and INT 1Ah AH = 0
-// (the timer's tick count); any other interrupt or function finds nobody, and the registers come
+// AX = 1600h, 1680h and 1683h (the DOS box's services in 386 enhanced mode), INT 1Ah AH = 0
+// (the timer's tick count), INT 10h's text mode video calls and INT 21h's console output (see
+// console_services.h); any other interrupt or function finds nobody, and the registers come
 // back as they went in.
 #include <dos.h>
 
+#include "console_services.h"
 #include "conventional_memory.h"
 #include "winoldap.h"
 
@@ -21,6 +23,8 @@ extern "C" int int86x(int intno, union REGS *inregs, union REGS *outregs, struct
     }
     if (intno == 0x2F && regs.h.ah == 0x16 && !dos_enhanced_mode_service(&regs)) regs = *inregs;
     if (intno == 0x1A && regs.h.ah == 0x00) dos_timer_ticks(&regs);
+    if (intno == 0x10 && !dos_video_service(&regs)) regs = *inregs;
+    if (intno == 0x21 && !dos_output_service(&regs, segregs)) regs = *inregs;
     *outregs = regs;
     return outregs->x.ax;
 }

@@ -16,6 +16,7 @@
 
 #include "cmdtail.h"
 #include "conventional_memory.h"
+#include "machine_screen.h"
 #include "own_path.h"
 #include "text_stdout.h"
 #include "winoldap.h"
@@ -165,5 +166,9 @@ int dos_run(int argc, char **argv) {
     int programArgc = 0;
     char **programArgv = dos::buildArgv(splitTail(*tail), &programArgc);
     dos::useTextModeStdout();
+    dos::useScreenStderr();
+    // The screen is taken now, before the program can redirect anything, so that a new screen
+    // file records the machine's console.
+    dos::machineScreen();
     return dos_program_main(programArgc, programArgv);
 }

@@ -12,6 +12,8 @@
 //    empty string, the word 0001h and the program's full path (the running executable's);
 //  - argv: argv[0] is that full path, the rest is split from the tail;
 //  - standard output in text mode (LF goes out as CR LF);
+//  - the machine's screen, which standard output and standard error are shown on too (see
+//    machine_screen.h);
 // then returns dos_program_main's result. exit() inside the program ends the process with its
 // code, standard output flushed.
 int dos_run(int argc, char **argv);

@@ -5,13 +5,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "machine_screen.h"
 
 namespace dos {
 namespace {
 
-bool writeAll(const char *data, std::size_t size) {
+bool writeAll(int fd, const char *data, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, size);
+        const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         data += n;
@@ -20,19 +23,42 @@ bool writeAll(const char *data, std::size_t size) {
     return true;
 }
 
+// Standard output's bytes, to the descriptor and to the screen.
+bool writeOut(const char *data, std::size_t size) {
+    if (!writeAll(STDOUT_FILENO, data, size)) return false;
+    showOnScreen(STDOUT_FILENO, std::string_view(data, size));
+    return true;
+}
+
 ssize_t writeTranslated(void *, const char *data, std::size_t size) {
     char out[4096];
     std::size_t used = 0;
     for (std::size_t i = 0; i < size; ++i) {
         if (used + 2 > sizeof out) {
-            if (!writeAll(out, used)) return -1;
+            if (!writeOut(out, used)) return -1;
             used = 0;
         }
         if (data[i] == '\n') out[used++] = '\r';
         out[used++] = data[i];
     }
-    if (!writeAll(out, used)) return -1;
+    if (!writeOut(out, used)) return -1;
     return static_cast<ssize_t>(size);
+}
+
+ssize_t writeStderr(void *, const char *data, std::size_t size) {
+    const bool written = writeAll(STDERR_FILENO, data, size);
+    char shown[256];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (used + 2 > sizeof shown) {
+            showOnScreen(STDERR_FILENO, std::string_view(shown, used));
+            used = 0;
+        }
+        if (data[i] == '\n') shown[used++] = '\r';
+        shown[used++] = data[i];
+    }
+    showOnScreen(STDERR_FILENO, std::string_view(shown, used));
+    return written ? static_cast<ssize_t>(size) : -1;
 }
 
 }  // namespace
@@ -44,6 +70,16 @@ bool useTextModeStdout() {
     if (stream == nullptr) return false;
     std::setvbuf(stream, nullptr, ::isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
     stdout = stream;
+    return true;
+}
+
+bool useScreenStderr() {
+    cookie_io_functions_t functions{};
+    functions.write = writeStderr;
+    FILE *stream = ::fopencookie(nullptr, "w", functions);
+    if (stream == nullptr) return false;
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    stderr = stream;
     return true;
 }
 

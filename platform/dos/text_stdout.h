@@ -1,4 +1,6 @@
 // Standard output in DOS text mode: every line feed the program writes goes out as CR LF.
+// What the C run time writes to standard output and standard error is console output of the
+// machine: it is shown on the machine's screen too (see machine_screen.h).
 #ifndef PLATFORM_DOS_TEXT_STDOUT_H
 #define PLATFORM_DOS_TEXT_STDOUT_H
 
@@ -8,6 +10,12 @@ namespace dos {
 // buffered on a terminal and fully buffered otherwise. The C library flushes it at exit(), as it
 // does every open stream. False (stdout unchanged) when the stream cannot be made.
 bool useTextModeStdout();
+
+// Replaces `stderr` with an unbuffered stream that writes to file descriptor 2 exactly the bytes
+// it is given, as the host's stream did, and shows them on the screen with each line feed as
+// CR LF, as a DOS C run time writes them. False (stderr unchanged) when the stream cannot be
+// made.
+bool useScreenStderr();
 
 }  // namespace dos
 

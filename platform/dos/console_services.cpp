@@ -1,0 +1,153 @@
+#include "console_services.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "conventional_memory.h"
+#include "machine_screen.h"
+
+namespace {
+
+constexpr unsigned char kTextMode = 0x03;
+constexpr unsigned short kCursorShape = 0x0607;  // scan lines 6 to 7 of a colour text cell
+
+// What the C run time holds of standard output goes out first, so that the screen and the
+// stream take the program's output in the order it was written.
+void flushStdout() {
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+bool dos_video_service(union REGS *regs) {
+    dos::TextScreen &screen = dos::machineScreen();
+    const unsigned char page = regs->h.bh;
+    switch (regs->h.ah) {
+    case 0x00: {
+        const unsigned char mode = regs->h.al & 0x7F;
+        if (mode != 0x02 && mode != 0x03) return false;
+        flushStdout();
+        if ((regs->h.al & 0x80) == 0) screen.clear();
+        return true;
+    }
+    case 0x02:
+        if (page != 0) return false;
+        flushStdout();
+        screen.setCursor(regs->h.dh, regs->h.dl);
+        return true;
+    case 0x03:
+        if (page != 0) return false;
+        flushStdout();
+        regs->h.dh = static_cast<unsigned char>(screen.cursorRow());
+        regs->h.dl = static_cast<unsigned char>(screen.cursorColumn());
+        regs->x.cx = kCursorShape;
+        return true;
+    case 0x06:
+    case 0x07: {
+        flushStdout();
+        const dos::Window window{regs->h.ch, regs->h.cl, regs->h.dh, regs->h.dl};
+        if (regs->h.ah == 0x06) {
+            screen.scrollUp(window, regs->h.al, regs->h.bh);
+        } else {
+            screen.scrollDown(window, regs->h.al, regs->h.bh);
+        }
+        return true;
+    }
+    case 0x08: {
+        if (page != 0) return false;
+        flushStdout();
+        const dos::Cell cell = screen.at(screen.cursorRow(), screen.cursorColumn());
+        regs->h.al = cell.character;
+        regs->h.ah = cell.attribute;
+        return true;
+    }
+    case 0x09:
+        if (page != 0) return false;
+        flushStdout();
+        screen.writeCells(static_cast<char>(regs->h.al), regs->h.bl, regs->x.cx);
+        return true;
+    case 0x0A:
+        if (page != 0) return false;
+        flushStdout();
+        screen.writeCharacters(static_cast<char>(regs->h.al), regs->x.cx);
+        return true;
+    case 0x0E:
+        flushStdout();
+        screen.teletype(static_cast<char>(regs->h.al));
+        return true;
+    case 0x0F:
+        regs->h.al = kTextMode;
+        regs->h.ah = dos::kScreenColumns;
+        regs->h.bh = 0;
+        return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+// Console output as DOS writes it: to the descriptor unchanged, and onto the screen. The count
+// written, which falls short only when the descriptor takes no more.
+std::size_t consoleWrite(int fd, std::string_view bytes) {
+    flushStdout();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    dos::showOnScreen(fd, bytes.substr(0, done));
+    return done;
+}
+
+}  // namespace
+
+bool dos_output_service(union REGS *regs, const struct SREGS *sregs) {
+    switch (regs->h.ah) {
+    case 0x06:
+        if (regs->h.dl == 0xFF) return false;  // that is console input
+        [[fallthrough]];
+    case 0x02: {
+        const char c = static_cast<char>(regs->h.dl);
+        consoleWrite(STDOUT_FILENO, std::string_view(&c, 1));
+        regs->h.al = regs->h.dl;
+        return true;
+    }
+    case 0x09: {
+        const std::uint32_t start = dos::linearAddress(sregs->ds, regs->x.dx);
+        const unsigned char *text = dos::memoryAt(start, 1);
+        const void *end = text == nullptr ? nullptr
+                                          : std::memchr(text, '$', dos::kMemorySize - start);
+        if (end == nullptr) {
+            dos::programError("INT 21h AH=09h: no '$' ends the string at %04X:%04X in conventional "
+                              "memory",
+                              sregs->ds, regs->x.dx);
+        }
+        consoleWrite(STDOUT_FILENO,
+                     std::string_view(reinterpret_cast<const char *>(text),
+                                      static_cast<const unsigned char *>(end) - text));
+        regs->h.al = '$';
+        return true;
+    }
+    case 0x40: {
+        if (regs->x.bx != 1 && regs->x.bx != 2) return false;
+        const unsigned char *data =
+            dos::memoryAt(dos::linearAddress(sregs->ds, regs->x.dx), regs->x.cx);
+        if (data == nullptr) {
+            dos::programError("INT 21h AH=40h: %u bytes at %04X:%04X run past conventional memory",
+                              regs->x.cx, sregs->ds, regs->x.dx);
+        }
+        const int fd = regs->x.bx == 1 ? STDOUT_FILENO : STDERR_FILENO;
+        regs->x.ax = static_cast<unsigned short>(
+            consoleWrite(fd, std::string_view(reinterpret_cast<const char *>(data), regs->x.cx)));
+        regs->x.cflag = 0;
+        return true;
+    }
+    default: return false;
+    }
+}
