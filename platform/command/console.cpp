@@ -72,6 +72,8 @@ void setKeys(cc_t suspend, cc_t eof) {
 ConsoleKeys::ConsoleKeys() {
     termios t;
     if (keysFd >= 0 || !::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &t) != 0) return;
+    // One in the background of a shell leaves the terminal alone: a change would stop it.
+    if (::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return;
     keysFd = STDIN_FILENO;
     ownSuspend = t.c_cc[VSUSP];
     ownEof = t.c_cc[VEOF];

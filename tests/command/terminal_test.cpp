@@ -237,6 +237,20 @@ TEST_F(Terminal, AProgramFromThePromptHasTheTerminalsOwnCtrlD) {
     EXPECT_EQ(p->finish(), 0);
 }
 
+TEST_F(Terminal, ARunInTheBackgroundOfAShellLeavesTheTerminalAlone) {
+    // A change of the terminal's keys from the background would stop the run (SIGTTOU).
+    std::string command = std::string(std::getenv("RELAY_BIN") ? std::getenv("RELAY_BIN")
+                                                                 : RELAY_BIN_DIR) +
+                          "/command";
+    std::string script = "set -m; bash -c 'DOS_CMDTAIL=\"$$: /C echo in the background\" exec " +
+                         command + "' & wait $!; echo \"ended with $?\"";
+    Pty p("/bin/bash", {"-c", script}, t_.c(), baseEnvironment(t_.win()));
+    std::string shown = p.waitFor("ended with ");
+    EXPECT_NE(shown.find("in the background\r"), std::string::npos) << shown;
+    p.waitFor("0\r\n");
+    EXPECT_EQ(p.finish(), 0);
+}
+
 TEST_F(Terminal, TabCompletesFileNamesUnderTheirDosNames) {
     t_.file("c/readme.md", "the readme\n");
     t_.file("c/relay.bat", "@echo relayed\r\n");
