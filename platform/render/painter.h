@@ -4,12 +4,13 @@
 
 #include <string_view>
 
+#include "display.h"
 #include "draw.h"
 #include "palette.h"
 
 namespace render::paint {
 
-inline constexpr int kCaptionHeight = 20;  // with the line under it
+inline constexpr int kCaptionHeight = wire::kCaptionHeight;  // with the line under it
 inline constexpr int kSizingFrame = 4;     // black, two of the border colour, black
 inline constexpr int kDialogFrame = 5;     // black, three of the caption colour, black
 inline constexpr int kIconSpacing = 76;

@@ -14,6 +14,11 @@ int32_t orDefault(int32_t v, int32_t def) {
     return v == CW_USEDEFAULT ? def : v;
 }
 
+// The size Windows gives an overlapped window made with CW_USEDEFAULT for its width: three
+// quarters of the screen each way.
+constexpr int32_t kDefaultWidth = wire::kScreenWidth * 3 / 4,
+                  kDefaultHeight = wire::kScreenHeight * 3 / 4;
+
 // What a ShowWindow command makes of a window: visible, iconic and maximized (nullopt: kept),
 // and what it does to the activation.
 struct ShowEffect {
@@ -80,10 +85,7 @@ uint16_t WindowTable::create(uint32_t owner, const std::string &module, const Wi
     w.style = r.style;
     w.parent = child ? r.parent : 0;
     w.id = child ? r.menuOrId : 0;
-    w.x = orDefault(r.x, 0);
-    w.y = orDefault(r.y, 0);
-    w.w = orDefault(r.w, wire::kScreenWidth);
-    w.h = orDefault(r.h, wire::kScreenHeight);
+    place(w, r);
     w.enabled = !(r.style & WS_DISABLED);
     w.visible = (r.style & WS_VISIBLE) != 0;
     w.iconic = (r.style & WS_MINIMIZE) != 0;
@@ -94,6 +96,32 @@ uint16_t WindowTable::create(uint32_t owner, const std::string &module, const Wi
     windows_[hwnd] = std::move(w);
     if (!child) zorder_.insert(zorder_.begin(), hwnd);
     return hwnd;
+}
+
+// CW_USEDEFAULT, as Windows takes it: an overlapped window's position defaulted (x; y is then not
+// read) cascades, each next one a caption's height down and right of the last and back to the
+// corner when it would leave the screen; its size defaulted (the width; the height is then not
+// read) is the default size. A pop-up's or a child's is 0.
+void WindowTable::place(Window &w, const wire::CreateWindow &r) {
+    if (r.style & (WS_POPUP | WS_CHILD)) {
+        w.x = orDefault(r.x, 0);
+        w.y = orDefault(r.y, 0);
+        w.w = orDefault(r.w, 0);
+        w.h = orDefault(r.h, 0);
+        return;
+    }
+    bool defaultSize = r.w == CW_USEDEFAULT;
+    w.w = defaultSize ? kDefaultWidth : r.w;
+    w.h = defaultSize ? kDefaultHeight : r.h;
+    if (r.x != CW_USEDEFAULT) {
+        w.x = r.x;
+        w.y = orDefault(r.y, 0);
+        return;
+    }
+    int32_t at = cascade_ * wire::kCaptionHeight;
+    if (at + w.w > wire::kScreenWidth || at + w.h > wire::kScreenHeight) cascade_ = 0, at = 0;
+    w.x = w.y = at;
+    ++cascade_;
 }
 
 uint16_t WindowTable::createDos(uint32_t owner, const std::string &module) {

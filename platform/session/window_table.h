@@ -86,6 +86,7 @@ class WindowTable {
 
   private:
     uint16_t newHwnd();
+    void place(Window &w, const wire::CreateWindow &r);
     // The active window `leaving` has closed (gone, hidden or minimised): its owner, else the
     // next top-level window in the order that can be, becomes active, as Windows makes it.
     // Returns whether one did.
@@ -95,6 +96,7 @@ class WindowTable {
     std::vector<uint16_t> zorder_;
     uint16_t nextHwnd_ = 0x2000;
     uint16_t focus_ = 0, active_ = 0;
+    int32_t cascade_ = 0;  // the place of the next window made with CW_USEDEFAULT, in steps
     std::map<uint16_t, std::vector<MenuItem>> menus_;  // system menu copies by menu handle
     uint16_t nextMenu_ = 0x0100;
 };

@@ -22,7 +22,8 @@ void Server::on(Client &c, uint32_t seq, const wire::CreateWindow &r) {
     if (r.parent && !window(r.parent))
         return refuse(c, seq, "CreateWindow with parent " + hex4(r.parent) + ", no such window");
     uint16_t hwnd = windows_.create(c.id, c.module, *k, r);
-    reply(c, seq, wire::CreateWindow::Reply{hwnd, k->exportName});
+    const Window *w = window(hwnd);
+    reply(c, seq, wire::CreateWindow::Reply{hwnd, k->exportName, w->w, w->h});
 }
 
 void Server::removeWindow(uint16_t hwnd) {

@@ -103,8 +103,7 @@ HWND FAR PASCAL CreateWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y
         return 0;
     }
     t.addWindow(r->hwnd, proc);
-    sizes()[r->hwnd] = {w == CW_USEDEFAULT ? wire::kScreenWidth : w,
-                        h == CW_USEDEFAULT ? wire::kScreenHeight : h};
+    sizes()[r->hwnd] = {r->w, r->h};
     if (proc(r->hwnd, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(r->hwnd);
         return 0;

@@ -5,5 +5,8 @@
 namespace wire {
 
 inline constexpr int kScreenWidth = 640, kScreenHeight = 480;
+// A caption's height on this display, with the line under it: the renderer draws it, and windows
+// made with CW_USEDEFAULT are cascaded by it.
+inline constexpr int kCaptionHeight = 20;
 
 }  // namespace wire

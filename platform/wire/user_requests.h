@@ -31,7 +31,8 @@ struct CreateWindow {
     struct Reply {
         uint16_t hwnd = 0;
         std::string exportName;  // the class's window procedure, by export name
-        WIRE_FIELDS(hwnd, exportName)
+        int32_t w = 0, h = 0;    // the size it was made with, CW_USEDEFAULT resolved
+        WIRE_FIELDS(hwnd, exportName, w, h)
     };
 };
 

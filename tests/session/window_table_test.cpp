@@ -50,9 +50,9 @@ TEST_F(WindowTableTest, NewWindowsTakeTheirFactsFromTheRequest) {
     uint16_t ok = child(main, 1);
     const Window *m = t.get(main), *b = t.get(ok);
     ASSERT_TRUE(m && b);
-    EXPECT_EQ(m->x, 0);  // CW_USEDEFAULT: the whole screen
-    EXPECT_EQ(m->w, 640);
-    EXPECT_EQ(m->h, 480);
+    EXPECT_EQ(m->x, 0);  // CW_USEDEFAULT: the first place of the cascade, the default size
+    EXPECT_EQ(m->w, 480);
+    EXPECT_EQ(m->h, 360);
     EXPECT_FALSE(m->enabled);
     EXPECT_TRUE(m->iconic);
     EXPECT_TRUE(m->needsPaint);
@@ -129,6 +129,43 @@ TEST_F(WindowTableTest, HandlesAreNeverZeroNorTheBroadcastAddressNorOneInUse) {
             t.remove(h);
             live.erase(h);
         }
+    }
+}
+
+// Overlapped windows made with CW_USEDEFAULT cascade from the corner, a caption's height (20)
+// apart, at three quarters of the 640 by 480 screen, and start again at the corner before one
+// would leave the screen; what is given is kept; a pop-up's defaults are 0 and move nothing.
+TEST_F(WindowTableTest, WindowsMadeWithDefaultsAreCascaded) {
+    constexpr int32_t D = CW_USEDEFAULT;
+    struct Case {
+        uint32_t style;
+        int32_t x, y, w, h;     // asked
+        int32_t ex, ey, ew, eh;  // made
+    };
+    for (auto c : {
+             Case{WS_OVERLAPPEDWINDOW, D, D, D, D, 0, 0, 480, 360},
+             Case{WS_OVERLAPPEDWINDOW, D, 77, D, 99, 20, 20, 480, 360},  // y, h not read
+             Case{WS_SYSMENU, D, D, D, D, 40, 40, 480, 360},
+             Case{WS_POPUP, D, D, D, D, 0, 0, 0, 0},
+             Case{WS_OVERLAPPEDWINDOW, 5, 6, D, D, 5, 6, 480, 360},
+             Case{WS_OVERLAPPEDWINDOW, D, D, 100, 50, 60, 60, 100, 50},
+             Case{WS_OVERLAPPEDWINDOW, D, D, D, D, 80, 80, 480, 360},
+             Case{WS_OVERLAPPEDWINDOW, D, D, D, D, 100, 100, 480, 360},
+             Case{WS_OVERLAPPEDWINDOW, D, D, D, D, 120, 120, 480, 360},
+             // 140 + 360 is past the bottom: back to the corner.
+             Case{WS_OVERLAPPEDWINDOW, D, D, D, D, 0, 0, 480, 360},
+             Case{WS_OVERLAPPEDWINDOW, D, D, 610, 100, 20, 20, 610, 100},
+             Case{WS_OVERLAPPEDWINDOW, D, D, 610, 100, 0, 0, 610, 100},  // 40 + 610 > 640
+         }) {
+        wire::CreateWindow r;
+        r.className = "Main";
+        r.style = c.style;
+        r.x = c.x, r.y = c.y, r.w = c.w, r.h = c.h;
+        const Window *w = t.get(t.create(kTask, "PROBE", cls, r));
+        ASSERT_TRUE(w);
+        EXPECT_EQ((std::vector<int32_t>{w->x, w->y, w->w, w->h}),
+                  (std::vector<int32_t>{c.ex, c.ey, c.ew, c.eh}))
+            << "asked " << c.x << "," << c.y << "," << c.w << "," << c.h;
     }
 }
 
