@@ -17,6 +17,25 @@ std::vector<MenuItem> standardSystemMenu() {
             {SC_TASKLIST, 0, "S&witch To..."}};
 }
 
+// Which of the items that change a window's state it can choose as it is: an icon cannot be
+// sized or minimised, a maximised window cannot be moved, sized or maximised, a normal window
+// cannot be restored.
+bool grayedFor(const Window &w, uint16_t id) {
+    switch (id) {
+        case SC_RESTORE:
+            return !w.iconic && !w.maximized;
+        case SC_MOVE:
+            return w.maximized;
+        case SC_SIZE:
+            return w.iconic || w.maximized;
+        case SC_MINIMIZE:
+            return w.iconic;
+        case SC_MAXIMIZE:
+            return w.maximized;
+    }
+    return false;
+}
+
 // A dialog box (message boxes are dialogs too) can only be moved and closed.
 std::vector<MenuItem> systemMenuOf(const Window &w) {
     if (common::upper(w.className) == "#32770") return {{SC_MOVE, 0, "&Move"}, {SC_CLOSE, 0, "&Close"}};
@@ -30,12 +49,28 @@ uint16_t WindowTable::systemMenu(Window &w) {
         w.sysMenu = nextMenu_;
         nextMenu_ = static_cast<uint16_t>(nextMenu_ + 4);
         menus_[w.sysMenu] = systemMenuOf(w);
+        systemMenuFollows(w);
     }
     return w.sysMenu;
 }
 
 void WindowTable::revertSystemMenu(Window &w) {
-    if (w.sysMenu) menus_[w.sysMenu] = systemMenuOf(w);
+    if (!w.sysMenu) return;
+    menus_[w.sysMenu] = systemMenuOf(w);
+    systemMenuFollows(w);
+}
+
+void WindowTable::systemMenuFollows(const Window &w) {
+    auto it = menus_.find(w.sysMenu);
+    if (it == menus_.end()) return;
+    for (auto &m : it->second) {
+        if (m.flags & MF_SEPARATOR) continue;
+        if (grayedFor(w, m.id))
+            m.flags |= MF_GRAYED;
+        else if (m.id == SC_RESTORE || m.id == SC_MOVE || m.id == SC_SIZE ||
+                 m.id == SC_MINIMIZE || m.id == SC_MAXIMIZE)
+            m.flags &= static_cast<uint16_t>(~MF_GRAYED);
+    }
 }
 
 const std::vector<MenuItem> *WindowTable::menu(uint16_t hmenu) const {

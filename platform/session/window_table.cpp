@@ -208,6 +208,7 @@ std::optional<bool> WindowTable::show(Window &w, uint16_t cmd) {
     w.visible = e->visible;
     if (e->iconic) w.iconic = *e->iconic;
     if (e->maximized) w.maximized = *e->maximized;
+    systemMenuFollows(w);
     if (e->activation == ShowEffect::Deactivate) {
         if (focus_ == w.hwnd) focus_ = 0;
         // A window minimised with nothing else to take over stays active, as its icon.

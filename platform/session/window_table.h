@@ -69,6 +69,9 @@ class WindowTable {
     // The window's own copy of its system menu, made on first use; 0 without WS_SYSMENU.
     uint16_t systemMenu(Window &w);
     void revertSystemMenu(Window &w);
+    // Greys the items of the window's system menu that its state rules out (Size and Minimize
+    // of an icon, say) and enables the others of them; called whenever the state changes.
+    void systemMenuFollows(const Window &w);
     const std::vector<MenuItem> *menu(uint16_t hmenu) const;
     // InsertMenu: nullopt for no such menu, else whether the item went in, and the count.
     struct Inserted {

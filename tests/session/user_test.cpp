@@ -67,6 +67,42 @@ TEST_F(User, SystemMenuItemsAreShownAndChosen) {
     EXPECT_EQ(value("S", "syscommand"), "0xF060");
 }
 
+// The system menu follows the window's state: what the state rules out is grey, and a grey item
+// is refused; the rest of the menu is left as the program made it.
+TEST_F(User, TheSystemMenuGreysWhatTheWindowsStateRulesOut) {
+    uint16_t s = probe("idle", "S");
+    auto grey = [&] {
+        std::string out;
+        auto w = windowByHandle(s);
+        if (!w) return std::string("(gone)");
+        for (auto &item : w->sysMenu)
+            if (item.flags & 0x0001) out += (out.empty() ? "" : " ") + item.text;  // MF_GRAYED
+        return out;
+    };
+    struct Step {
+        const char *choose, *grey;
+    };
+    for (auto step : {Step{nullptr, "&Restore"}, Step{"Minimize", "&Size Mi&nimize"},
+                      Step{"Restore", "&Restore"}, Step{"Maximize", "&Move &Size Ma&ximize"},
+                      Step{"Minimize", "&Size Mi&nimize"}, Step{"Maximize", "&Move &Size Ma&ximize"},
+                      Step{"Restore", "&Restore"}}) {
+        if (step.choose) {
+            ASSERT_TRUE(menu("S", step.choose).ok) << step.choose;
+            waitIdle();
+        }
+        EXPECT_EQ(grey(), step.grey) << "after " << (step.choose ? step.choose : "the start");
+    }
+    ASSERT_TRUE(menu("S", "Minimize").ok);
+    waitIdle();
+    for (const char *item : {"Minimize", "Size"}) {
+        auto r = menu("S", item);
+        EXPECT_FALSE(r.ok) << item;
+        EXPECT_NE(r.error.find("grayed"), std::string::npos) << r.error;
+    }
+    EXPECT_TRUE(windowByHandle(s)->iconic);
+    EXPECT_TRUE(menu("S", "Move").ok);
+}
+
 // Windows closed from their system menus: each time the next window in the order is active
 // and has the focus, so some caption is always lit; with only an icon left, the icon is active.
 TEST_F(User, WhenTheActiveWindowClosesTheNextOneIsActivated) {

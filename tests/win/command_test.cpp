@@ -390,7 +390,8 @@ TEST_F(WinCommand, MenuWithoutTheItemListsTheItemsThere) {
     Result r = win({"--dir", d, "menu", "Notepad - (Untitled)", "Frobnicate"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.starts_with("win menu: no item 'Frobnicate'")) << r.err;
-    EXPECT_TRUE(has(r.err, "; its items are \"&Restore\", \"&Move\", ")) << r.err;
+    // A normal window cannot be restored: its Restore is grey.
+    EXPECT_TRUE(has(r.err, "; its items are \"&Restore\" (grayed), \"&Move\", ")) << r.err;
     EXPECT_TRUE(has(r.err, ", \"&Close\", \"S&witch To...\"\n")) << r.err;
 }
 
