@@ -5,6 +5,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
+
+#include "machine_screen.h"
 
 namespace dos {
 namespace {
@@ -39,6 +42,8 @@ void programError(const char *format, ...) {
     if (n < 0) n = 0;
     if (n > static_cast<int>(sizeof text) - 2) n = sizeof text - 2;
     text[n++] = '\n';
+    dos::showOnScreen(STDERR_FILENO, std::string_view(text, n - 1));
+    dos::showOnScreen(STDERR_FILENO, "\r\n");
     for (int done = 0; done < n;) {
         const ssize_t w = ::write(STDERR_FILENO, text + done, n - done);
         if (w <= 0) break;

@@ -46,7 +46,8 @@ unsigned char *memoryAt(std::uint32_t linear, std::size_t size);
 std::uint32_t linearOf(const void *p);
 
 // Stops the program on a programming error: flushes standard output so that what the program
-// wrote is kept, writes "<what>" and a new line to standard error, and ends with exit code 255.
+// wrote is kept, writes "<what>" and a new line to standard error (and the screen), and ends
+// with exit code 255.
 [[noreturn]] void programError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace dos

@@ -1,6 +1,9 @@
 // Standard output in DOS text mode: every line feed the program writes goes out as CR LF.
 // What the C run time writes to standard output and standard error is console output of the
-// machine: it is shown on the machine's screen too (see machine_screen.h).
+// machine: it is shown on the machine's screen too (see machine_screen.h). Standard output
+// reaches the screen when the stream hands it on (at each line's end on a terminal, when its
+// buffer fills, before a video or DOS output call, at exit), so the screen takes it in the order
+// the terminal does.
 #ifndef PLATFORM_DOS_TEXT_STDOUT_H
 #define PLATFORM_DOS_TEXT_STDOUT_H
 

@@ -179,6 +179,18 @@ TEST_F(DosScreen, APromptAtATerminalPutsItsPromptAndTheTypedLineOnTheScreen) {
     EXPECT_EQ(text.lines, rows({{0, "C:\\>ECHO hi"}, {1, "hi"}, {3, "C:\\>EXIT"}}));
 }
 
+TEST_F(DosScreen, AProgramStoppedByTheMachineLeavesItsLastWordsAndTheMachinesOnTheScreen) {
+    const Result r = command_test::runDos("argdump", " mkfpwild", t_.c(), environment());
+    EXPECT_EQ(r.code, 255);
+    dos::ScreenState state = screen();
+    const dos::ScreenText text = dos::TextScreen(state).text();
+    const int row = text.cursorRow;
+    ASSERT_GE(row, 2);
+    EXPECT_EQ(text.lines[row - 2], "before");
+    EXPECT_EQ(text.lines[row - 1], "far pointer outside conventional memory: FFFF:0010");
+    EXPECT_EQ(text.cursorColumn, 0);
+}
+
 TEST_F(DosScreen, AFileThatIsNoScreenIsSaidSoLeftAloneAndTheProgramRunsAsEver) {
     t_.file("screen", "hello");
     const Result r = paint("print ok\\n\n");
