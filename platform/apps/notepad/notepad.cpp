@@ -1,17 +1,20 @@
 /* notepad.cpp: a stand-in for Notepad. It opens a window titled after the file it was given,
  * shows the file's text in a multi-line edit control filling the window, and ends when the
- * window is closed; it saves nothing. */
+ * window is closed; it saves nothing. Given a file that does not exist, it asks whether to
+ * make it: Yes is an empty document of that name, No an untitled one, Cancel ends Notepad. */
 #include <windows.h>
 
 #include <stdio.h>
 
 #define TITLE_SIZE 128
 #define TEXT_SIZE 16384
+#define MESSAGE_SIZE 256
 #define IDC_EDIT 1
 
 static char szClassName[] = "Notepad";
 static char szTitle[TITLE_SIZE];
 static char szText[TEXT_SIZE];
+static char szFile[TITLE_SIZE]; /* the file the command line names, "" for none */
 
 LONG FAR PASCAL NOTEPADWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) {
     switch (wMsg) {
@@ -48,25 +51,26 @@ static void MakeTitle(LPSTR lpszCmdLine) {
     szTitle[n] = '\0';
 }
 
-/* The text of the file the command line names, as much of it as fits; none when it cannot be
- * read (a new file). A line that ends in a line feed alone (a file written on another system)
- * is given the CR LF that the edit control breaks lines at. */
-static void ReadText(LPSTR lpszCmdLine) {
-    char szName[TITLE_SIZE];
+/* The text of the file the command line names, as much of it as fits; none when there is no
+ * file. A line that ends in a line feed alone (a file written on another system) is given the
+ * CR LF that the edit control breaks lines at. Returns FALSE when a file is named that cannot
+ * be found. */
+static BOOL ReadText(LPSTR lpszCmdLine) {
     FILE *f;
     int n = 0;
     int ch, prev = 0;
 
     szText[0] = '\0';
+    szFile[0] = '\0';
     while (lpszCmdLine && (*lpszCmdLine == ' ' || *lpszCmdLine == '\t')) lpszCmdLine++;
-    if (!lpszCmdLine || !*lpszCmdLine) return;
+    if (!lpszCmdLine || !*lpszCmdLine) return TRUE;
     while (lpszCmdLine[n] && lpszCmdLine[n] != ' ' && lpszCmdLine[n] != '\t' && n < TITLE_SIZE - 1) {
-        szName[n] = lpszCmdLine[n];
+        szFile[n] = lpszCmdLine[n];
         n++;
     }
-    szName[n] = '\0';
-    f = fopen(szName, "rb");
-    if (!f) return;
+    szFile[n] = '\0';
+    f = fopen(szFile, "rb");
+    if (!f) return FALSE;
     n = 0;
     while (n < TEXT_SIZE - 2 && (ch = fgetc(f)) != EOF) {
         if (ch == '\n' && prev != '\r') szText[n++] = '\r';
@@ -75,12 +79,33 @@ static void ReadText(LPSTR lpszCmdLine) {
     }
     szText[n] = '\0';
     fclose(f);
+    return TRUE;
+}
+
+/* The file named is not there: Notepad says so and asks whether to make it. Yes keeps the
+ * name for an empty document, No makes the document untitled; returns FALSE for Cancel. */
+static BOOL AskToCreate(HWND hWnd) {
+    char szMessage[MESSAGE_SIZE];
+
+    /* The file by the name the title gives it. */
+    sprintf(szMessage, "Cannot find the %s file.\n\nDo you want to create a new file?",
+            szTitle + sizeof "Notepad - " - 1);
+    switch (MessageBox(hWnd, szMessage, "Notepad", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+        case IDYES:
+            return TRUE;
+        case IDNO:
+            szFile[0] = '\0';
+            SetWindowText(hWnd, "Notepad - (Untitled)");
+            return TRUE;
+    }
+    return FALSE;
 }
 
 int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow) {
     WNDCLASS wc;
     HWND hWnd;
     MSG msg;
+    BOOL bFound;
 
     if (!hPrevInstance) {
         wc.style = 0;
@@ -101,7 +126,7 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
                         CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, hInstance, NULL);
     if (!hWnd) return 0;
     /* The edit control fills the client area; the window is made at full screen. */
-    ReadText(lpszCmdLine);
+    bFound = ReadText(lpszCmdLine);
     if (!CreateWindow("EDIT", szText,
                       WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 632,
                       452, hWnd, (HMENU)IDC_EDIT, hInstance, NULL)) {
@@ -113,6 +138,10 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
 
     ShowWindow(hWnd, nCmdShow);
     UpdateWindow(hWnd);
+    if (!bFound && !AskToCreate(hWnd)) {
+        DestroyWindow(hWnd);
+        return 0;
+    }
 
     while (GetMessage(&msg, 0, 0, 0)) {
         TranslateMessage(&msg);
