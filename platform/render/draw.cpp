@@ -227,7 +227,8 @@ void Painter::icon(const Element &w, int n) {
     const Font &f = *fonts().dialog;
     int tw = f.width(w.title);
     Rect title{slot.x + slot.w / 2 - tw / 2 - 2, slot.bottom() + 3, tw + 4, f.height() + 1};
-    if (w.active) c_.fill(title, sys::kHighlight);
+    // The title on a background of its own: the desktop's, or the highlight when it is active.
+    c_.fill(title, w.active ? sys::kHighlight : sys::kDesktop);
     f.draw(c_, title.x + 2, title.y, w.title, w.active ? sys::kHighlightText : sys::kWindowText);
     Rect all{std::min(slot.x, title.x), slot.y,
              std::max(slot.right(), title.right()) - std::min(slot.x, title.x),
@@ -320,10 +321,14 @@ Frame draw(const Scene &scene) {
     frame.canvas.fill({0, 0, kScreenWidth, kScreenHeight}, sys::kDesktop);
     Painter p(frame);
     auto order = iconOrder(scene);
-    for (auto it = scene.windows.rbegin(); it != scene.windows.rend(); ++it) {
-        bool open = scene.menu && scene.menu->window == it->handle;
-        p.window(*it, order.count(it->handle) ? order[it->handle] : 0, open);
-    }
+    // Icons lie on the desktop, beneath every window: they first, then the windows from the
+    // back to the front.
+    for (bool icons : {true, false})
+        for (auto it = scene.windows.rbegin(); it != scene.windows.rend(); ++it) {
+            if (it->iconic != icons) continue;
+            bool open = scene.menu && scene.menu->window == it->handle;
+            p.window(*it, order.count(it->handle) ? order[it->handle] : 0, open);
+        }
     if (scene.menu)
         for (auto &w : scene.windows)
             if (w.handle == scene.menu->window && w.visible) {

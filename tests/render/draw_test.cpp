@@ -145,6 +145,76 @@ TEST(Draw, ActiveAndInactiveCaptionsHaveWindows30sDefaultColours) {
     EXPECT_EQ(colours(0x101), (C{{255, 255, 255}, {0, 0, 0}}));
 }
 
+Element iconOf(uint16_t handle, const std::string &title, bool active = false) {
+    Element e;
+    e.handle = handle;
+    e.kind = Kind::Overlapped;
+    e.style = WS_CAPTION | WS_SYSMENU;
+    e.title = title;
+    e.iconic = true;
+    e.active = active;
+    return e;
+}
+
+// An icon in front of a window in the order still lies beneath it: the window covering the
+// screen looks exactly as it does alone, and a click where the icon is reaches the window.
+TEST(Draw, IconsLieBeneathEveryWindow) {
+    Element notepad;
+    notepad.handle = 0x2000;
+    notepad.kind = Kind::Overlapped;
+    notepad.style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    notepad.title = "Notepad - README.TXT";
+    notepad.rect = {0, 0, 640, 480};
+    notepad.active = true;
+    Element edit = control(0x2004, 1, Kind::Edit, "", {});
+    edit.du.reset();
+    edit.rect = {0, 0, 632, 452};
+    edit.style = WS_CHILD | ES_MULTILINE;
+    for (int i = 0; i < 40; ++i) edit.text += "text of the file, line " + std::to_string(i) + "\r\n";
+    notepad.children = {edit};
+    Scene alone, both;
+    alone.windows = {notepad};
+    both.windows = {iconOf(0x3000, "RelayHub"), notepad};  // the icon is the topmost
+    Frame a = draw(alone), b = draw(both);
+    int differ = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) differ += a.canvas.at(x, y) != b.canvas.at(x, y);
+    EXPECT_EQ(differ, 0);
+    auto icon = b.rectOf(0x3000, Hit::Icon);
+    ASSERT_TRUE(icon);
+    const Hit *hit = b.at(icon->x + icon->w / 2, icon->y + icon->h / 2);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->window, 0x2000);
+}
+
+// An icon's title is drawn on a background of its own, the desktop's (the highlight's when it
+// is active): where another icon's long title lies under it, only its own title shows.
+TEST(Draw, AnIconsTitleIsDrawnOnItsOwnBackground) {
+    const std::string longTitle = "A title much wider than the space of one icon";
+    for (bool active : {false, true}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        // The same places in both: the other icon, behind, is untitled in the one.
+        Scene alone, both;
+        alone.windows = {iconOf(0x3004, "Second icon's long title here", active),
+                         iconOf(0x3000, "")};
+        both.windows = {alone.windows[0], iconOf(0x3000, longTitle)};
+        Frame a = draw(alone), b = draw(both);
+        auto r = b.rectOf(0x3004, Hit::Icon);
+        ASSERT_TRUE(r);
+        int titleTop = r->y + 32 + 3;  // below the image
+        std::set<uint8_t> colours;
+        int differ = 0;
+        for (int y = titleTop; y < r->bottom(); ++y)
+            for (int x = r->x; x < r->right(); ++x) {
+                differ += a.canvas.at(x, y) != b.canvas.at(x, y);
+                colours.insert(b.canvas.at(x, y));
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(colours, active ? (std::set<uint8_t>{sys::kHighlight, sys::kHighlightText})
+                                  : (std::set<uint8_t>{sys::kDesktop, sys::kWindowText}));
+    }
+}
+
 TEST(Draw, AStaticTextsPixelsAreTheFontsRenderingOfIt) {
     FreeTypeFont ft(Fonts::get().dialog->path());
     Scene s;
