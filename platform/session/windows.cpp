@@ -23,7 +23,7 @@ void Server::on(Client &c, uint32_t seq, const wire::CreateWindow &r) {
         return refuse(c, seq, "CreateWindow with parent " + hex4(r.parent) + ", no such window");
     uint16_t hwnd = windows_.create(c.id, c.module, *k, r);
     const Window *w = window(hwnd);
-    reply(c, seq, wire::CreateWindow::Reply{hwnd, k->exportName, w->w, w->h});
+    reply(c, seq, wire::CreateWindow::Reply{hwnd, k->exportName, w->w, w->h, k->menuName});
 }
 
 void Server::removeWindow(uint16_t hwnd) {

@@ -13,6 +13,7 @@
 #include "control_support.h"
 #include "display.h"
 #include "far_pointer.h"
+#include "menu_support.h"
 
 using w16::Task;
 
@@ -72,9 +73,8 @@ BOOL FAR PASCAL RegisterClass(const WNDCLASS FAR *wc) {
     wire::RegisterClass r;
     r.name = wc->lpszClassName;
     r.exportName = *name;
-    r.menuName = reinterpret_cast<uintptr_t>(wc->lpszMenuName) < 0x10000
-                     ? std::string()
-                     : w16::text(wc->lpszMenuName);
+    r.menuName = resourceName(wc->lpszMenuName);  // "#n" for MAKEINTRESOURCE(n)
+    if (r.menuName == "#0") r.menuName.clear();
     r.style = wc->style;
     r.hIcon = wc->hIcon;
     r.hCursor = wc->hCursor;
@@ -104,6 +104,7 @@ HWND FAR PASCAL CreateWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y
     }
     t.addWindow(r->hwnd, proc);
     sizes()[r->hwnd] = {r->w, r->h};
+    w16::attachMenu(r->hwnd, style, menu, r->menuName);
     if (proc(r->hwnd, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(r->hwnd);
         return 0;
@@ -127,6 +128,7 @@ BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
         t.removeWindow(h);
         sizes().erase(h);
         w16::forgetScrollBars(h);
+        w16::menuWindowGone(h);
         beingDestroyed().erase(h);
     }
     return TRUE;
@@ -226,6 +228,7 @@ HDC FAR PASCAL BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
 void FAR PASCAL EndPaint(HWND, const PAINTSTRUCT FAR *) {}
 
 LONG FAR PASCAL DefWindowProc(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) {
+    if (auto r = w16::menuDefProc(hWnd, wMsg, wParam, lParam)) return *r;
     switch (wMsg) {
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
@@ -278,8 +281,10 @@ BOOL getMessage(LPMSG m, HWND hWnd, UINT lo, UINT hi, uint8_t remove, uint8_t yi
     m->lParam = r->lParam;
     m->time = r->time;
     m->pt = {0, 0};
-    if (remove && (r->msg == WM_KEYDOWN || r->msg == WM_SYSKEYDOWN))
+    if (remove && (r->msg == WM_KEYDOWN || r->msg == WM_SYSKEYDOWN)) {
         keysDown()[static_cast<uint8_t>(r->wParam)] = true;
+        w16::noteKeyDown(r->wParam);
+    }
     if (remove && (r->msg == WM_KEYUP || r->msg == WM_SYSKEYUP))
         keysDown()[static_cast<uint8_t>(r->wParam)] = false;
     // A timer's callback travels in lParam, as in Windows: here as the cookie SetTimer made.
@@ -372,16 +377,6 @@ HMENU FAR PASCAL GetSystemMenu(HWND hWnd, BOOL bRevert) {
     return r ? r->h : 0;
 }
 
-BOOL FAR PASCAL InsertMenu(HMENU hMenu, WORD pos, WORD flags, WORD id, LPCSTR text) {
-    std::string t = (flags & MF_SEPARATOR) ? std::string() : w16::text(text);
-    auto r = Task::get().call(wire::InsertMenu{hMenu, pos, flags, id, t});
-    return r && r->ok;
-}
-
-BOOL FAR PASCAL AppendMenu(HMENU hMenu, WORD flags, WORD id, LPCSTR text) {
-    return InsertMenu(hMenu, 0, static_cast<WORD>(flags | MF_APPEND), id, text);
-}
-
 int FAR PASCAL LoadString(HANDLE, WORD id, LPSTR buf, int max) {
     auto s = Task::get().resources().string(id);
     return w16::copyText(s ? *s : "", buf, max);
@@ -415,6 +410,8 @@ int FAR PASCAL GetSystemMetrics(int n) {
         case SM_CXICON:
         case SM_CYICON:
             return 32;
+        case SM_CYMENU:
+            return w16::kMenuBarHeight;
         case SM_DEBUG:
             return Task::get().hello().debug ? 1 : 0;
     }

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "text_helpers.h"
+#include "windows_constants.h"
 
 namespace wire {
 
@@ -73,6 +74,32 @@ std::string factText(const std::vector<int32_t> &indices) {
     std::vector<std::string> parts;
     for (int32_t i : indices) parts.push_back(std::to_string(i));
     return parts.empty() ? "none" : joined(parts, ",");
+}
+
+std::string factText(const MenuBarFact &menu) {
+    struct Word {
+        uint16_t flag;
+        const char *name;
+    };
+    static constexpr Word kWords[] = {
+        {MF_CHECKED, "checked"},         {MF_GRAYED, "grayed"},  {MF_DISABLED, "disabled"},
+        {MF_HILITE, "lit"},              {MF_MENUBARBREAK, "bar break"},
+        {MF_MENUBREAK, "break"},         {MF_HELP, "help"}};
+    std::vector<std::string> lines;
+    for (const MenuEntry &m : menu.items) {
+        std::string line(2u * m.depth, ' ');
+        if (m.flags & MF_SEPARATOR) {
+            lines.push_back(line + "-");
+            continue;
+        }
+        for (char ch : m.text) line += ch == '\t' ? std::string("\\t") : std::string(1, ch);
+        if (!(m.flags & MF_POPUP)) line += "  (" + std::to_string(m.id) + ")";
+        for (const Word &w : kWords)
+            if (m.flags & w.flag) line += std::string(" ") + w.name;
+        if ((m.flags & MF_POPUP) && (m.flags & MF_HILITE) && m.depth < menu.open) line += " open";
+        lines.push_back(line);
+    }
+    return joined(lines, "\n");
 }
 
 std::map<std::string, std::string> factTexts(const WindowFacts &facts) {

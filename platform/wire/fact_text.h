@@ -20,6 +20,9 @@ std::string factText(const FontFact &f);       // "8 Helv"
 std::string factText(const TextRange &r);      // "start,end"
 std::string factText(const ScrollState &s);    // "POS of MIN..MAX"
 std::string factText(const std::vector<int32_t> &indices);  // "0,2", or "none"
+// One item a line, indented by its depth: its text (a tab as "\t"), its command and its state;
+// a separator as "-".
+std::string factText(const MenuBarFact &menu);
 
 // A fact's value as its text, for messages (and the tests' reports).
 #define WIRE_FACT_STREAM(T)                                        \
@@ -35,6 +38,7 @@ WIRE_FACT_STREAM(BaseUnitsFact)
 WIRE_FACT_STREAM(FontFact)
 WIRE_FACT_STREAM(TextRange)
 WIRE_FACT_STREAM(ScrollState)
+WIRE_FACT_STREAM(MenuBarFact)
 #undef WIRE_FACT_STREAM
 
 // The known facts by name, each as text: a handle (uint16_t) as 0xNNNN, other numbers in

@@ -32,7 +32,8 @@ struct CreateWindow {
         uint16_t hwnd = 0;
         std::string exportName;  // the class's window procedure, by export name
         int32_t w = 0, h = 0;    // the size it was made with, CW_USEDEFAULT resolved
-        WIRE_FIELDS(hwnd, exportName, w, h)
+        std::string menuName;    // the class's menu, a resource name ("#n": an ordinal)
+        WIRE_FIELDS(hwnd, exportName, w, h, menuName)
     };
 };
 

@@ -70,6 +70,24 @@ struct ScrollState {
     bool operator==(const ScrollState &) const = default;
 };
 
+// A window's menu bar and its popups, in order, depth first: each item with its depth (0 on the
+// bar, 1 in a bar item's popup, ...), its MF_ flags and its command (a popup's: 0). While a user
+// works the menu, the items on the way to the one selected are lit (MF_HILITE), and `open` says
+// how many popups along that way are open (0: only the bar item is selected).
+struct MenuEntry {
+    uint8_t depth = 0;
+    uint16_t flags = 0, id = 0;
+    std::string text;
+    WIRE_FIELDS(depth, flags, id, text)
+    bool operator==(const MenuEntry &) const = default;
+};
+struct MenuBarFact {
+    std::vector<MenuEntry> items;
+    uint8_t open = 0;
+    WIRE_FIELDS(items, open)
+    bool operator==(const MenuBarFact &) const = default;
+};
+
 // What the library tells the session about a window that the session does not otherwise know,
 // for `win screen` and the renderer: X(type, member, name in `win screen`). A new fact is one
 // line here (and, for a new type, its factText in fact_text.h). An edit field's selection and a
@@ -99,7 +117,8 @@ struct ScrollState {
     X(DropState, dropped, "dropped")   /* a combo box's */                                        \
     X(ScrollState, scroll, "scroll")   /* a scroll bar control's */                               \
     X(ScrollState, vscroll, "vscroll") /* a window's own bars */                                  \
-    X(ScrollState, hscroll, "hscroll")
+    X(ScrollState, hscroll, "hscroll")                                                            \
+    X(MenuBarFact, menuBar, "menu bar") /* a top-level window's */
 
 struct WindowFacts {
 #define WIRE_FACT_MEMBER(type, member, name) Fact<type> member;

@@ -102,7 +102,9 @@ typedef struct tagPAINTSTRUCT {
 /* Resources. */
 #define RT_CURSOR MAKEINTRESOURCE(1)
 #define RT_ICON MAKEINTRESOURCE(3)
+#define RT_MENU MAKEINTRESOURCE(4)
 #define RT_STRING MAKEINTRESOURCE(6)
+#define RT_ACCELERATOR MAKEINTRESOURCE(9)
 #define IDI_APPLICATION MAKEINTRESOURCE(32512)
 #define IDI_HAND MAKEINTRESOURCE(32513)
 #define IDI_QUESTION MAKEINTRESOURCE(32514)
@@ -184,6 +186,33 @@ HMENU FAR PASCAL GetSystemMenu(HWND hWnd, BOOL bRevert);
 BOOL FAR PASCAL InsertMenu(HMENU hMenu, WORD nPosition, WORD wFlags, WORD wIDNewItem,
                            LPCSTR lpNewItem);
 BOOL FAR PASCAL AppendMenu(HMENU hMenu, WORD wFlags, WORD wIDNewItem, LPCSTR lpNewItem);
+HMENU FAR PASCAL CreateMenu(void);
+HMENU FAR PASCAL CreatePopupMenu(void);
+BOOL FAR PASCAL DestroyMenu(HMENU hMenu);
+BOOL FAR PASCAL ModifyMenu(HMENU hMenu, WORD nPosition, WORD wFlags, WORD wIDNewItem,
+                           LPCSTR lpNewItem);
+BOOL FAR PASCAL DeleteMenu(HMENU hMenu, WORD nPosition, WORD wFlags);
+BOOL FAR PASCAL RemoveMenu(HMENU hMenu, WORD nPosition, WORD wFlags);
+BOOL FAR PASCAL ChangeMenu(HMENU hMenu, WORD wIDChangeItem, LPCSTR lpNewItem, WORD wIDNewItem,
+                           WORD wFlags);
+HMENU FAR PASCAL GetSubMenu(HMENU hMenu, int nPos);
+WORD FAR PASCAL GetMenuItemCount(HMENU hMenu);
+WORD FAR PASCAL GetMenuItemID(HMENU hMenu, int nPos);
+int FAR PASCAL GetMenuString(HMENU hMenu, WORD wIDItem, LPSTR lpString, int nMaxCount,
+                             WORD wFlag);
+WORD FAR PASCAL GetMenuState(HMENU hMenu, WORD wId, WORD wFlags);
+BOOL FAR PASCAL CheckMenuItem(HMENU hMenu, WORD wIDCheckItem, WORD wCheck);
+BOOL FAR PASCAL EnableMenuItem(HMENU hMenu, WORD wIDEnableItem, WORD wEnable);
+BOOL FAR PASCAL HiliteMenuItem(HWND hWnd, HMENU hMenu, WORD wIDHiliteItem, WORD wHilite);
+HMENU FAR PASCAL LoadMenu(HANDLE hInstance, LPCSTR lpMenuName);
+HMENU FAR PASCAL GetMenu(HWND hWnd);
+BOOL FAR PASCAL SetMenu(HWND hWnd, HMENU hMenu);
+void FAR PASCAL DrawMenuBar(HWND hWnd);
+BOOL FAR PASCAL TrackPopupMenu(HMENU hMenu, WORD wFlags, int x, int y, int nReserved, HWND hWnd,
+                               const RECT FAR *lpReserved);
+HANDLE FAR PASCAL LoadAccelerators(HANDLE hInstance, LPCSTR lpTableName);
+int FAR PASCAL TranslateAccelerator(HWND hWnd, HANDLE hAccTable, LPMSG lpMsg);
+void FAR PASCAL GetClientRect(HWND hWnd, LPRECT lpRect);
 int FAR PASCAL LoadString(HANDLE hInstance, WORD wID, LPSTR lpBuffer, int nBufferMax);
 HICON FAR PASCAL LoadIcon(HANDLE hInstance, LPCSTR lpIconName);
 HCURSOR FAR PASCAL LoadCursor(HANDLE hInstance, LPCSTR lpCursorName);

@@ -41,6 +41,11 @@
 #define WM_GETTEXTLENGTH 0x000E
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
+#define WM_INITMENU 0x0116
+#define WM_INITMENUPOPUP 0x0117
+#define WM_MENUSELECT 0x011F
+#define WM_MENUCHAR 0x0120
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
 #define WM_LBUTTONDBLCLK 0x0203
@@ -69,6 +74,7 @@
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
 #define SC_TASKLIST 0xF130
+#define SC_KEYMENU 0xF100
 
 /* Window styles. */
 #define WS_OVERLAPPED 0x00000000L
@@ -173,6 +179,12 @@
 #define SM_CXICON 11
 #define SM_CYICON 12
 #define SM_DEBUG 22
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CYMENU 15
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
 
 /* Clipboard formats. */
 #define CF_TEXT 1
@@ -209,6 +221,31 @@
 #define MF_CHECKED 0x0008
 #define MF_STRING 0x0000
 #define MF_POPUP 0x0010
+#define MF_MENUBARBREAK 0x0020
+#define MF_MENUBREAK 0x0040
+#define MF_HILITE 0x0080
+#define MF_UNHILITE 0x0000
+#define MF_END 0x0080 /* the last item of a menu template's level */
+#define MF_HELP 0x4000
+#define MF_SYSMENU 0x2000
+#define MF_MOUSESELECT 0x8000
+#define TPM_LEFTBUTTON 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_LEFTALIGN 0x0000
+#define TPM_CENTERALIGN 0x0004
+#define TPM_RIGHTALIGN 0x0008
+/* WM_MENUCHAR's answer, in its high word. */
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
+
+/* Accelerator table entries' flags. */
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
 
 /* Buttons. */
 #define BS_PUSHBUTTON 0x00L
@@ -461,6 +498,8 @@
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_F1 0x70
 #define VK_F4 0x73
+#define VK_F10 0x79
 
 #endif
