@@ -251,6 +251,7 @@ class MenuLoop {
         const MenuItem &it = item(m, i);
         if (!it.popup() || !it.selectable()) return false;
         HMENU popup = it.id;
+        if (m == bar_) dropped_ = true;
         SendMessage(hwnd_, WM_INITMENUPOPUP, popup, MAKELONG(i, 0));
         popups_.push_back({popup, -1});
         int first = next(popup, -1, 1);
@@ -262,10 +263,14 @@ class MenuLoop {
         return true;
     }
 
-    void closeInnermost() {
+    // Closes the innermost popup; with `announce`, the selection it goes back to is told
+    // (not when the selection moves on at once, along the bar).
+    void closeInnermost(bool announce = true) {
         Level l = popups_.back();
         light(l.menu, l.sel, false);
         popups_.pop_back();
+        if (popups_.empty() && bar_) dropped_ = false;
+        if (!announce) return;
         if (!popups_.empty()) {
             menuSelect(popups_.back().menu, popups_.back().sel);
             showOpen();
@@ -323,9 +328,11 @@ class MenuLoop {
                     break;
                 }
                 if (!bar_) break;
-                bool reopen = inPopup;
-                while (!popups_.empty()) closeInnermost();
+                // Along the bar, the popups stay down: each bar item's opens as it is reached.
+                bool reopen = inPopup || dropped_;
+                while (!popups_.empty()) closeInnermost(false);
                 selectBar(next(bar_, barSel_, dir));
+                dropped_ = reopen;
                 if (reopen) open(bar_, barSel_);
                 break;
             }
@@ -389,6 +396,7 @@ class MenuLoop {
     int barSel_ = -1;
     std::vector<Level> popups_;
     bool done_ = false;
+    bool dropped_ = false;  // the bar's popups open as the selection moves along it
     WORD command_ = 0;
 };
 
