@@ -19,7 +19,8 @@ std::vector<MenuItem> standardSystemMenu() {
 
 // Which of the items that change a window's state it can choose as it is: an icon cannot be
 // sized or minimised, a maximised window cannot be moved, sized or maximised, a normal window
-// cannot be restored.
+// cannot be restored; and only a window with a sizing frame can be sized, only one with a
+// minimize or maximize box minimised or maximised.
 bool grayedFor(const Window &w, uint16_t id) {
     switch (id) {
         case SC_RESTORE:
@@ -27,11 +28,11 @@ bool grayedFor(const Window &w, uint16_t id) {
         case SC_MOVE:
             return w.maximized;
         case SC_SIZE:
-            return w.iconic || w.maximized;
+            return w.iconic || w.maximized || !(w.style & WS_THICKFRAME);
         case SC_MINIMIZE:
-            return w.iconic;
+            return w.iconic || !(w.style & WS_MINIMIZEBOX);
         case SC_MAXIMIZE:
-            return w.maximized;
+            return w.maximized || !(w.style & WS_MAXIMIZEBOX);
     }
     return false;
 }

@@ -313,6 +313,36 @@ TEST_F(WindowTableTest, ActivationBringsATopLevelWindowToTheFront) {
     EXPECT_EQ(t.active(), a);
 }
 
+// The items of the system menu that a window's style and state rule out are grey: no sizing
+// frame, no Size; no minimize or maximize box, no Minimize or Maximize; and then its state's.
+TEST_F(WindowTableTest, TheSystemMenuGreysWhatTheStyleAndStateRuleOut) {
+    struct Case {
+        uint32_t style;
+        uint16_t show;  // a ShowWindow command, 0 for none
+        const char *grey;
+    };
+    for (auto c : {
+             Case{WS_OVERLAPPEDWINDOW, 0, "&Restore"},
+             Case{WS_CAPTION | WS_SYSMENU, 0, "&Restore &Size Mi&nimize Ma&ximize"},
+             Case{WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, SW_SHOWMINIMIZED,
+                  "&Size Mi&nimize Ma&ximize"},
+             Case{WS_SYSMENU, SW_SHOWMINNOACTIVE, "&Size Mi&nimize Ma&ximize"},
+             Case{WS_OVERLAPPEDWINDOW, SW_SHOWMINIMIZED, "&Size Mi&nimize"},
+             Case{WS_OVERLAPPEDWINDOW, SW_SHOWMAXIMIZED, "&Move &Size Ma&ximize"},
+             Case{WS_OVERLAPPEDWINDOW & ~WS_MINIMIZEBOX, SW_SHOWMAXIMIZED,
+                  "&Move &Size Mi&nimize Ma&ximize"},
+         }) {
+        uint16_t w = top("w", c.style | WS_VISIBLE);
+        uint16_t m = t.systemMenu(*t.get(w));
+        ASSERT_NE(m, 0);
+        if (c.show) t.show(*t.get(w), c.show);
+        std::string grey;
+        for (auto &item : *t.menu(m))
+            if (item.flags & MF_GRAYED) grey += (grey.empty() ? "" : " ") + item.text;
+        EXPECT_EQ(grey, c.grey) << std::hex << c.style << " shown " << c.show;
+    }
+}
+
 TEST_F(WindowTableTest, SystemMenusAreCopiesThatInsertMenuChanges) {
     uint16_t main = top("Main");
     uint16_t plain = top("Plain", WS_VISIBLE);
