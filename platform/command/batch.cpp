@@ -1,6 +1,6 @@
 #include "batch.h"
 
-#include "dos_names.h"
+#include "drives.h"
 #include "read_file.h"
 
 namespace command {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dos_names.h"
+#include "drives.h"
 #include "interpreter.h"
 #include "parser.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dos_names.h"
+#include "drives.h"
 #include "parser.h"
 
 namespace command {

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "conventional_memory.h"
-#include "dos_names.h"
+#include "drives.h"
 #include "interpreter.h"
 #include "session_link.h"
 

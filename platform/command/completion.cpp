@@ -1,6 +1,6 @@
 #include "completion.h"
 
-#include "dos_names.h"
+#include "drives.h"
 
 namespace command {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "dos_names.h"
+#include "drives.h"
 #include "interpreter.h"
 #include "internal_commands.h"
 #include "parser.h"

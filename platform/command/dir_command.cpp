@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "dos_names.h"
+#include "drives.h"
 #include "interpreter.h"
 #include "internal_commands.h"
 #include "parser.h"

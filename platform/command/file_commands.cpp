@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "dos_names.h"
+#include "drives.h"
 #include "interpreter.h"
 #include "internal_commands.h"
 #include "parser.h"

@@ -2,7 +2,7 @@
 // PAUSE, EXIT, SET, PATH, PROMPT, VER, VOL, CLS; and the table of all internal commands.
 #include <string>
 
-#include "dos_names.h"
+#include "drives.h"
 #include "interpreter.h"
 #include "internal_commands.h"
 #include "parser.h"

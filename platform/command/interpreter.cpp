@@ -10,8 +10,8 @@
 
 #include "command_help.h"
 #include "completion.h"
-#include "dos_names.h"
-#include "host_arguments.h"
+#include "drives.h"
+#include "drives.h"
 #include "line_input.h"
 #include "parser.h"
 #include "session_link.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "dos_names.h"
+#include "drives.h"
 
 namespace command {
 

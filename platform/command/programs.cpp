@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dos_names.h"
+#include "drives.h"
 #include "parser.h"
 
 namespace command {

@@ -1,9 +1,9 @@
-#include "host_arguments.h"
+#include "host_words.h"
 
 #include "dos_names.h"
-#include "parser.h"
 
-namespace command {
+
+namespace dosfs {
 
 std::vector<std::string> splitHostWords(std::string_view tail) {
     std::vector<std::string> words;
@@ -13,7 +13,7 @@ std::vector<std::string> splitHostWords(std::string_view tail) {
         if (c == '"') {
             quoted = !quoted;
             inWord = true;
-        } else if (isBlank(c) && !quoted) {
+        } else if ((c == ' ' || c == '\t') && !quoted) {
             if (inWord) words.push_back(std::move(word));
             word.clear();
             inWord = false;
@@ -78,4 +78,4 @@ std::vector<std::string> hostArguments(std::string_view tail, const Drives &driv
     return args;
 }
 
-}  // namespace command
+}  // namespace dosfs

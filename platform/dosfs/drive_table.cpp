@@ -1,10 +1,10 @@
-#include "drives.h"
+#include "drive_table.h"
 
 #include <sys/stat.h>
 
 #include "dos_names.h"
 
-namespace command {
+namespace dosfs {
 
 std::string DosPath::text() const {
     std::string s{drive, ':', '\\'};
@@ -155,4 +155,4 @@ std::optional<std::string> Drives::hostDirectory(const DosPath &path) const {
     return found->host;
 }
 
-}  // namespace command
+}  // namespace dosfs

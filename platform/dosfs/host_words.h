@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "drives.h"
+#include "drive_table.h"
 
-namespace command {
+namespace dosfs {
 
 // Splits a command tail into words at blanks and tabs. Double quotes group what they hold into
 // one word (blanks included) and are removed; "" is an empty word. A backslash is an ordinary
@@ -33,4 +33,4 @@ std::optional<std::string> hostPathOf(std::string_view word, const Drives &drive
 // path replaced by its host path.
 std::vector<std::string> hostArguments(std::string_view tail, const Drives &drives);
 
-}  // namespace command
+}  // namespace dosfs

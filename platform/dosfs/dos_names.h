@@ -18,7 +18,7 @@
 
 #include "text_helpers.h"
 
-namespace command {
+namespace dosfs {
 
 using common::lower;
 using common::upper;
@@ -48,4 +48,4 @@ std::pair<std::string, std::string> splitDosName(std::string_view name);
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 bool hasWildcards(std::string_view pattern);
 
-}  // namespace command
+}  // namespace dosfs

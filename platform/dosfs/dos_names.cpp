@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace command {
+namespace dosfs {
 
 namespace {
 
@@ -149,4 +149,4 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
     return halfMatches(pb, nb, 8) && halfMatches(pe, ne, 3);
 }
 
-}  // namespace command
+}  // namespace dosfs

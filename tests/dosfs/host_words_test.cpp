@@ -1,6 +1,6 @@
 // The arguments a host program gets from the prompt: the tail split as a DOS user means it,
 // and DOS paths made the host paths they name.
-#include "host_arguments.h"
+#include "host_words.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 namespace {
 
-using command::Drives;
-using command::hostArguments;
-using command::splitHostWords;
+using dosfs::Drives;
+using dosfs::hostArguments;
+using dosfs::splitHostWords;
 
 using Words = std::vector<std::string>;
 
