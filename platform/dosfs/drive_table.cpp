@@ -1,5 +1,7 @@
 #include "drive_table.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include "dos_names.h"
@@ -153,6 +155,77 @@ std::optional<std::string> Drives::hostDirectory(const DosPath &path) const {
     auto found = locate(path, &error);
     if (!found || !found->exists || !found->directory) return std::nullopt;
     return found->host;
+}
+
+namespace {
+
+// A host path made absolute, with "." and ".." applied and links followed as far as it exists.
+std::string canonical(const std::string &path) {
+    char buf[PATH_MAX];
+    if (::realpath(path.c_str(), buf)) return buf;
+    // A file not made yet: its directory's real path and its name.
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return path;
+    std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+    if (!::realpath(dir.c_str(), buf)) return path;
+    std::string out = buf;
+    return (out == "/" ? "" : out) + path.substr(slash);
+}
+
+}  // namespace
+
+std::optional<DosPath> Drives::dosPathOf(const std::string &hostPath) const {
+    std::string host = canonical(hostPath);
+    const std::pair<const char, Drive> *best = nullptr;
+    std::size_t bestLength = 0;
+    for (const auto &entry : drives_) {
+        std::string root = canonical(entry.second.root);
+        bool inside = host == root ||
+                      (host.compare(0, root.size(), root) == 0 &&
+                       (root == "/" || (host.size() > root.size() && host[root.size()] == '/')));
+        if (inside && (!best || root.size() > bestLength)) {
+            best = &entry;
+            bestLength = root.size();
+        }
+    }
+    if (!best) return std::nullopt;
+    DosPath path;
+    path.drive = best->first;
+    std::string dir = canonical(best->second.root);
+    std::size_t at = bestLength;
+    while (at < host.size()) {
+        if (host[at] == '/') ++at;
+        std::size_t end = host.find('/', at);
+        if (end == std::string::npos) end = host.size();
+        std::string part = host.substr(at, end - at);
+        at = end;
+        if (part.empty()) continue;
+        std::string dosName;
+        for (const auto &e : listDirectory(dir))
+            if (e.host == part) dosName = e.dosName;
+        if (dosName.empty()) {
+            // Not there (yet): only the last part, and only a DOS name, names it.
+            if (at < host.size() || !isDosName(part)) return std::nullopt;
+            dosName = upper(part);
+        }
+        path.parts.push_back(dosName);
+        dir += (dir == "/" ? "" : "/") + part;
+    }
+    return path;
+}
+
+bool Drives::enter(const std::string &hostDir) {
+    auto path = dosPathOf(hostDir);
+    if (!path) return false;
+    current_ = path->drive;
+    setCurrentDir(*path);
+    return true;
+}
+
+std::vector<std::pair<char, std::string>> Drives::list() const {
+    std::vector<std::pair<char, std::string>> out;
+    for (const auto &[letter, d] : drives_) out.emplace_back(letter, d.root);
+    return out;
 }
 
 }  // namespace dosfs

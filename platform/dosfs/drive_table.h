@@ -1,6 +1,7 @@
-// The interpreter's drives: each drive letter is rooted at a host directory, and has a current
+// A table of drives: each drive letter is rooted at a host directory, and has a current
 // directory of its own, as every DOS drive has. A DOS path is read against them and found on
-// the host through the DOS names of the host's files (dos_names.h).
+// the host through the DOS names of the host's files (dos_names.h); a host path is given the
+// DOS path it has on the drives.
 #pragma once
 
 #include <map>
@@ -64,6 +65,18 @@ class Drives {
 
     // The host directory of a DOS directory that exists, if any.
     std::optional<std::string> hostDirectory(const DosPath &path) const;
+
+    // The DOS path of a host path (made absolute and without links first) on the drive whose
+    // root holds it most nearly (the longest such root), each part by its DOS name. A last
+    // part that does not exist yet must be a DOS name as it stands. nullopt for a path on no
+    // drive.
+    std::optional<DosPath> dosPathOf(const std::string &hostPath) const;
+
+    // Makes the drive and directory of a host directory current, when it lies on a drive.
+    bool enter(const std::string &hostDir);
+
+    // The drives in the order of their letters: letter and host root.
+    std::vector<std::pair<char, std::string>> list() const;
 
   private:
     struct Drive {

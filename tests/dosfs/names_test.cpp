@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "temp_dir.h"
@@ -141,6 +142,42 @@ TEST_F(HostDir, DosPathsAreReadAgainstTheDrivesAndFoundThroughDosNames) {
     EXPECT_EQ(error, "Path not found");
     EXPECT_FALSE(drives.resolve("q:\\x", &error));
     EXPECT_EQ(error, "Invalid drive");
+}
+
+TEST_F(HostDir, HostPathsGetTheDosPathOfTheNearestDriveByDosNames) {
+    std::filesystem::create_directories(root_ + "/c/Long Directory/bin");
+    file("c/Long Directory/bin/Tool.exe");
+    file("c/Long Directory/bin/relayhub");
+    std::filesystem::create_directory_symlink(root_ + "/c/Long Directory", root_ + "/link");
+    Drives drives;
+    drives.add('C', root_ + "/c");
+    drives.add('S', root_ + "/c/Long Directory/bin/");
+    struct Case {
+        std::string host;
+        std::optional<std::string> dos;
+    } cases[] = {
+        {root_ + "/c", "C:\\"},
+        {root_ + "/c/Long Directory", "C:\\LONGDI~1"},
+        // A file under two drives is on the one whose root is nearest.
+        {root_ + "/c/Long Directory/bin/relayhub", "S:\\RELAYHUB"},
+        {root_ + "/c/Long Directory/bin/Tool.exe", "S:\\TOOL.EXE"},
+        {root_ + "/link/bin/../bin/relayhub", "S:\\RELAYHUB"},  // links and ".." first
+        {root_ + "/c/new.txt", "C:\\NEW.TXT"},  // not made yet, a DOS name
+        {root_ + "/c/not made yet.txt", std::nullopt},
+        {root_ + "/c/nodir/new.txt", std::nullopt},
+        {root_ + "/cc", std::nullopt},  // beside a root, not under it
+        {"/", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        auto dos = drives.dosPathOf(c.host);
+        EXPECT_EQ(dos ? std::optional<std::string>(dos->text()) : std::nullopt, c.dos) << c.host;
+    }
+    ASSERT_TRUE(drives.enter(root_ + "/c/Long Directory/bin"));
+    EXPECT_EQ(drives.currentDir().text(), "S:\\");
+    ASSERT_TRUE(drives.enter(root_ + "/c/Long Directory"));
+    EXPECT_EQ(drives.currentDir().text(), "C:\\LONGDI~1");
+    EXPECT_FALSE(drives.enter("/"));
+    EXPECT_EQ(drives.currentDir().text(), "C:\\LONGDI~1");
 }
 
 }  // namespace
