@@ -4,8 +4,8 @@
 //   COMMAND /C LINE         runs one line (a batch file's name included) and ends with the
 //                           exit code of what ran
 //
-// Drive C: is the host directory it was started in, drive D: the session's directory (the
-// Windows directory) when WIN_SESSION names one.
+// In a session (WIN_SESSION) the drives are the session's, and the current drive and directory
+// those of the host directory it was started in; on plain DOS, drive C: is that directory.
 #include <dos.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -78,6 +78,8 @@ int main(int argc, char **argv) {
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
     }
 
+    command::SessionLink session(setup.windowsDir);
+    setup.sessionDrives = session.drives();
     command::Interpreter interpreter(setup);
     // Made once the interpreter holds the terminal (a change of its modes from the background
     // would stop this process), undone before it lets it go.
@@ -87,7 +89,6 @@ int main(int argc, char **argv) {
         return interpreter.exitCode();
     }
     std::string history = setup.windowsDir.empty() ? "" : setup.windowsDir + "/.dos_history";
-    command::SessionLink session(setup.windowsDir);
     interpreter.interactive(history, &session);
     return interpreter.exitCode();
 }

@@ -65,9 +65,17 @@ Interpreter::Interpreter(const Setup &setup) : setup_(setup), env_(setup.environ
     if (::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         stack = static_cast<std::size_t>(limit.rlim_cur);
     stackBudget_ = stack / 2;
-    drives_.add('C', setup.startDir);
-    if (!setup.windowsDir.empty()) drives_.add('D', setup.windowsDir);
-    drives_.select('C');
+    if (!setup.sessionDrives.empty()) {
+        // The session's drives, shared with every DOS machine and task; the current drive and
+        // directory are this machine's own, where it was started when that is on a drive.
+        for (const auto &d : setup.sessionDrives) drives_.add(static_cast<char>(d.letter), d.root);
+        if (!drives_.enter(setup.startDir) && !drives_.select('C'))
+            drives_.select(static_cast<char>(setup.sessionDrives.front().letter));
+    } else {
+        drives_.add('C', setup.startDir);
+        if (!setup.windowsDir.empty()) drives_.add('D', setup.windowsDir);
+        drives_.select('C');
+    }
     if (!getEnv("PROMPT")) setEnv("PROMPT", std::string("$P$G"));
     struct sigaction sa {};
     sa.sa_handler = onInterrupt;

@@ -10,6 +10,7 @@
 #include "batch.h"
 #include "console.h"
 #include "drives.h"
+#include "kernel_requests.h"
 #include "parser.h"
 #include "programs.h"
 
@@ -19,8 +20,10 @@ class SessionLink;
 
 // What the interpreter finds in its surroundings when it starts.
 struct Setup {
-    std::string startDir;       // host directory of drive C: and its current directory
-    std::string windowsDir;     // the session's directory, drive D: (none when empty)
+    std::string startDir;       // the host directory it was started in
+    std::string windowsDir;     // the session's directory (none when empty)
+    // The session's drives. Without a session, C: is startDir and D: the windowsDir.
+    std::vector<wire::DriveSnap> sessionDrives;
     std::string systemDir;      // where the system's programs are
     std::vector<std::string> systemPrograms;
     std::vector<std::string> environment;  // NAME=value, as inherited

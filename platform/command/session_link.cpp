@@ -18,10 +18,12 @@ SessionLink::SessionLink(const std::string &dir) {
     wire::Hello hello;
     hello.kind = wire::ClientKind::Control;
     hello.pid = static_cast<uint32_t>(::getpid());
-    if (!conn_.call(hello, &error)) {
+    auto reply = conn_.call(hello, &error);
+    if (!reply) {
         conn_.close();
         return;
     }
+    drives_ = reply->drives;
     struct stat st;
     socket_ = wire::socketPath(dir);
     if (::stat(socket_.c_str(), &st) == 0) {

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "connection.h"
 
@@ -20,6 +21,8 @@ class SessionLink {
     explicit SessionLink(const std::string &dir);
 
     bool attached() const { return conn_.connected(); }
+    // The session's drives, as its answer to the link's hello gave them.
+    const std::vector<wire::DriveSnap> &drives() const { return drives_; }
     // The link, to wait on beside the keyboard: readable once the session ends. -1 when the
     // prompt is attached to no session (any more).
     int fd() const { return conn_.connected() ? conn_.fd() : -1; }
@@ -32,6 +35,7 @@ class SessionLink {
     bool socketGone() const;
 
     wire::Connection conn_;
+    std::vector<wire::DriveSnap> drives_;
     std::string socket_;
     dev_t socketDev_ = 0;
     ino_t socketIno_ = 0;

@@ -40,6 +40,9 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     out.mode = opts_.mode;
     out.debug = opts_.debug;
     out.cpu = static_cast<int16_t>(placement_.cpu());
+    out.drives = opts_.drives;
+    out.windowsDir = opts_.dir;
+    out.systemDir = opts_.systemDir;
     if (r.kind == wire::ClientKind::Dos) placement_.dosJoined(c.id, c.pid, r.waitsAwake, r.cpu);
     if (r.kind == wire::ClientKind::Task) {
         auto start = programs_.claim(r.token);
@@ -128,6 +131,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Snapshot &) {
         out.blocks.push_back({h, e->flags, heap_.locks(h), e->size, e->ownerTask, e->clipboard});
     }
     out.atoms = atoms_.snapshot();
+    out.drives = opts_.drives;
     reply(c, seq, out);
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <utility>
 
+#include "host_words.h"
 #include "program_search.h"
 #include "text_helpers.h"
 
@@ -55,6 +56,8 @@ ProgramStarter::ProgramStarter(const Options &opts, Log &log, const Placement &p
     // Instance handles look like Windows 3.0 selectors: low three bits 110b, none below 32.
     nextInstance_ = static_cast<uint16_t>((opts_.firstInstance & ~7u) | 6u);
     if (nextInstance_ < 32) nextInstance_ = 0x26;
+    for (const auto &d : opts_.drives) drives_.add(static_cast<char>(d.letter), d.root);
+    drives_.enter(opts_.currentDir);
 }
 
 uint16_t ProgramStarter::newInstance() {
@@ -87,6 +90,9 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
         dirsPath_ = path ? path : "";
         dirs_ = searchDirs(opts_.currentDir, opts_.dir, opts_.systemDir, path);
     }
+    // A program named by its DOS path is found at the host path it names; a name of the
+    // program alone, or a host path, is looked for as it stands.
+    if (auto host = dosfs::hostPathOf(words[0], drives_)) words[0] = *host;
     auto found = locateProgram(words[0], opts_.currentDir, *dirs_);
     if (found.path.empty()) return result(found.error, found.why);
     auto kind = kinds_.classify(found.path, &found.st);
@@ -103,8 +109,14 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
         std::random_device rd;
         token = std::to_string(rd()) + std::to_string(rd()) + "-" + std::to_string(hInstance);
     }
-    words[0] = found.path;
-    Launched started = spawn(found.path, words, token, !kind.windows);
+    // A Windows program reads its command line as DOS paths; a host program gets the host
+    // paths they name, as it does from the prompt.
+    std::vector<std::string> args = words;
+    if (!kind.windows)
+        for (size_t i = 1; i < args.size(); ++i)
+            if (auto host = dosfs::hostPathOf(args[i], drives_)) args[i] = *host;
+    args[0] = found.path;
+    Launched started = spawn(found.path, args, token, !kind.windows);
     if (started.pid < 0) {
         if (slot) tasks_.releaseSlot(slot);
         uint16_t error = started.failed == Launched::Failed::Process     ? 0

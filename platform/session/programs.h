@@ -18,6 +18,7 @@
 #include "placement.h"
 #include "placement.h"
 #include "program_output.h"
+#include "drive_table.h"
 #include "program_search.h"
 #include "session.h"
 #include "unique_fd.h"
@@ -101,6 +102,7 @@ class ProgramStarter {
     void watchChild(pid_t pid, int pidfd, uint16_t hInstance, bool windows);
 
     const Options &opts_;
+    dosfs::Drives drives_;  // the session's, at its current directory
     Log &log_;
     const Placement &placement_;
     RunningTasks tasks_;

@@ -233,12 +233,15 @@ const Verb kVerbs[] = {
              "once PROGRAM (when given) has been started in it; prints WIN_SESSION=DIR for the\n"
              "shell (eval \"export $(win start)\"). WIN.INI's load= and run= programs start\n"
              "first. /3 is 386 enhanced mode (the default), /S standard mode, /R real mode.\n"
-             "A PROGRAM that does not start stops the session again and exits with 1.\n",
+             "A PROGRAM that does not start stops the session again and exits with 1.\n"
+             "Drives: C: is the current directory, D: the Windows directory and S: the system's\n"
+             "programs, unless --drive gives those letters to others.\n",
      .options = {{"--clock", "manual|real", "a manual clock moves only with `win clock`"},
                  {"--debug", "", "GetSystemMetrics(SM_DEBUG) is non-zero"},
                  {"--heap", "BYTES", "the size of global memory (K and M allowed; default 16M)"},
                  {"--first-instance", "N", "where instance handles begin (default 0x0106)"},
-                 {"--exit-with", "PID", "the session ends when that process ends"}},
+                 {"--exit-with", "PID", "the session ends when that process ends"},
+                 {"--drive", "L=DIR", "drive L: is the directory DIR (repeatable)"}},
      .maxWords = kAnyWords,
      .ownArguments = true,
      .run = startCommand},
@@ -246,7 +249,7 @@ const Verb kVerbs[] = {
      .help = "Stops the session and every program in it; returns once it has ended.\n",
      .run = stopCommand},
     {.name = "status",
-     .help = "The session's mode, clock, tasks, global memory and atoms.\n",
+     .help = "The session's mode, clock, drives, tasks, global memory and atoms.\n",
      .options = {kJson},
      .run = snapshotCommand<statusText, statusJson>},
     {.name = "screen",

@@ -194,6 +194,12 @@ std::string statusText(const wire::Snapshot::Reply &s) {
     out += format("clock   %s, now %u ms\n", s.manualClock ? "manual" : "real", s.now);
     out += format("debug   %s\n", s.debug ? "on" : "off");
     out += "dir     " + s.dir + "\n";
+    out += format("drives  %zu\n", s.drives.size());
+    for (const auto &d : s.drives)
+        out += format("    %c:  %s%s\n", d.letter, d.root.c_str(),
+                      d.role == "windows"  ? "  (the Windows directory)"
+                      : d.role == "system" ? "  (the system's programs)"
+                                           : "");
     out += format("tasks   %zu\n", s.tasks.size());
     if (!s.tasks.empty()) {
         out += format("    %4s  %-9s  %-8s  %7s  %-8s  %s\n", "id", "hInstance", "kind", "pid",
@@ -226,6 +232,14 @@ std::string statusJson(const wire::Snapshot::Reply &s) {
         .endObject();
     j.field("debug", s.debug != 0);
     j.field("dir", s.dir);
+    j.key("drives").beginArray();
+    for (const auto &d : s.drives)
+        j.beginObject()
+            .field("letter", std::string(1, static_cast<char>(d.letter)))
+            .field("root", d.root)
+            .field("role", d.role)
+            .endObject();
+    j.endArray();
     j.key("tasks").beginArray();
     for (const auto &t : s.tasks) {
         j.beginObject().field("id", t.id).field("hInstance", t.hInstance).field("kind", t.kind);

@@ -138,6 +138,7 @@ session::Options startOptions(const VerbArgs &args, std::vector<std::string> *pr
     char cwd[PATH_MAX];
     if (!::getcwd(cwd, sizeof cwd)) throw Failure(std::string("getcwd: ") + std::strerror(errno));
     opts.currentDir = cwd;
+    completeDrives(opts);
     return opts;
 }
 

@@ -1,5 +1,11 @@
 #include "start_args.h"
 
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "numbers.h"
 
 namespace wincmd {
@@ -22,6 +28,45 @@ bool modeFlag(const std::string &w, wire::Mode *mode) {
             return true;
     }
     return false;
+}
+
+bool hasDrive(const session::Options &o, char letter) {
+    return std::any_of(o.drives.begin(), o.drives.end(),
+                       [&](const wire::DriveSnap &d) { return d.letter == letter; });
+}
+
+// --drive LETTER=DIRECTORY: the letter A to Z in either case, an existing directory (made
+// absolute).
+bool addDrive(const std::string &v, session::Options &o, std::string *error) {
+    auto eq = v.find('=');
+    if (eq == std::string::npos || eq == v.size() - 1) {
+        *error = "--drive takes LETTER=DIRECTORY (as C=/home/me/dos), not '" + v + "'";
+        return false;
+    }
+    std::string letter = v.substr(0, eq), dir = v.substr(eq + 1);
+    if (letter.size() == 2 && letter[1] == ':') letter.pop_back();
+    char l = letter.size() == 1 ? letter[0] : 0;
+    if (l >= 'a' && l <= 'z') l = static_cast<char>(l - 'a' + 'A');
+    if (l < 'A' || l > 'Z') {
+        *error = "--drive " + v + ": '" + letter + "' is no drive letter (A to Z)";
+        return false;
+    }
+    char real[PATH_MAX];
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !::realpath(dir.c_str(), real)) {
+        *error = "--drive " + v + ": no such directory " + dir;
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *error = "--drive " + v + ": " + dir + " is not a directory";
+        return false;
+    }
+    if (hasDrive(o, l)) {
+        *error = std::string("--drive ") + v + ": drive " + l + ": is given twice";
+        return false;
+    }
+    o.drives.push_back({static_cast<uint8_t>(l), real, ""});
+    return true;
 }
 
 // Sets the option w that takes a value from its value v; false, with what was wrong, for a
@@ -56,6 +101,8 @@ bool setValuedOption(const std::string &w, const std::string &v, StartRequest *r
             return false;
         }
         o.firstInstance = static_cast<uint16_t>(*n);
+    } else if (w == "--drive") {
+        if (!addDrive(v, o, error)) return false;
     } else if (w == "--exit-with") {
         auto n = parseNumber(v, INT32_MAX);
         if (!n || *n == 0) {
@@ -69,7 +116,7 @@ bool setValuedOption(const std::string &w, const std::string &v, StartRequest *r
 
 bool takesValue(const std::string &w) {
     return w == "--dir" || w == "--clock" || w == "--heap" || w == "--first-instance" ||
-           w == "--exit-with";
+           w == "--exit-with" || w == "--drive";
 }
 
 }  // namespace
@@ -101,6 +148,38 @@ bool parseStartArgs(const std::vector<std::string> &args, StartRequest *req, std
     }
     o.program.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
     return true;
+}
+
+namespace {
+
+// The first letter from `from` on (then back from it) that no drive has.
+char freeLetter(const session::Options &o, char from) {
+    for (char l = from; l <= 'Z'; ++l)
+        if (!hasDrive(o, l)) return l;
+    for (char l = from; l >= 'A'; --l)
+        if (!hasDrive(o, l)) return l;
+    return 0;
+}
+
+// Gives `role` to the drive rooted at dir, or makes one for it at the first free letter from
+// `from`.
+void driveFor(session::Options &o, const std::string &dir, char from, const char *role) {
+    for (auto &d : o.drives)
+        if (d.root == dir && d.role.empty()) {
+            d.role = role;
+            return;
+        }
+    if (char l = freeLetter(o, from)) o.drives.push_back({static_cast<uint8_t>(l), dir, role});
+}
+
+}  // namespace
+
+void completeDrives(session::Options &o) {
+    if (!hasDrive(o, 'C')) o.drives.push_back({'C', o.currentDir, ""});
+    driveFor(o, o.dir, 'D', "windows");
+    driveFor(o, o.systemDir, 'S', "system");
+    std::sort(o.drives.begin(), o.drives.end(),
+              [](const wire::DriveSnap &a, const wire::DriveSnap &b) { return a.letter < b.letter; });
 }
 
 }  // namespace wincmd

@@ -70,8 +70,9 @@ struct Snapshot {
         uint32_t heapLimit = 0, heapUsed = 0;
         std::vector<BlockSnap> blocks;
         std::vector<AtomSnap> atoms;
+        std::vector<DriveSnap> drives;
         WIRE_FIELDS(mode, manualClock, debug, now, dir, tasks, windows, clipOpener, clipOwner,
-                    clipViewer, clipboard, heapLimit, heapUsed, blocks, atoms)
+                    clipViewer, clipboard, heapLimit, heapUsed, blocks, atoms, drives)
     };
 };
 

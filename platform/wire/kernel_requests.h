@@ -13,6 +13,15 @@ namespace wire {
 enum class ClientKind : uint16_t { Task = 1, Dos = 2, Control = 3 };
 enum class Mode : uint16_t { Real = 1, Standard = 2, Enhanced = 3 };
 
+// One of the session's drives: its letter, the host directory it is rooted at, and what the
+// session made it for ("windows" for the Windows directory, "system" for the system's
+// programs; empty for a drive `win start` was asked for).
+struct DriveSnap {
+    uint8_t letter = 0;
+    std::string root, role;
+    WIRE_FIELDS(letter, root, role)
+};
+
 struct Hello {
     ClientKind kind = ClientKind::Control;
     std::string token;  // a task's start token, given by WinExec
@@ -32,8 +41,12 @@ struct Hello {
         uint8_t debug = 0;
         uint32_t heapSlot = 0;  // this task's slot in the shared heap's task table
         int16_t cpu = -1;       // the session's processor, -1 when it has none of its own
+        // The session's drives, which every DOS machine and task shares, and the host
+        // directories of Windows and of the system's programs.
+        std::vector<DriveSnap> drives;
+        std::string windowsDir, systemDir;
         WIRE_FIELDS(taskId, hInstance, hPrevInstance, cmdShow, hwnd, cmdLine, mode, debug, heapSlot,
-                    cpu)
+                    cpu, drives, windowsDir, systemDir)
     };
 };
 

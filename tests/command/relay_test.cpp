@@ -30,6 +30,8 @@ class PromptInSession : public testing_session::SessionTest {
     void SetUp() override {
         StartOptions o;
         o.program = {"relayhub"};
+        // The prompt is started in the scratch directory, drive C: of the session.
+        o.drives = {"C=" + files_.c()};
         startSession(o);
         ASSERT_TRUE(window("RelayHub")) << "RELAYHUB did not come up";
         files_.file("c/check.bat", kCheckBat);
@@ -124,6 +126,37 @@ TEST_F(PromptInSession, TheHostsProgramsAreNotDosCommandsUnlessPathNamesThem) {
     auto found = winDos({"hostpath.bat"});
     EXPECT_EQ(found.out, "check.bat\n");
     EXPECT_EQ(found.code, 0);
+}
+
+TEST_F(PromptInSession, EveryPromptHasTheSessionsDrivesAndACurrentDirectoryOfItsOwn) {
+    files_.dir("c/Sub Dir");
+    files_.file("c/Sub Dir/note.txt", "x");
+    writeFile("WIN.INI", "[windows]\r\nload=\r\n");
+    auto at = [&](const std::string &where, const std::string &line) {
+        return runArgs("win", {"--dir", dir_, "dos", "-c", line}, where, baseEnvironment(dir_));
+    };
+    // Started in a directory of C:, the prompt is there; another prompt started elsewhere
+    // has its own.
+    EXPECT_EQ(at(files_.c() + "/Sub Dir", "cd").out, "C:\\SUBDIR~1\r\n");
+    EXPECT_EQ(at(files_.c(), "cd").out, "C:\\\r\n");
+    // Both see the Windows directory on D: and the system's programs on S:.
+    EXPECT_EQ(at(files_.c() + "/Sub Dir", "type d:\\win.ini").out, "[windows]\r\nload=\r\n");
+    EXPECT_EQ(at(files_.c(), "if exist s:\\relayhub echo there").out, "there\r\n");
+    EXPECT_EQ(at(dir_, "cd").out, "D:\\\r\n");
+    // A prompt started on no drive of the session begins at C:\.
+    EXPECT_EQ(at("/", "cd").out, "C:\\\r\n");
+    // `win status` lists them.
+    auto status = runArgs("win", {"--dir", dir_, "status"}, files_.c(), baseEnvironment(dir_));
+    EXPECT_NE(status.out.find("    C:  " + files_.c() + "\n"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("    D:  " + dir_ + "  (the Windows directory)\n"),
+              std::string::npos)
+        << status.out;
+    EXPECT_NE(status.out.find("    S:  "), std::string::npos) << status.out;
+    auto json = runArgs("win", {"--dir", dir_, "status", "--json"}, files_.c(),
+                        baseEnvironment(dir_));
+    EXPECT_NE(json.out.find("{\"letter\":\"D\",\"root\":\"" + dir_ + "\",\"role\":\"windows\"}"),
+              std::string::npos)
+        << json.out;
 }
 
 TEST_F(PromptInSession, WithoutWindowsTheBatchFileSaysSoToo) {

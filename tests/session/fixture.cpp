@@ -82,6 +82,7 @@ void SessionTest::startSession(const StartOptions &o) {
     if (o.debug) args.push_back("--debug");
     if (!o.heap.empty()) args.insert(args.end(), {"--heap", o.heap});
     if (!o.firstInstance.empty()) args.insert(args.end(), {"--first-instance", o.firstInstance});
+    for (auto &d : o.drives) args.insert(args.end(), {"--drive", d});
     for (auto &p : o.program) args.push_back(p);
     auto r = runProgram("win", args);
     ASSERT_EQ(r.code, 0) << r.out;

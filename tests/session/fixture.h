@@ -38,6 +38,7 @@ class SessionTest : public ::testing::Test {
         std::string firstInstance;  // --first-instance
         std::string winIni;         // WIN.INI's text, written before the start
         std::vector<std::string> program;
+        std::vector<std::string> drives;  // --drive L=DIR each
         // Runs on the fresh session directory before the session starts in it.
         std::function<void(const std::string &dir)> prepare;
     };

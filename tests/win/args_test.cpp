@@ -118,11 +118,52 @@ TEST(StartArgs, BadOptionsSayWhatWasWrong) {
         {{"--exit-with", "me"}, "'me'"},
         {{"--dir", ""}, "--dir"},
         {{"--verbose"}, "unknown option '--verbose'"},
+        {{"--drive", "C"}, "--drive takes LETTER=DIRECTORY"},
+        {{"--drive", "C="}, "--drive takes LETTER=DIRECTORY"},
+        {{"--drive", "1=/"}, "'1' is no drive letter (A to Z)"},
+        {{"--drive", "CD=/"}, "'CD' is no drive letter"},
+        {{"--drive", "C=/no/such/dir"}, "no such directory /no/such/dir"},
+        {{"--drive", "C=/dev/null"}, "/dev/null is not a directory"},
+        {{"--drive", "E=/", "--drive", "e:=/tmp"}, "drive E: is given twice"},
     };
     for (const auto &c : cases) {
         std::string error = refused(c.args);
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+}
+
+TEST(StartArgs, DrivesAskedForKeepTheirLettersAndTheSessionsOwnTakeFreeOnes) {
+    // C: the current directory unless asked for; the Windows directory on D: and the system's
+    // programs on S:, or on the first free letter after them; a drive of the very directory
+    // serves as it.
+    struct Case {
+        std::vector<std::string> args;
+        std::string want;  // LETTER=ROOT(role) in letter order
+    } cases[] = {
+        {{}, "C=/cur D=/win(windows) S=/sys(system)"},
+        {{"--drive", "c=/"}, "C=/ D=/win(windows) S=/sys(system)"},
+        {{"--drive", "D=/", "--drive", "S=/tmp"}, "C=/cur D=/ E=/win(windows) S=/tmp T=/sys(system)"},
+        {{"--drive", "w:=/tmp/.."}, "C=/cur D=/win(windows) S=/sys(system) W=/"},
+    };
+    for (const auto &c : cases) {
+        auto r = parsed(c.args);
+        r.options.currentDir = "/cur";
+        r.options.dir = "/win";
+        r.options.systemDir = "/sys";
+        wincmd::completeDrives(r.options);
+        std::string got;
+        for (const auto &d : r.options.drives)
+            got += (got.empty() ? "" : " ") + std::string(1, char(d.letter)) + "=" + d.root +
+                   (d.role.empty() ? "" : "(" + d.role + ")");
+        EXPECT_EQ(got, c.want);
+    }
+    auto same = parsed({"--drive", "W=/"});
+    same.options.currentDir = same.options.dir = "/cur";
+    same.options.systemDir = "/";
+    wincmd::completeDrives(same.options);
+    ASSERT_EQ(same.options.drives.size(), 2u);
+    EXPECT_EQ(same.options.drives[0].role, "windows");  // C:, the current directory
+    EXPECT_EQ(same.options.drives[1].role, "system");   // W:, asked for with that directory
 }
 
 }  // namespace

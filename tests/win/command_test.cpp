@@ -583,7 +583,8 @@ TEST_F(WinCommand, TheReadmesBatchFileTellsAFailureFromAStart) {
     ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
     std::ofstream(work + "/check.bat") << batch;
     const std::string d = dir("s");
-    ASSERT_EQ(start({"--dir", d, "relayhub"}).code, 0);
+    // The batch file is run at a prompt started in its directory, drive C: of the session.
+    ASSERT_EQ(start({"--dir", d, "--drive", "C=" + work, "relayhub"}).code, 0);
     ASSERT_EQ(win({"--dir", d, "wait"}).code, 0);
     auto check = [&](const std::string &program) {
         return runProcess("/bin/sh",

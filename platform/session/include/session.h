@@ -13,6 +13,9 @@ struct Options {
     std::string dir;              // the session (and Windows) directory; must exist, mode 0700
     std::string systemDir;        // where the platform's programs are
     std::string currentDir;       // the session's current directory
+    // The drives every DOS machine and task of the session shares, in letter order (see
+    // `win start`, which adds the Windows directory's and the system's to those asked for).
+    std::vector<wire::DriveSnap> drives;
     wire::Mode mode = wire::Mode::Enhanced;
     bool manualClock = false;
     bool debug = false;
