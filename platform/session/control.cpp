@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "key_names.h"
+#include "menu_path.h"
 #include "server.h"
 #include "windows_constants.h"
 
@@ -232,8 +233,27 @@ void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
     if (!w->enabled)
         return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' is disabled"});
-    if (!windows_.systemMenu(*w))
-        return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' has no system menu"});
+    // "File>Open...": an item of the menu bar, which the window's task chooses as a user would.
+    const bool hasBar = w->facts.menuBar && !w->facts.menuBar->items.empty();
+    auto chooseFromBar = [&](std::string *why) {
+        auto path = wire::menuPath(*w->facts.menuBar, r.item, why);
+        if (!path) return false;
+        if (Client *t = client(w->owner))
+            engine_.post(*t, {w->hwnd, wire::kChooseMenuItemMessage, 0,
+                              static_cast<int32_t>(*path), now()});
+        return true;
+    };
+    if (hasBar && r.item.find('>') != std::string::npos) {
+        std::string why;
+        if (chooseFromBar(&why)) return reply(c, seq, wire::ErrorReply{1, ""});
+        return reply(c, seq, wire::ErrorReply{0, why + ", in the menu bar of '" + w->title + "'"});
+    }
+    if (!windows_.systemMenu(*w)) {
+        std::string why;
+        if (hasBar && chooseFromBar(&why)) return reply(c, seq, wire::ErrorReply{1, ""});
+        return reply(c, seq, wire::ErrorReply{0, hasBar ? why + ", in the menu bar of '" + w->title + "'"
+                                                        : "window '" + w->title + "' has no system menu"});
+    }
     auto num = number(r.item);
     for (auto &m : *windows_.menu(w->sysMenu)) {
         if (m.flags & MF_SEPARATOR) continue;
@@ -244,8 +264,13 @@ void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
             return reply(c, seq, wire::ErrorReply{1, ""});
         }
     }
-    reply(c, seq,
-          wire::ErrorReply{0, "no item '" + r.item + "' in the system menu of '" + w->title + "'"});
+    std::string why;
+    if (hasBar && chooseFromBar(&why)) return reply(c, seq, wire::ErrorReply{1, ""});
+    if (hasBar && !why.starts_with("no item"))
+        return reply(c, seq, wire::ErrorReply{0, why + ", in the menu bar of '" + w->title + "'"});
+    reply(c, seq, wire::ErrorReply{0, "no item '" + r.item + "' in the " +
+                                          (hasBar ? "menu bar or the " : "") + "system menu of '" +
+                                          w->title + "'"});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Click &r) {

@@ -208,8 +208,41 @@ class MenuLoop {
         if (PeekMessage(&m, 0, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD) &&
             static_cast<uint8_t>(m.wParam) < 0x20)
             PeekMessage(&m, 0, WM_CHAR, WM_CHAR, PM_REMOVE | PM_NOYIELD);
+        finish();
+    }
+
+    void finish() {
         if (command_) PostMessage(hwnd_, WM_COMMAND, command_, 0);
     }
+
+  public:
+    // An item named by its position at each level, chosen as a click on the bar and on each
+    // popup's item chooses it: no popup's first item is selected on the way. Nothing is chosen
+    // when a position is past its menu's end, or an item on the way is grayed.
+    void choose(const std::vector<int> &path) {
+        SendMessage(hwnd_, WM_INITMENU, bar_, 0);
+        HMENU m = bar_;
+        for (size_t k = 0; k < path.size() && !done_; ++k) {
+            int i = path[k];
+            if (!validIndex(m, i)) break;
+            if (k == 0)
+                selectBar(i);
+            else
+                select(popups_.back(), i);
+            const MenuItem &it = item(m, i);
+            if (k + 1 == path.size()) {
+                act(m, i);
+            } else if (!it.popup() || !open(m, i, false)) {
+                break;
+            } else {
+                m = popups_.back().menu;
+            }
+        }
+        end();
+        finish();
+    }
+
+  private:
 
     void menuSelect(HMENU m, int i) {
         const MenuItem &it = item(m, i);
@@ -246,7 +279,7 @@ class MenuLoop {
 
     // Opens the popup of item i of menu m (the bar or the innermost popup), its first item
     // selected; nothing for an item that is no popup, or is grayed or disabled.
-    bool open(HMENU m, int i) {
+    bool open(HMENU m, int i, bool selectFirst = true) {
         if (!validIndex(m, i)) return false;
         const MenuItem &it = item(m, i);
         if (!it.popup() || !it.selectable()) return false;
@@ -254,7 +287,7 @@ class MenuLoop {
         if (m == bar_) dropped_ = true;
         SendMessage(hwnd_, WM_INITMENUPOPUP, popup, MAKELONG(i, 0));
         popups_.push_back({popup, -1});
-        int first = next(popup, -1, 1);
+        int first = selectFirst ? next(popup, -1, 1) : -1;
         if (first >= 0) {
             select(popups_.back(), first);
         } else {
@@ -422,6 +455,20 @@ void menuWindowGone(HWND hWnd) {
 bool hasMenuBar(HWND hWnd) { return state().bars.count(hWnd) != 0; }
 
 void noteKeyDown(WPARAM vk) { state().lastKeyDown = vk; }
+
+bool dispatchMenuChoice(const MSG &m) {
+    if (m.message != wire::kChooseMenuItemMessage) return false;
+    auto it = state().bars.find(m.hwnd);
+    if (it == state().bars.end()) return true;
+    std::vector<int> path;
+    for (int k = 0; k < wire::kMenuPathLevels; ++k) {
+        int p = static_cast<int>((static_cast<uint32_t>(m.lParam) >> (8 * k)) & 0xFF);
+        if (p == 0xFF) break;
+        path.push_back(p);
+    }
+    if (!path.empty()) MenuLoop(m.hwnd, it->second).choose(path);
+    return true;
+}
 
 std::optional<LONG> menuDefProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto keyMenu = [&](char ch) -> std::optional<LONG> {

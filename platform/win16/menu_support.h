@@ -19,6 +19,10 @@ void attachMenu(HWND hWnd, DWORD style, HMENU hMenu, const std::string &classMen
 void menuWindowGone(HWND hWnd);
 bool hasMenuBar(HWND hWnd);
 
+// The session's choice of a menu bar item (wire::kChooseMenuItemMessage), taken in
+// DispatchMessage: whether the message was one.
+bool dispatchMenuChoice(const MSG &m);
+
 // The key the task took last from its queue with a key-down message (for Alt pressed alone).
 void noteKeyDown(WPARAM vk);
 

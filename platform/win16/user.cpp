@@ -316,6 +316,7 @@ BOOL FAR PASCAL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi, UINT flags
 BOOL FAR PASCAL TranslateMessage(const MSG FAR *) { return FALSE; }
 
 LONG FAR PASCAL DispatchMessage(const MSG FAR *m) {
+    if (w16::dispatchMenuChoice(*m)) return 0;
     if (m->message == WM_TIMER && m->lParam) {
         auto it = timerProcs().find(static_cast<uint32_t>(m->lParam));
         if (it != timerProcs().end()) {

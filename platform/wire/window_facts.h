@@ -88,6 +88,14 @@ struct MenuBarFact {
     bool operator==(const MenuBarFact &) const = default;
 };
 
+// The message the session posts to a window to choose an item of its menu bar, as a user's
+// click on the bar and then on each popup's item would (`win menu WINDOW "File>Open..."`):
+// lParam holds the item's position at each level, one byte each from the lowest (the bar's
+// first), 0xFF after the last. The program library takes it in DispatchMessage, so no window
+// procedure sees it; the window hears the menu's own messages instead.
+inline constexpr uint16_t kChooseMenuItemMessage = 0x03A0;
+inline constexpr int kMenuPathLevels = 4;
+
 // What the library tells the session about a window that the session does not otherwise know,
 // for `win screen` and the renderer: X(type, member, name in `win screen`). A new fact is one
 // line here (and, for a new type, its factText in fact_text.h). An edit field's selection and a

@@ -216,6 +216,49 @@ TEST_F(MenuTest, TrackPopupMenuRunsItsOwnPopupAndPostsTheCommand) {
     }
 }
 
+// `win menu WINDOW "File>Open..."`: the window's task chooses the item as a click on the bar
+// and on each popup's item would, with the messages in order and no first item selected on the
+// way; an item that cannot be chosen is refused with the reason, and nothing is sent.
+TEST_F(MenuTest, WinMenuChoosesAnItemOfTheBarByItsLabels) {
+    struct Row {
+        const char *item, *words, *error;
+    };
+    const Row rows[] = {
+        {"File>Save", "init:bar select:file popup:file:0 select:102 select:end command:102", ""},
+        {"&file>&more>DEEPER",
+         "init:bar select:file popup:file:0 select:more popup:more:5 select:105 select:end "
+         "command:105",
+         ""},
+        {"File>Open...", "init:bar select:file popup:file:0 select:101 select:end command:101", ""},
+        {"Help", "init:bar select:200 select:end command:200", ""},  // on the bar itself
+        {"File>Exit", "", "menu item 'E&xit' is grayed, in the menu bar of 'Menu Test'"},
+        {"Gray>Hidden", "", "menu item '&Gray' is grayed, in the menu bar of 'Menu Test'"},
+        {"File>Nope", "", "no item 'Nope' in 'File', in the menu bar of 'Menu Test'"},
+        {"File", "",
+         "menu item '&File' opens a popup: name one of its items, as \"File>...\", in the menu "
+         "bar of 'Menu Test'"},
+        {"Nope", "", "no item 'Nope' in the menu bar or the system menu of 'Menu Test'"},
+        {"File>More>Deeper>Yet>Beyond", "",
+         "'File>More>Deeper>Yet>Beyond' is deeper than 4 menus, in the menu bar of 'Menu Test'"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.item);
+        size_t before = trace().size();
+        auto reply = menu(kMain, r.item);
+        EXPECT_EQ(reply.ok, std::string(r.error).empty());
+        EXPECT_EQ(reply.error, r.error);
+        waitIdle();
+        EXPECT_EQ(since(before), r.words);
+    }
+    // A system menu item is found as before, and the bar's item by its label alone.
+    EXPECT_TRUE(menu(kMain, "Track").ok);
+    waitIdle();
+    EXPECT_TRUE(key(kMain, "Escape").ok);
+    waitIdle();
+    EXPECT_TRUE(menu("Second", "Alone").ok);
+    waitIdle();
+}
+
 TEST_F(MenuTest, AcceleratorsSendTheirCommandsAsWindowsDoes) {
     struct Row {
         const char *step, *words;
