@@ -282,8 +282,10 @@ const Verb kVerbs[] = {
      .run = runCommand},
     {.name = "menu",
      .words = "WINDOW ITEM",
-     .help = "Chooses an item of a window's system menu. WINDOW is a title or a handle, ITEM a\n"
-             "text (with or without its &) or an id.\n",
+     .help = "Chooses an item of a window's system menu or menu bar. WINDOW is a title or a\n"
+             "handle, ITEM a text (with or without its &) or an id; an item of the menu bar's\n"
+             "popups is named by its labels from the bar down, as \"File>Open...\" (without the\n"
+             "accelerator text after the tab).\n",
      .minWords = 2,
      .maxWords = 2,
      .run = menuCommand},

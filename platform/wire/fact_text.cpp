@@ -92,7 +92,7 @@ std::string factText(const MenuBarFact &menu) {
             lines.push_back(line + "-");
             continue;
         }
-        for (char ch : m.text) line += ch == '\t' ? std::string("\\t") : std::string(1, ch);
+        line += m.text;
         if (!(m.flags & MF_POPUP)) line += "  (" + std::to_string(m.id) + ")";
         for (const Word &w : kWords)
             if (m.flags & w.flag) line += std::string(" ") + w.name;

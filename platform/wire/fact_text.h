@@ -20,7 +20,7 @@ std::string factText(const FontFact &f);       // "8 Helv"
 std::string factText(const TextRange &r);      // "start,end"
 std::string factText(const ScrollState &s);    // "POS of MIN..MAX"
 std::string factText(const std::vector<int32_t> &indices);  // "0,2", or "none"
-// One item a line, indented by its depth: its text (a tab as "\t"), its command and its state;
+// One item a line, indented by its depth: its text, its command and its state;
 // a separator as "-".
 std::string factText(const MenuBarFact &menu);
 

@@ -107,11 +107,11 @@ TEST_F(MenuTest, TheMenuCallsAnswerForTheCompiledMenus) {
 TEST_F(MenuTest, TheSessionKnowsEachWindowsMenuBar) {
     EXPECT_EQ(menuBarText(kMain),
               "&File\n"
-              "  &Open...\\tCtrl+Ins  (101)\n"
-              "  &Save\\tCtrl+S  (102)\n"
+              "  &Open...\tCtrl+Ins  (101)\n"
+              "  &Save\tCtrl+S  (102)\n"
               "  -\n"
-              "  E&xit\\tShift+Del  (103) grayed\n"
-              "  &Word Wrap\\tAlt+BkSp  (104) checked\n"
+              "  E&xit\tShift+Del  (103) grayed\n"
+              "  &Word Wrap\tAlt+BkSp  (104) checked\n"
               "  &More\n"
               "    &Deeper  (105)\n"
               "&Gray grayed\n"
@@ -187,8 +187,8 @@ TEST_F(MenuTest, WhileTheMenuIsWorkedTheSessionSeesWhatIsLitAndOpen) {
     step("key:Down");
     std::string text = menuBarText(kMain);
     EXPECT_NE(text.find("&File lit open\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("&Save\\tCtrl+S  (102) lit\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("&Open...\\tCtrl+Ins  (101) lit"), std::string::npos) << text;
+    EXPECT_NE(text.find("&Save\tCtrl+S  (102) lit\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("&Open...\tCtrl+Ins  (101) lit"), std::string::npos) << text;
     step("key:Escape");
     text = menuBarText(kMain);
     EXPECT_NE(text.find("&File lit\n"), std::string::npos) << text;  // selected, closed
