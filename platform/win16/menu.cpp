@@ -175,8 +175,21 @@ class MenuLoop {
     };
 
     static bool validIndex(HMENU m, int i) { return i >= 0 && i < table().count(m); }
+    // The item, or (for one that the program took away meanwhile) a separator, which nothing
+    // chooses or opens.
     static const MenuItem &item(HMENU m, int i) {
-        return table().get(m)->items[static_cast<size_t>(i)];
+        static const MenuItem gone{MF_SEPARATOR, 0, ""};
+        return validIndex(m, i) ? table().get(m)->items[static_cast<size_t>(i)] : gone;
+    }
+
+    // Whether what the loop works is still there: the window, its bar, the popups open. A
+    // program may destroy any of them while it handles a message.
+    bool stillThere() const {
+        if (!Task::get().procOf(hwnd_)) return false;
+        if (bar_ && (!hasMenuBar(hwnd_) || state().bars[hwnd_] != bar_)) return false;
+        for (const Level &l : popups_)
+            if (!table().exists(l.menu)) return false;
+        return true;
     }
 
     void run() {
@@ -202,6 +215,13 @@ class MenuLoop {
                     break;
                 default:
                     DispatchMessage(&m);
+            }
+            if (!done_ && !stillThere()) {
+                // Gone: the loop ends without a word to a window that may be no more.
+                done_ = true;
+                command_ = 0;
+                state().open = 0;
+                if (Task::get().procOf(hwnd_) && hasMenuBar(hwnd_)) tellMenuBar(hwnd_);
             }
         }
         // The character of the key that closed the menu is the menu's, not the window's.
@@ -245,6 +265,7 @@ class MenuLoop {
   private:
 
     void menuSelect(HMENU m, int i) {
+        if (!validIndex(m, i)) return;
         const MenuItem &it = item(m, i);
         SendMessage(hwnd_, WM_MENUSELECT, it.id,
                     MAKELONG(it.flags | MF_HILITE, m));

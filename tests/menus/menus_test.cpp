@@ -196,6 +196,17 @@ TEST_F(MenuTest, WhileTheMenuIsWorkedTheSessionSeesWhatIsLitAndOpen) {
     EXPECT_EQ(menuBarText(kMain).find("lit"), std::string::npos);
 }
 
+// The window closed while its menu is open (its Close comes as a posted message, which the
+// menu's loop dispatches): the loop ends, nothing is said to the window that is gone, the
+// program ends as its WM_DESTROY asks, and the session refused nothing.
+TEST_F(MenuTest, AWindowThatGoesWhileItsMenuIsOpenEndsTheMenu) {
+    step("menu:Alt+F");
+    step("menu:Close");
+    EXPECT_FALSE(window(kMain));
+    EXPECT_EQ(trace(), "init:bar select:file popup:file:0 select:101");
+    EXPECT_TRUE(logged("fault").empty());
+}
+
 TEST_F(MenuTest, TrackPopupMenuRunsItsOwnPopupAndPostsTheCommand) {
     struct Row {
         std::vector<std::string> steps;
