@@ -211,7 +211,9 @@ class MenuLoop {
                     break;
                 case WM_KEYUP:
                 case WM_SYSKEYUP:
-                    if (m.wParam == VK_MENU && state().lastKeyDown == VK_MENU) end();
+                    if ((m.wParam == VK_MENU || m.wParam == VK_F10) &&
+                        state().lastKeyDown == m.wParam)
+                        end();
                     break;
                 default:
                     DispatchMessage(&m);
@@ -368,9 +370,6 @@ class MenuLoop {
                     end();
                 }
                 break;
-            case VK_F10:
-                end();
-                break;
             case VK_LEFT:
             case VK_RIGHT: {
                 int dir = vk == VK_RIGHT ? 1 : -1;
@@ -498,14 +497,13 @@ std::optional<LONG> menuDefProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
         SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<uint8_t>(ch));
         return 0;
     };
+    // Alt and F10 work as they come up, pressed alone (a control that takes the key going down,
+    // as an edit field does, leaves the menu to them all the same).
     switch (msg) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            if (wParam == VK_F10) return keyMenu(0);
-            break;
         case WM_KEYUP:
         case WM_SYSKEYUP:
-            if (wParam == VK_MENU && state().lastKeyDown == VK_MENU) return keyMenu(0);
+            if ((wParam == VK_MENU || wParam == VK_F10) && state().lastKeyDown == wParam)
+                return keyMenu(0);
             break;
         case WM_SYSCHAR:
             return keyMenu(static_cast<char>(wParam));

@@ -26,8 +26,8 @@ bool dispatchMenuChoice(const MSG &m);
 // The key the task took last from its queue with a key-down message (for Alt pressed alone).
 void noteKeyDown(WPARAM vk);
 
-// DefWindowProc's part in the menus: Alt pressed and released alone, F10 and Alt with a
-// letter select the bar (WM_SYSCOMMAND SC_KEYMENU), which runs the menu's loop. The result,
+// DefWindowProc's part in the menus: Alt or F10 pressed and released alone, and Alt with a
+// letter (WM_SYSCHAR) select the bar (WM_SYSCOMMAND SC_KEYMENU), which runs the menu's loop. The result,
 // when the message was the menus'.
 std::optional<LONG> menuDefProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

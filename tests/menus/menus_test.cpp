@@ -160,6 +160,13 @@ TEST_F(MenuTest, TheKeyboardWorksTheBarWithTheMessagesInOrder) {
         {"WM_MENUCHAR closes the menu, or is ignored",
          {"menu:F10", "type:q", "type:c"},
          "init:bar select:file char:q char:c select:end"},
+        {"F10 again, and Alt again, leave the menu (and do not open it anew)",
+         {"menu:F10", "menu:F10", "menu:Alt", "key:Down", "menu:Alt"},
+         "init:bar select:file select:end init:bar select:file popup:file:0 select:101 "
+         "select:end"},
+        {"F10 to an edit field, which takes keys going down: the bar of its window",
+         {"menu:F10 in the edit field", "key:Escape"},
+         "init:bar select:file select:end"},
         {"Alt and a letter that is no bar item's mnemonic",
          {"menu:Alt+Q"},
          "init:bar char:q select:end"},

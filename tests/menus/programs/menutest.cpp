@@ -1,7 +1,8 @@
 /* menutest.cpp: the menu test program.
  *
  * The main window "Menu Test" takes its menu bar from its class (MainMenu); a second window
- * "Second" gets menu 7 through CreateWindow, and "Bare" has none. As it starts, the program
+ * "Second" gets menu 7 through CreateWindow, and "Bare" has none; the main window holds an
+ * edit field. As it starts, the program
  * asks the menu calls about them and writes the answers to keys of section [probe] of
  * MENUTEST.INI. Its message loop translates the accelerators of table Keys.
  *
@@ -20,6 +21,7 @@ static const char szIni[] = "MENUTEST.INI";
 static HANDLE hInst;
 static HWND hwndMain;
 static HMENU hTrack;
+static HWND hwndEdit;
 static char szTrace[4096];
 
 static void Trace(const char *word) {
@@ -111,6 +113,10 @@ LONG FAR PASCAL MENUTESTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
                 case IDS_ALTQ:
                     PostMessage(hwnd, WM_SYSCHAR, 'q', 0x20000001L);
                     return 0;
+                case IDS_EDITF10:
+                    PostMessage(hwndEdit, WM_KEYDOWN, VK_F10, 1);
+                    PostMessage(hwndEdit, WM_KEYUP, VK_F10, 0xC0000001L);
+                    return 0;
                 case IDS_TRACK:
                     Probe("track", TrackPopupMenu(hTrack, TPM_LEFTALIGN, 50, 50, 0, hwnd, NULL));
                     return 0;
@@ -183,6 +189,8 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     hwndBare = CreateWindow("MenuTestPlain", "Bare", WS_OVERLAPPEDWINDOW, 40, 40, 300, 200, 0, 0,
                             hInstance, NULL);
     if (!hwndMain || !hwndSecond || !hwndBare) return 1;
+    hwndEdit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 100, 20,
+                            hwndMain, (HMENU)IDC_EDIT, hInstance, NULL);
 
     hTrack = CreatePopupMenu();
     AppendMenu(hTrack, MF_STRING, IDM_FIRST, "&First");
@@ -197,6 +205,7 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     AppendMenu(hSys, MF_STRING, IDS_ALTQ, "Alt+&Q");
     AppendMenu(hSys, MF_STRING, IDS_TRACK, "&Track");
     AppendMenu(hSys, MF_STRING, IDS_NOBAR, "&No bar");
+    AppendMenu(hSys, MF_STRING, IDS_EDITF10, "F10 in the &edit field");
 
     ProbeMenus(hwndSecond, hwndBare);
     hAccel = LoadAccelerators(hInstance, "Keys");

@@ -21,5 +21,7 @@
 #define IDS_ALTQ 0x0140   /* WM_SYSCHAR 'q', no item's mnemonic */
 #define IDS_TRACK 0x0150  /* TrackPopupMenu of a popup of its own */
 #define IDS_NOBAR 0x0160  /* SetMenu(hwnd, 0) */
+#define IDS_EDITF10 0x0170 /* posts F10's key down and up to its edit field */
+#define IDC_EDIT 5
 
 #endif
