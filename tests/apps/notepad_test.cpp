@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fact_text.h"
 #include "fixture.h"
@@ -31,6 +32,31 @@ TEST_F(Notepad, AFileThatIsThereIsShownAndNothingIsAsked) {
     waitIdle("Notepad - THERE.TXT");
     EXPECT_EQ(editText("Notepad - THERE.TXT"), "first line\r\nsecond\r\n");
     EXPECT_FALSE(window("Notepad"));
+}
+
+// Made with CW_USEDEFAULT, each Notepad lies a caption's height down and right of the one
+// before, at three quarters of the screen, and its edit field fills its client area (inside the
+// sizing frame of 4 and under the caption of 20).
+TEST_F(Notepad, NotepadsAreCascadedAndTheirEditFieldsFillTheirWindows) {
+    writeFile("ONE.TXT", "one\r\n");
+    writeFile("TWO.TXT", "two\r\n");
+    ASSERT_GE(run("notepad " + dir_ + "/ONE.TXT"), 32);
+    waitIdle("Notepad - ONE.TXT");
+    ASSERT_GE(run("notepad " + dir_ + "/TWO.TXT"), 32);
+    waitIdle("Notepad - TWO.TXT");
+    int at = 0;
+    for (const char *title : {"Notepad - ONE.TXT", "Notepad - TWO.TXT"}) {
+        SCOPED_TRACE(title);
+        auto w = window(title);
+        ASSERT_TRUE(w);
+        EXPECT_EQ((std::vector<int32_t>{w->x, w->y, w->w, w->h}),
+                  (std::vector<int32_t>{at, at, 480, 360}));
+        auto kids = children(w->hwnd);
+        ASSERT_EQ(kids.size(), 1u);
+        EXPECT_EQ((std::vector<int32_t>{kids[0].x, kids[0].y, kids[0].w, kids[0].h}),
+                  (std::vector<int32_t>{0, 0, 480 - 8, 360 - 8 - 20}));
+        at += 20;
+    }
 }
 
 struct Answer {

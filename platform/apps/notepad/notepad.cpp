@@ -105,6 +105,7 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     WNDCLASS wc;
     HWND hWnd;
     MSG msg;
+    RECT rc;
     BOOL bFound;
 
     if (!hPrevInstance) {
@@ -125,15 +126,16 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     hWnd = CreateWindow(szClassName, szTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, hInstance, NULL);
     if (!hWnd) return 0;
-    /* The edit control fills the client area; the window is made at full screen. */
+    /* The edit control fills the client area. */
     bFound = ReadText(lpszCmdLine);
+    GetClientRect(hWnd, &rc);
     if (!CreateWindow("EDIT", szText,
-                      WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 632,
-                      452, hWnd, (HMENU)IDC_EDIT, hInstance, NULL)) {
+                      WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0,
+                      rc.right, rc.bottom, hWnd, (HMENU)IDC_EDIT, hInstance, NULL)) {
         /* A library without edit controls: the text as a static text, which breaks its lines
          * as the edit control would. */
-        CreateWindow("STATIC", szText, WS_CHILD | WS_VISIBLE | SS_LEFT, 1, 1, 630, 450, hWnd,
-                     (HMENU)IDC_EDIT, hInstance, NULL);
+        CreateWindow("STATIC", szText, WS_CHILD | WS_VISIBLE | SS_LEFT, 1, 1, rc.right - 2,
+                     rc.bottom - 2, hWnd, (HMENU)IDC_EDIT, hInstance, NULL);
     }
 
     ShowWindow(hWnd, nCmdShow);
