@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "drive_table.h"
 #include "elf_file.h"
+#include "host_words.h"
 #include "read_file.h"
 #include "resources.h"
 #include "text_helpers.h"
@@ -166,6 +168,7 @@ class Builder {
         : snap_(snap), icons_(icons), systemDir_(systemDir) {
         for (auto &t : snap.tasks)
             if (!t.exePath.empty()) exes_[upper(t.module)] = t.exePath;
+        for (auto &d : snap.drives) drives_.add(static_cast<char>(d.letter), d.root);
         for (size_t i = 0; i < snap.windows.size(); ++i) byHandle_[snap.windows[i].hwnd] = i;
     }
 
@@ -357,10 +360,19 @@ class Builder {
         return stockIcon(StockIcon::Application);
     }
 
-    // Where WinExec would find a program: as named when it has a directory, else in the
-    // session's directory, the system directory, then on PATH.
+    // Where WinExec would find a program: at the host path of its DOS path, as named when it
+    // has a directory, else in the session's directory, the system directory, then on PATH.
     std::string findProgram(const std::string &program) const {
         std::error_code ec;
+        if (auto host = dosfs::hostPathOf(program, drives_)) {
+            for (auto name : {*host, *host + ".exe"})
+                if (fs::is_regular_file(name, ec)) return name;
+            // "RELAYHUB.EXE" names the platform's relayhub, which has no extension.
+            if (host->size() > 4 && upper(host->substr(host->size() - 4)) == ".EXE" &&
+                fs::is_regular_file(host->substr(0, host->size() - 4), ec))
+                return host->substr(0, host->size() - 4);
+            return "";
+        }
         if (program.find('/') != std::string::npos)
             return fs::is_regular_file(program, ec) ? program : "";
         std::vector<fs::path> dirs{fs::path(snap_.dir), fs::path(systemDir_)};
@@ -386,6 +398,7 @@ class Builder {
     IconSource &icons_;
     std::string systemDir_;
     std::map<std::string, std::string> exes_;  // module name (upper case) to executable
+    dosfs::Drives drives_;                      // the session's
     std::map<uint16_t, size_t> byHandle_;
     bool groupsRead_ = false;
     std::map<std::pair<std::string, std::string>, std::string> commands_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "files.h"
 #include "task.h"
 
 using w16::Task;
@@ -51,10 +52,6 @@ int FAR PASCAL GetInstanceData(HANDLE hInstance, NPSTR pData, int nCount) {
     return nCount;
 }
 
-int FAR PASCAL GetModuleFileName(HANDLE, LPSTR lpFilename, int nSize) {
-    return w16::copyText(Task::get().exePath(), lpFilename, nSize);
-}
-
 DWORD FAR PASCAL GetTickCount(void) {
     heap::Header *h = Task::get().heap();
     if (!h) return 0;
@@ -80,12 +77,12 @@ BOOL FAR PASCAL WriteProfileString(LPCSTR app, LPCSTR key, LPCSTR value) {
 
 int FAR PASCAL GetPrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR buf, int size,
                                        LPCSTR file) {
-    auto r = Task::get().call(wire::GetProfileString{w16::text(file), w16::text(app), w16::text(key), w16::text(def)});
+    auto r = Task::get().call(wire::GetProfileString{w16::profileFileOf(w16::text(file)), w16::text(app), w16::text(key), w16::text(def)});
     return w16::copyText(r ? r->value : w16::text(def), buf, size);
 }
 
 BOOL FAR PASCAL WritePrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR value, LPCSTR file) {
-    wire::WriteProfileString w{w16::text(file), w16::text(app), w16::text(key), w16::text(value), key != nullptr,
+    wire::WriteProfileString w{w16::profileFileOf(w16::text(file)), w16::text(app), w16::text(key), w16::text(value), key != nullptr,
                                value != nullptr};
     auto r = Task::get().call(w);
     return r && r->ok;

@@ -22,7 +22,7 @@ const char kInstallButton[] = "&Install RelayHub in Program Manager";
 const uint16_t kDdeShareMoveable = 0x2002;
 
 std::string installCommand() {
-    std::string path = testing_session::bin("relayhub");
+    std::string path = testing_session::systemDosPath("relayhub");
     return "[CreateGroup(RelayHub,RELAYHUB.GRP)] [ShowGroup(RelayHub,1)] [AddItem(" + path +
            ",RelayHub)]";
 }
@@ -158,7 +158,7 @@ TEST_F(Dde, InstallMakesTheGroupInProgramManager) {
     EXPECT_EQ(iniValue(grp, "Name"), "RelayHub");
     EXPECT_EQ(iniValue(grp, "Items"), "1");
     EXPECT_EQ(iniValue(grp, "Title"), "RelayHub");
-    EXPECT_EQ(iniValue(grp, "Command"), testing_session::bin("relayhub"));
+    EXPECT_EQ(iniValue(grp, "Command"), testing_session::systemDosPath("relayhub"));
     // The dialog saved its settings as OK does.
     EXPECT_EQ(iniValue(readFile("RELAYHUB.INI"), "HideFlag"), "FALSE");
 

@@ -207,7 +207,7 @@ TEST_F(DesktopTest, TheOptionsDialogIsWorkedThroughThePageInABrowser) {
         clickOn(browser, *r);
     }
     EXPECT_FALSE(window(kOptions)) << "OK ended the dialog";
-    EXPECT_NE(readFile("WIN.INI").find("load= " + testing_session::bin("relayhub")),
+    EXPECT_NE(readFile("WIN.INI").find("load= " + testing_session::systemDosPath("relayhub")),
               std::string::npos)
         << readFile("WIN.INI");
     EXPECT_EQ(readFile("RELAYHUB.INI"), "[RelayHub]\r\nHideFlag=TRUE\r\n");

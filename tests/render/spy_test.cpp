@@ -146,8 +146,8 @@ TEST_F(SpyTest, AProgramManagerInstallation) {
     const std::string hub = from("RELAYHUB", taskOf(tasks, "RELAYHUB")),
                       pm = from("PROGMAN", taskOf(tasks, "PROGMAN"));
     const std::string group =
-        "\"[CreateGroup(RelayHub,RELAYHUB.GRP)] [ShowGroup(RelayHub,1)] [AddItem(" +
-        testing_session::bin("relayhub");
+        // RELAYHUB's DOS path, its backslash escaped as the spy shows it.
+        "\"[CreateGroup(RelayHub,RELAYHUB.GRP)] [ShowGroup(RelayHub,1)] [AddItem(S:\\\\RELAYHUB";
     expectInOrder(lines, {
                              {hub, "Progman \"Program Manager\"  WM_DDE_INITIATE  from 0x"},
                              {pm, "RelayDDEWClass \"RelayDDE\"  WM_DDE_ACK  from 0x"},

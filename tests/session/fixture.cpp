@@ -71,6 +71,13 @@ ProcessResult runProgram(const std::string &program, const std::vector<std::stri
     return spawnAndWait(bin(program), args, env, std::nullopt);
 }
 
+std::string systemDosPath(const std::string &name) {
+    std::string upper = name;
+    for (char &ch : upper)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return "S:\\" + upper;
+}
+
 void SessionTest::startSession(const StartOptions &o) {
     tmp_.emplace("relay-test");
     dir_ = tmp_->str();
@@ -138,6 +145,13 @@ void SessionTest::waitIdle(const std::string &forTitle) {
     auto r = ctl_.call(wire::Wait{forTitle, 20000}, &error);
     ASSERT_TRUE(r) << error;
     ASSERT_TRUE(r->ok) << "the session did not become idle" << (forTitle.empty() ? "" : " with a window '" + forTitle + "'");
+}
+
+void SessionTest::waitProgramsEnded() {
+    std::string error;
+    auto r = ctl_.call(wire::Wait{"", 20000, 1}, &error);
+    ASSERT_TRUE(r) << error;
+    ASSERT_TRUE(r->ok) << "the session's host programs did not end";
 }
 
 wire::Snapshot::Reply SessionTest::snapshot() {

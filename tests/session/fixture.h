@@ -27,6 +27,8 @@ ProcessResult runProgram(const std::string &program, const std::vector<std::stri
                          const std::vector<std::string> &env = {});
 // The path of a program of the build.
 std::string bin(const std::string &name);
+// The DOS path a program of the build has in a session: the system's programs are on S:.
+std::string systemDosPath(const std::string &name);
 
 class SessionTest : public ::testing::Test {
   protected:
@@ -49,6 +51,8 @@ class SessionTest : public ::testing::Test {
 
     // Waits until the session is idle (and, with a title, until such a window exists).
     void waitIdle(const std::string &forTitle = "");
+    // Waits until the session is idle and the host programs it started have ended.
+    void waitProgramsEnded();
     wire::Snapshot::Reply snapshot();
     std::vector<wire::LogEntry> log();
     // Log entries of a kind whose text holds the given piece.

@@ -317,7 +317,7 @@ TEST(SettingsRestart, AutostartAndHideTakeEffectInTheNextSession) {
     ASSERT_EQ(screen.code, 0);
     EXPECT_EQ(visibleField(screen.out, "RelayHub"), "false") << screen.out;
     auto status = s.win({"status", "--json"});
-    EXPECT_NE(status.out.find("\"exePath\":\"" + ownPath() + "\""), std::string::npos)
+    EXPECT_NE(status.out.find("\"exePath\":\"" + testing_session::bin("relayhub") + "\""), std::string::npos)
         << status.out;
     // Hidden, it serves requests all the same.
     auto r = runProgram("relaycmd", {"true"}, {"WIN_SESSION=" + s.dir()});

@@ -26,9 +26,9 @@ inline constexpr uint32_t kPushButton = 0x0, kDefPushButton = 0x1, kAutoCheckBox
                           kGroupBox = 0x7;
 inline constexpr uint32_t kCenteredText = 0x1, kIcon = 0x3;
 
-// RELAYHUB's full path, as GetModuleFileName gives it.
+// RELAYHUB's full path, as GetModuleFileName gives it: its DOS path on the system's drive.
 inline std::string ownPath() {
-    return testing_session::bin("relayhub");
+    return testing_session::systemDosPath("relayhub");
 }
 
 // The text after "load=" on WIN.INI's load line, blanks and all; nullopt without one.

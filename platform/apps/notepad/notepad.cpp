@@ -56,9 +56,12 @@ static void MakeTitle(LPSTR lpszCmdLine) {
  * CR LF that the edit control breaks lines at. Returns FALSE when a file is named that cannot
  * be found. */
 static BOOL ReadText(LPSTR lpszCmdLine) {
-    FILE *f;
+    OFSTRUCT of;
+    char buf[512];
+    int hFile;
     int n = 0;
-    int ch, prev = 0;
+    int got, i;
+    char ch, prev = 0;
 
     szText[0] = '\0';
     szFile[0] = '\0';
@@ -69,16 +72,20 @@ static BOOL ReadText(LPSTR lpszCmdLine) {
         n++;
     }
     szFile[n] = '\0';
-    f = fopen(szFile, "rb");
-    if (!f) return FALSE;
+    hFile = OpenFile(szFile, &of, OF_READ);
+    if (hFile == -1) return FALSE;
     n = 0;
-    while (n < TEXT_SIZE - 2 && (ch = fgetc(f)) != EOF) {
-        if (ch == '\n' && prev != '\r') szText[n++] = '\r';
-        szText[n++] = (char)ch;
-        prev = ch;
+    while (n < TEXT_SIZE - 2 && (got = (int)_lread(hFile, buf, sizeof buf)) > 0 &&
+           got != (WORD)-1) {
+        for (i = 0; i < got && n < TEXT_SIZE - 2; i++) {
+            ch = buf[i];
+            if (ch == '\n' && prev != '\r') szText[n++] = '\r';
+            szText[n++] = ch;
+            prev = ch;
+        }
     }
     szText[n] = '\0';
-    fclose(f);
+    _lclose(hFile);
     return TRUE;
 }
 

@@ -130,6 +130,44 @@ int FAR PASCAL GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
                                        LPSTR lpReturnedString, int nSize, LPCSTR lpFileName);
 BOOL FAR PASCAL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
                                           LPCSTR lpFileName);
+WORD FAR PASCAL GetWindowsDirectory(LPSTR lpBuffer, WORD nSize);
+WORD FAR PASCAL GetSystemDirectory(LPSTR lpBuffer, WORD nSize);
+
+/* Files, named by DOS paths. */
+typedef struct tagOFSTRUCT {
+    BYTE cBytes;
+    BYTE fFixedDisk;
+    WORD nErrCode;
+    BYTE reserved[4];
+    BYTE szPathName[128];
+} OFSTRUCT;
+typedef OFSTRUCT *POFSTRUCT, *NPOFSTRUCT, *LPOFSTRUCT;
+#define OF_READ 0x0000
+#define OF_WRITE 0x0001
+#define OF_READWRITE 0x0002
+#define OF_SHARE_COMPAT 0x0000
+#define OF_SHARE_EXCLUSIVE 0x0010
+#define OF_SHARE_DENY_WRITE 0x0020
+#define OF_SHARE_DENY_READ 0x0030
+#define OF_SHARE_DENY_NONE 0x0040
+#define OF_PARSE 0x0100
+#define OF_DELETE 0x0200
+#define OF_VERIFY 0x0400
+#define OF_CANCEL 0x0800
+#define OF_CREATE 0x1000
+#define OF_PROMPT 0x2000
+#define OF_EXIST 0x4000
+#define OF_REOPEN 0x8000
+#define READ 0
+#define WRITE 1
+#define READ_WRITE 2
+int FAR PASCAL OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, WORD wStyle);
+int FAR PASCAL _lopen(LPCSTR lpPathName, int iReadWrite);
+int FAR PASCAL _lcreat(LPCSTR lpPathName, int iAttribute);
+int FAR PASCAL _lclose(int hFile);
+WORD FAR PASCAL _lread(int hFile, LPSTR lpBuffer, WORD wBytes);
+WORD FAR PASCAL _lwrite(int hFile, LPCSTR lpBuffer, WORD wBytes);
+LONG FAR PASCAL _llseek(int hFile, LONG lOffset, int iOrigin);
 HANDLE FAR PASCAL GlobalAlloc(WORD wFlags, DWORD dwBytes);
 LPSTR FAR PASCAL GlobalLock(HANDLE hMem);
 BOOL FAR PASCAL GlobalUnlock(HANDLE hMem);

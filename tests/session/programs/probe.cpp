@@ -417,6 +417,41 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
         GetProfileString("windows", "nokey", "winini-default", buf, sizeof buf);
         put("winabsent", buf);
         put("write3", num(WriteProfileString("Probe", "written", "yes")));
+    } else if (m == "files") {
+        // ARGS: names to open for reading (each gives its DOS path and text, or its error),
+        // then "+NAME" to make a file and "@NAME" to write a profile file.
+        char buf[256];
+        GetModuleFileName(0, buf, sizeof buf);
+        put("module", buf);
+        GetWindowsDirectory(buf, sizeof buf);
+        put("windir", buf);
+        GetSystemDirectory(buf, sizeof buf);
+        put("sysdir", buf);
+        for (size_t i = 0; i < g_args.size(); ++i) {
+            const std::string &a = g_args[i];
+            std::string key = "arg" + num(long(i));
+            OFSTRUCT of;
+            if (a[0] == '+') {
+                int h = _lcreat(a.c_str() + 1, 0);
+                put(key, h == -1 ? "cannot make" : num(_lwrite(h, "made\r\n", 6)));
+                if (h != -1) _lclose(h);
+                continue;
+            }
+            if (a[0] == '@') {
+                put(key, num(WritePrivateProfileString("s", "k", "v", a.c_str() + 1)));
+                continue;
+            }
+            int h = OpenFile(a.c_str(), &of, OF_READ);
+            if (h == -1) {
+                put(key, "error " + num(of.nErrCode));
+                continue;
+            }
+            WORD n = _lread(h, buf, sizeof buf - 1);
+            buf[n == (WORD)-1 ? 0 : n] = 0;
+            buf[std::strcspn(buf, "\r\n")] = 0;  // the first line: a value is one line
+            _lclose(h);
+            put(key, std::string((const char *)of.szPathName) + " " + buf);
+        }
     } else if (m == "msgbox") {
         int r = MessageBox(g_hwnd, "Something happened.", "Probe Box", MB_YESNO | MB_ICONQUESTION);
         put("msgbox", num(r));

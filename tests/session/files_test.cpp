@@ -1,0 +1,79 @@
+// DOS paths in a Windows task: its module file, the Windows and system directories, OpenFile
+// and the _l calls, profile files and WinExec, on the session's drives.
+#include <filesystem>
+#include <fstream>
+
+#include "probe_fixture.h"
+#include "temp_dir.h"
+
+namespace {
+
+class Files : public testing_session::ProbeTest {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(c_.str() + "/Sub Dir");
+        std::ofstream(c_.str() + "/Sub Dir/Long name.txt") << "long";
+        std::ofstream(c_.str() + "/Sub Dir/note.txt") << "note";
+        StartOptions o;
+        o.drives = {"C=" + c_.str()};
+        o.winIni = "[windows]\r\n";
+        startSession(o);
+    }
+    std::string host(const std::string &rel) const { return c_.str() + "/" + rel; }
+    static std::string text(const std::string &path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    const testing_support::TempDir c_{"files-test-c"};
+};
+
+TEST_F(Files, ATaskSeesItsProgramAndTheDirectoriesAsDosPaths) {
+    probe("files", "F");
+    EXPECT_EQ(value("F", "module"), "S:\\PROBE");
+    EXPECT_EQ(value("F", "windir"), "D:\\");
+    EXPECT_EQ(value("F", "sysdir"), "S:\\");
+}
+
+TEST_F(Files, OpenFileReadsDosPathsAndSearchesAsWindowsDoes) {
+    struct Case {
+        std::string name, seen;  // seen: the DOS path and the text, or the error
+    } cases[] = {
+        {"C:\\SUBDIR~1\\LONGNA~1.TXT", "C:\\SUBDIR~1\\LONGNA~1.TXT long"},
+        {"c:\\subdir~1\\note.txt", "C:\\SUBDIR~1\\NOTE.TXT note"},  // any case
+        {"SUBDIR~1\\NOTE.TXT", "C:\\SUBDIR~1\\NOTE.TXT note"},      // the current directory
+        {"\\SUBDIR~1\\.\\..\\SUBDIR~1\\NOTE.TXT", "C:\\SUBDIR~1\\NOTE.TXT note"},
+        {"WIN.INI", "D:\\WIN.INI [windows]"},  // no directory: the Windows directory too
+        {"C:\\NOSUCH.TXT", "error 2"},
+        {"C:\\NODIR\\NOTE.TXT", "error 3"},
+        {"Q:\\NOTE.TXT", "error 15"},
+    };
+    std::string args;
+    for (const auto &c : cases) args += (args.empty() ? "" : " ") + c.name;
+    probe("files", "F", args);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(value("F", "arg" + std::to_string(i)), cases[i].seen) << cases[i].name;
+}
+
+TEST_F(Files, FilesAndProfilesAreMadeWhereTheirDosPathsSay) {
+    probe("files", "F", "+C:\\SUBDIR~1\\MADE.TXT @C:\\SUBDIR~1\\MY.INI +C:\\NODIR\\X.TXT");
+    EXPECT_EQ(value("F", "arg0"), "6");
+    EXPECT_EQ(text(host("Sub Dir/made.txt")), "made\r\n");
+    EXPECT_EQ(value("F", "arg1"), "1");
+    EXPECT_EQ(text(host("Sub Dir/my.ini")), "[s]\r\nk=v\r\n");
+    EXPECT_EQ(value("F", "arg2"), "cannot make");
+    // A profile named without a directory is still the Windows directory's.
+    EXPECT_FALSE(std::filesystem::exists(host("MY.INI")));
+}
+
+TEST_F(Files, WinExecTakesDosPathsAndGivesAHostProgramTheHostPaths) {
+    probe("exec", "E", "S:\\PROBE.EXE files F2");
+    EXPECT_GE(std::stoi(value("E", "exec")), 32) << value("E", "exec");
+    waitIdle("F2");
+    EXPECT_EQ(value("F2", "module"), "S:\\PROBE");
+    probe("exec", "E2", "/bin/cp C:\\SUBDIR~1\\NOTE.TXT C:\\SUBDIR~1\\COPY.TXT");
+    EXPECT_GE(std::stoi(value("E2", "exec")), 32) << value("E2", "exec");
+    waitProgramsEnded();
+    EXPECT_EQ(text(host("Sub Dir/copy.txt")), "note");
+}
+
+}  // namespace
