@@ -159,6 +159,41 @@ TEST_F(PromptInSession, EveryPromptHasTheSessionsDrivesAndACurrentDirectoryOfIts
         << json.out;
 }
 
+TEST_F(PromptInSession, RelaycmdOpensNotepadWithTheFileItsDosPathNamesFromAnyDirectory) {
+    files_.dir("c/sub");
+    files_.dir("c/other");
+    files_.file("c/sub/file.txt", "text of the file\r\n");
+    auto editText = [&](const std::string &title) -> std::string {
+        auto w = window(title);
+        if (!w) return "(no window " + title + ")";
+        auto kids = children(w->hwnd);
+        return kids.empty() ? "(no edit field)" : kids.front().title;
+    };
+    struct Case {
+        std::string where;  // the prompt's host directory
+        std::string tail;
+    } cases[] = {
+        {files_.c(), "notepad C:\\SUB\\FILE.TXT"},
+        {files_.c() + "/other", "notepad C:\\SUB\\FILE.TXT"},
+        {files_.c() + "/sub", "notepad c:\\sub\\file.txt"},
+        // Relative to Windows' current directory (C:\, where the session started the task),
+        // not to the prompt's.
+        {files_.c() + "/other", "notepad SUB\\FILE.TXT"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where + ": relaycmd " + c.tail);
+        auto r = runArgs("win", {"--dir", dir_, "dos", "-c", "relaycmd " + c.tail}, c.where,
+                         baseEnvironment(dir_));
+        EXPECT_EQ(r.out, kBanner);
+        EXPECT_EQ(r.code, 0);
+        waitIdle("Notepad - FILE.TXT");
+        EXPECT_EQ(editText("Notepad - FILE.TXT"), "text of the file\r\n");
+        ASSERT_TRUE(menu("Notepad - FILE.TXT", "Close").ok);
+        waitIdle();
+        ASSERT_FALSE(window("Notepad - FILE.TXT"));
+    }
+}
+
 TEST_F(PromptInSession, WithoutWindowsTheBatchFileSaysSoToo) {
     // A Windows directory where no session runs: the DOS box is on plain DOS.
     auto r = runDos("command", " /C check notepad", files_.c(), baseEnvironment(files_.win()));

@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -258,7 +260,9 @@ TEST_F(SettingsTest, TemplateAsCompiled) {
 // started again in the same directory.
 class CommandSession {
   public:
-    CommandSession() : tmp_("relay-settings"), dir_(tmp_.str()) {}
+    // win: the `win` program to drive it with (the build's, or a copy of it elsewhere).
+    explicit CommandSession(std::string win = "win")
+        : tmp_("relay-settings"), dir_(tmp_.str()), winProgram_(std::move(win)) {}
     ~CommandSession() {
         if (running_) win({"stop"});
     }
@@ -268,7 +272,7 @@ class CommandSession {
         std::vector<std::string> args{"start",   "/3",     "--dir",       dir_,
                                       "--clock", "manual", "--exit-with", std::to_string(getpid())};
         args.insert(args.end(), program.begin(), program.end());
-        auto r = runProgram("win", args);
+        auto r = runProgram(winProgram_, args);
         running_ = r.code == 0;
         return r;
     }
@@ -277,12 +281,17 @@ class CommandSession {
         return win({"stop"});
     }
     testing_session::ProcessResult win(const std::vector<std::string> &args) {
-        return runProgram("win", args, {"WIN_SESSION=" + dir_});
+        return runProgram(winProgram_, args, {"WIN_SESSION=" + dir_});
+    }
+    std::string winIni() const {
+        std::ifstream f(dir_ + "/WIN.INI", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
     }
 
   private:
     testing_support::TempDir tmp_;
     std::string dir_;
+    std::string winProgram_;
     bool running_ = false;
 };
 
@@ -309,6 +318,8 @@ TEST(SettingsRestart, AutostartAndHideTakeEffectInTheNextSession) {
     ASSERT_EQ(s.win({"click", "RelayHub Options", "&OK"}).code, 0);
     ASSERT_EQ(s.win({"wait"}).code, 0);
     ASSERT_EQ(s.stop().code, 0);
+    // The load line names RELAYHUB by its DOS path.
+    EXPECT_EQ(loadValue(s.winIni()), " S:\\RELAYHUB ");
 
     // Started with no program: RELAYHUB comes from the load line, and hides itself.
     ASSERT_EQ(s.start({}).code, 0);
@@ -335,6 +346,34 @@ TEST(SettingsRestart, AutostartAndHideTakeEffectInTheNextSession) {
     ASSERT_EQ(s.win({"wait"}).code, 0);
     screen = s.win({"screen", "--json"});
     EXPECT_EQ(visibleField(screen.out, "RelayHub"), "true") << screen.out;
+}
+
+// RELAYHUB keeps its own path in 128 bytes: from a build directory deeper than that, its DOS
+// path on the system's drive is what the load line gets, and the next session starts it.
+TEST(SettingsRestart, AutostartWorksFromAProgramDirectoryDeeperThan127Characters) {
+    namespace fs = std::filesystem;
+    testing_support::TempDir tmp{"relay-deep"};
+    std::string deep = tmp.str();
+    while (deep.size() <= 140) deep += "/a-directory-of-the-build";
+    fs::create_directories(deep);
+    for (const char *p : {"win", "relayhub"}) fs::copy_file(bin(p), deep + "/" + p);
+    CommandSession s(deep + "/win");
+    ASSERT_EQ(s.start({"relayhub"}).code, 0);
+    ASSERT_EQ(s.win({"wait", "--for", "RelayHub"}).code, 0);
+    ASSERT_EQ(s.win({"menu", "RelayHub", "RelayHub &Options..."}).code, 0);
+    ASSERT_EQ(s.win({"wait", "--for", "RelayHub Options"}).code, 0);
+    ASSERT_EQ(s.win({"click", "RelayHub Options", "&Start RelayHub automatically"}).code, 0);
+    ASSERT_EQ(s.win({"click", "RelayHub Options", "&OK"}).code, 0);
+    ASSERT_EQ(s.win({"wait"}).code, 0);
+    ASSERT_EQ(s.stop().code, 0);
+    EXPECT_EQ(loadValue(s.winIni()), " S:\\RELAYHUB ");
+
+    ASSERT_EQ(s.start({}).code, 0);
+    ASSERT_EQ(s.win({"wait"}).code, 0);
+    auto status = s.win({"status", "--json"});
+    EXPECT_NE(status.out.find("\"exePath\":\"" + deep + "/relayhub\""), std::string::npos)
+        << status.out;
+    EXPECT_EQ(s.win({"wait", "--for", "RelayHub"}).code, 0);
 }
 
 }  // namespace
