@@ -8,14 +8,14 @@
 
 namespace session {
 
-ClientLink::Sent ClientLink::send(std::vector<uint8_t> packet) {
+ClientLink::Sent ClientLink::send(std::vector<uint8_t> packet, common::UniqueFd file) {
     if (out_.empty()) {
-        ssize_t n = ::send(fd_.get(), packet.data(), packet.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        ssize_t n = sendNow(packet, file.get());
         if (n == static_cast<ssize_t>(packet.size())) return Sent::Now;
         if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return Sent::Broken;
     }
-    outBytes_ += packet.size();
-    out_.push_back(std::move(packet));
+    out_.push_back({std::move(packet), std::move(file)});
+    outBytes_ += out_.back().weight();
     if (outBytes_ > kOutDrop) return Sent::Overflow;
     return out_.size() == 1 ? Sent::QueuedFirst : Sent::Queued;
 }
@@ -25,6 +25,13 @@ ssize_t ClientLink::sendWithFd(const std::vector<uint8_t> &packet, int fd) {
         errno = EAGAIN;
         return -1;
     }
+    return sendNow(packet, fd);
+}
+
+// A packet, with the descriptor file when it is one, without waiting.
+ssize_t ClientLink::sendNow(const std::vector<uint8_t> &packet, int file) {
+    if (file < 0) return ::send(fd_.get(), packet.data(), packet.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    const int fd = file;
     iovec iov{const_cast<uint8_t *>(packet.data()), packet.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr msg{};
@@ -43,11 +50,11 @@ ssize_t ClientLink::sendWithFd(const std::vector<uint8_t> &packet, int fd) {
 ClientLink::Flushed ClientLink::flush(bool *readAgain) {
     *readAgain = false;
     while (!out_.empty()) {
-        auto &packet = out_.front();
-        ssize_t n = ::send(fd_.get(), packet.data(), packet.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        Out &o = out_.front();
+        ssize_t n = sendNow(o.packet, o.file ? o.file.get() : -1);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Flushed::Waiting;
-        if (n != static_cast<ssize_t>(packet.size())) return Flushed::Broken;
-        outBytes_ -= packet.size();
+        if (n != static_cast<ssize_t>(o.packet.size())) return Flushed::Broken;
+        outBytes_ -= o.weight();
         out_.pop_front();
         if (!reading_ && outBytes_ <= kOutPause / 2) reading_ = *readAgain = true;
     }

@@ -23,6 +23,10 @@ class ClientLink {
     // until it has read its replies; past the second (events for it that others caused) the
     // client is dropped.
     static constexpr size_t kOutPause = 1u << 20, kOutDrop = 8u << 20;
+    // What a packet's file waiting to be sent counts for in the unread output: a client that asks
+    // for replies in files and reads none has its requests wait after a few, each file a
+    // descriptor the session holds.
+    static constexpr size_t kFileWeight = 64u << 10;
 
     ClientLink() = default;
     ClientLink(common::UniqueFd fd, Steady::time_point helloDue)
@@ -35,8 +39,8 @@ class ClientLink {
 
     enum class Sent { Now, QueuedFirst, Queued, Broken, Overflow };
     // Sends the packet, or queues it behind what the socket has not taken (the first queued: the
-    // event loop is to wait for the socket to take more).
-    Sent send(std::vector<uint8_t> packet);
+    // event loop is to wait for the socket to take more). A file given goes with the packet.
+    Sent send(std::vector<uint8_t> packet, common::UniqueFd file = {});
     // The first packet of a client, with a descriptor: the bytes the socket took, -1 (errno set)
     // when it took none.
     ssize_t sendWithFd(const std::vector<uint8_t> &packet, int fd);
@@ -55,8 +59,15 @@ class ClientLink {
     ssize_t receive(std::span<uint8_t> buf);
 
   private:
+    struct Out {
+        std::vector<uint8_t> packet;
+        common::UniqueFd file;
+        size_t weight() const { return packet.size() + (file ? kFileWeight : 0); }
+    };
+    ssize_t sendNow(const std::vector<uint8_t> &packet, int file);
+
     common::UniqueFd fd_;
-    std::deque<std::vector<uint8_t>> out_;
+    std::deque<Out> out_;
     size_t outBytes_ = 0;
     bool reading_ = true;
     // Real time, whatever the session's clock: a manual clock would keep silent connections

@@ -133,7 +133,8 @@ void Server::on(Client &c, uint32_t seq, const wire::Snapshot &) {
     }
     out.atoms = atoms_.snapshot();
     out.drives = opts_.drives;
-    reply(c, seq, out);
+    // A session of many windows has a snapshot larger than any packet.
+    replyAnySize(c, seq, out);
 }
 
 std::vector<wire::TaskSnap> Server::taskSnapshot() const {

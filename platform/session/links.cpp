@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/epoll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -44,9 +45,9 @@ void Server::watchClient(Client &c) {
     epoll_ctl(epfd_.get(), EPOLL_CTL_MOD, c.link.fd(), &ev);
 }
 
-void Server::queuePacket(Client &c, std::vector<uint8_t> pkt) {
+void Server::queuePacket(Client &c, std::vector<uint8_t> pkt, common::UniqueFd file) {
     if (c.dead || !c.link.open()) return;
-    switch (c.link.send(std::move(pkt))) {
+    switch (c.link.send(std::move(pkt), std::move(file))) {
         case ClientLink::Sent::Now:
         case ClientLink::Sent::Queued:
             return;
@@ -62,6 +63,31 @@ void Server::queuePacket(Client &c, std::vector<uint8_t> pkt) {
             c.dead = true;
             return;
     }
+}
+
+void Server::queueInFile(Client &c, uint32_t seq, const std::vector<uint8_t> &pkt) {
+    if (c.dead || !c.link.open()) return;
+    common::UniqueFd file(::memfd_create("reply", MFD_CLOEXEC));
+    size_t written = 0;
+    int error = file ? 0 : errno;
+    while (file && written < pkt.size()) {
+        ssize_t n = ::write(file.get(), pkt.data() + written, pkt.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (written < pkt.size())
+        return refuse(c, seq, "a reply of " + std::to_string(pkt.size()) +
+                                  " bytes could not be put in a file: " + std::strerror(error));
+    // The header alone goes in the socket, in its place among the client's output; the whole
+    // packet in the file that goes with it.
+    wire::Header h{static_cast<uint16_t>(wire::Op::Reply), wire::kReplyInFile, seq};
+    std::vector<uint8_t> head(sizeof h);
+    std::memcpy(head.data(), &h, sizeof h);
+    queuePacket(c, std::move(head), std::move(file));
 }
 
 void Server::sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd) {

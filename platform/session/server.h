@@ -64,12 +64,21 @@ class Server : private MessageHost {
         if (Client *c = client(clientId)) reply(*c, seq, r);
     }
     void refuse(Client &c, uint32_t seq, const std::string &reason);
-    void queuePacket(Client &c, std::vector<uint8_t> pkt);
+    // A packet for the client, with a file that goes with it when one is given.
+    void queuePacket(Client &c, std::vector<uint8_t> pkt, common::UniqueFd file = {});
     // A reply that carries a file descriptor; only as the first packet a client gets.
     template <class R> void replyWithFd(Client &c, uint32_t seq, const R &r, int fd) {
         sendWithFd(c, wire::encode(wire::Op::Reply, seq, r), fd);
     }
     void sendWithFd(Client &c, const std::vector<uint8_t> &pkt, int fd);
+    // A reply of any size: one too large for a packet is sent in a file (wire::kReplyInFile).
+    template <class R> void replyAnySize(Client &c, uint32_t seq, const R &r) {
+        if (seq && (seq == c.unanswered || engine_.answeredAhead(c.id, seq))) return;
+        auto pkt = wire::encode(wire::Op::Reply, seq, r);
+        if (pkt.size() <= wire::kMaxInlineReply) return queuePacket(c, std::move(pkt));
+        queueInFile(c, seq, pkt);
+    }
+    void queueInFile(Client &c, uint32_t seq, const std::vector<uint8_t> &pkt);
 
     // ---- The seam through which the request fuzzer drives the session without its loop ----
     // Sets the session up as run() does, and serves nothing.

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -147,6 +148,23 @@ ssize_t Connection::receive(msghdr *msg) {
     return ::recvmsg(fd_.get(), msg, MSG_CMSG_CLOEXEC);
 }
 
+namespace {
+// The whole of a file from its start; false when it cannot be read or holds no packet.
+bool readWhole(int fd, std::vector<uint8_t> &out) {
+    struct stat st {};
+    if (::fstat(fd, &st) < 0 || st.st_size < static_cast<off_t>(sizeof(Header))) return false;
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
 bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string *why) {
     // One receive buffer per nesting depth: an event handler may make calls of its own.
     if (bufs_.size() <= depth_) bufs_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kMaxPacket));
@@ -172,11 +190,13 @@ bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string
         ssize_t n = receive(&msg);
         if (n < 0 && errno == EINTR) continue;
         const bool timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        bool withFd = false;
         for (cmsghdr *cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm)) {
             if (cm->cmsg_level != SOL_SOCKET || cm->cmsg_type != SCM_RIGHTS) continue;
             int got = -1;
             std::memcpy(&got, CMSG_DATA(cm), sizeof got);
             receivedFd_.reset(got);
+            withFd = true;
         }
         if (n <= 0) {
             *why = timedOut && bound_.count() > 0 ? notAnswering() : "the session is gone";
@@ -187,11 +207,21 @@ bool Connection::awaitReply(uint32_t seq, std::vector<uint8_t> &pkt, std::string
         auto h = header(p);
         if (!h) continue;
         Op op = static_cast<Op>(h->op);
+        // A reply in a file: the file is read, and any other file that came is not kept.
+        common::UniqueFd file;
+        if (op == Op::Reply && (h->flags & kReplyInFile) && withFd) file.reset(receivedFd_.release());
         if ((op == Op::Reply || op == Op::Refused) && h->seq == seq) {
             if (op == Op::Refused) {
                 auto r = decode<Refusal>(p);
                 *why = r ? r->reason : "refused";
                 return false;
+            }
+            if (h->flags & kReplyInFile) {
+                if (!file || !readWhole(file.get(), pkt)) {
+                    *why = "the session's reply in a file could not be read";
+                    return false;
+                }
+                return true;
             }
             pkt.assign(p.begin(), p.end());
             return true;

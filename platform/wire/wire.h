@@ -162,6 +162,11 @@ struct Header {
 };
 // A request whose sender does not wait for its reply (it knows the result): none is sent.
 constexpr uint16_t kNoReply = 1;
+// A reply too large for a packet: its whole packet, header and body, is in the file (a memfd)
+// that comes with this header alone.
+constexpr uint16_t kReplyInFile = 2;
+// Replies larger than this go in a file: a packet far below the socket's buffer always fits.
+constexpr size_t kMaxInlineReply = 64 * 1024;
 static_assert(sizeof(Header) == 8);
 
 constexpr size_t kMaxPacket = 256 * 1024;

@@ -2,6 +2,12 @@
 // `win shot` writes it, and what `win shot` says when it cannot.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -275,6 +281,74 @@ TEST_F(ScreenTest, WinShotSaysWhatIsWrong) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     }
     EXPECT_FALSE(fs::exists(dir_ + "/x.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// Replies too large for a packet keep their places among a client's output that waits for it:
+// a client that asks for many such screens before it reads any gets each, whole, in order.
+TEST_F(ScreenTest, ScreensLargerThanAPacketComeWholeAndInOrder) {
+    StartOptions o;
+    o.program = {"probe", "many", "Many", "200", "400"};
+    startSession(o);
+    waitIdle("Many");
+    wire::Connection conn;
+    std::string error;
+    ASSERT_TRUE(conn.connect(dir_, &error)) << error;
+    wire::Hello hello;
+    hello.kind = wire::ClientKind::Control;
+    ASSERT_TRUE(conn.call(hello, &error)) << error;
+    // Requests, none of whose replies is read, until the session holds so many replies for the
+    // client that it stops taking its requests.
+    const int fd = conn.fd();
+    uint32_t sent = 0;
+    auto paused = [&] { return !logged("task", "bytes of replies unread").empty(); };
+    while (sent < 3000) {
+        auto pkt = wire::encode(sent + 100, wire::Snapshot{});
+        if (::send(fd, pkt.data(), pkt.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+            ++sent;
+            continue;
+        }
+        ASSERT_EQ(errno, EAGAIN);
+        if (paused()) break;
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+    }
+    ASSERT_TRUE(paused()) << "the session never had to keep replies for the client (" << sent
+                          << " requests)";
+    for (uint32_t n = 0; n < sent; ++n) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 20'000), 1) << "no reply " << n << " of " << sent;
+        std::vector<uint8_t> buf(wire::kMaxPacket);
+        iovec iov{buf.data(), buf.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        ssize_t got = ::recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
+        ASSERT_GE(got, static_cast<ssize_t>(sizeof(wire::Header)));
+        cmsghdr *cm = CMSG_FIRSTHDR(&msg);
+        ASSERT_TRUE(cm && cm->cmsg_type == SCM_RIGHTS) << "reply " << n << " came without its file";
+        int file = -1;
+        std::memcpy(&file, CMSG_DATA(cm), sizeof file);
+        struct stat st {};
+        ::fstat(file, &st);
+        std::vector<uint8_t> whole(static_cast<size_t>(st.st_size));
+        ssize_t read = ::pread(file, whole.data(), whole.size(), 0);
+        ::close(file);
+        auto h = wire::header({buf.data(), static_cast<size_t>(got)});
+        ASSERT_EQ(h->seq, n + 100) << "replies out of order";
+        EXPECT_TRUE(h->flags & wire::kReplyInFile);
+        ASSERT_EQ(read, st.st_size);
+        auto snap = wire::decode<wire::Snapshot::Reply>(whole);
+        ASSERT_TRUE(snap) << "reply " << n;
+        ASSERT_EQ(snap->windows.size(), 201u);
+        EXPECT_EQ(snap->windows.back().title.size(), 400u);
+    }
 }
 
 }  // namespace

@@ -610,6 +610,23 @@ TEST_F(WinCommand, TheReadmesBatchFileTellsAFailureFromAStart) {
     EXPECT_EQ(left, std::vector<std::string>{"check.bat"});
 }
 
+// A program of 900 windows with long titles makes a screen far larger than a packet of the
+// session's link: every verb that reads the screen gets it all the same.
+TEST_F(WinCommand, AScreenLargerThanAPacketReachesTheVerbs) {
+    const std::string d = dir("s");
+    ASSERT_EQ(start({"--dir", d, "probe", "many", "Many", "900", "400"}).code, 0);
+    ASSERT_EQ(win({"--dir", d, "wait", "--for", "Many"}).code, 0);
+    Result status = win({"--dir", d, "status"});
+    EXPECT_EQ(status.code, 0) << status.err;
+    EXPECT_TRUE(has(status.out, " PROBE ")) << status.out;
+    Result screen = win({"--dir", d, "screen"});
+    EXPECT_EQ(screen.code, 0) << screen.err;
+    EXPECT_TRUE(has(screen.out, "\"Child 1 x") && has(screen.out, "\"Child 900 x")) << screen.err;
+    Result shot = win({"--dir", d, "shot", d + "/many.png"});
+    EXPECT_EQ(shot.code, 0) << shot.err;
+    EXPECT_EQ(shot.err, "");
+}
+
 TEST(SessionAssignment, QuotesOnlyWhatTheShellWouldChange) {
     struct Case {
         std::string dir, line;

@@ -518,6 +518,19 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
                 put(key, GlobalGetAtomName(a, buf, sizeof buf) ? buf : "none");
             }
         }
+    } else if (m == "many") {
+        /* COUNT hidden child windows, each titled "Child N " and as many x as make LENGTH
+         * characters: a screen larger than any packet of the session's link. */
+        int count = g_args.size() > 0 ? std::atoi(g_args[0].c_str()) : 0;
+        size_t length = g_args.size() > 1 ? std::strtoul(g_args[1].c_str(), nullptr, 10) : 0;
+        for (int i = 1; i <= count; ++i) {
+            std::string title = "Child " + num(i) + " ";
+            if (title.size() < length) title.append(length - title.size(), 'x');
+            if (!CreateWindow("Probe", title.c_str(), WS_CHILD, 0, 0, 10, 10, g_hwnd, 0,
+                              hInstance, nullptr))
+                return 102;
+        }
+        put("children", num(count));
     } else if (m == "own") {
         put("plain", num(GlobalAlloc(GMEM_MOVEABLE, 40)));
         put("shared", num(GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 40)));
