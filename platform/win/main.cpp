@@ -253,9 +253,14 @@ const Verb kVerbs[] = {
      .options = {kJson},
      .run = snapshotCommand<statusText, statusJson>},
     {.name = "screen",
-     .help = "Every window: class, title, state, children, system menus, message boxes.\n",
-     .options = {kJson},
-     .run = snapshotCommand<screenText, screenJson>},
+     .help = "Every window: class, title, state, children, system menus, message boxes; a\n"
+             "text longer than 60 characters is cut, its length said. Each rectangle says what\n"
+             "it is: a top-level window's whole and client area on the screen, a child's in its\n"
+             "parent's client area, a dialog's and its controls' in dialog units.\n",
+     .options = {kJson,
+                 {"--window", "WINDOW",
+                  "only this window and those in it (a top-level title or any handle)"}},
+     .run = screenCommand},
     {.name = "log",
      .help = "The session's log: every WinExec, fault and refused request, and more.\n",
      .options = {kJson,

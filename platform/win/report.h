@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,26 @@ std::string statusText(const wire::Snapshot::Reply &s);
 std::string statusJson(const wire::Snapshot::Reply &s);
 std::string screenText(const wire::Snapshot::Reply &s);
 std::string screenJson(const wire::Snapshot::Reply &s);
+
+// What `win screen` is told besides the snapshot.
+struct ScreenOptions {
+    // The window to print, with what is in it; 0 for every window.
+    uint16_t window = 0;
+    // Top-level windows' rectangles as the screen shows them, by handle: the whole window and
+    // its client area, in screen pixels. A window not here is placed by the session's figures.
+    struct Rects {
+        int x = 0, y = 0, w = 0, h = 0;
+        int clientX = 0, clientY = 0, clientW = 0, clientH = 0;
+    };
+    std::map<uint16_t, Rects> rects;
+};
+// Texts longer than this are cut where `win screen` prints them, their length said.
+inline constexpr size_t kScreenTextShown = 60;
+std::string screenText(const wire::Snapshot::Reply &s, const ScreenOptions &o);
+// The windows that `win screen --window` prints: the window and every window under it, in the
+// snapshot's order.
+std::vector<wire::WindowSnap> windowAndDescendants(const std::vector<wire::WindowSnap> &windows,
+                                                   uint16_t hwnd);
 std::string clipboardText(const wire::Snapshot::Reply &s);
 std::string clipboardJson(const wire::Snapshot::Reply &s);
 // One line an entry: its time, its kind and its text as the log file has them (control

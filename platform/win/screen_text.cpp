@@ -29,6 +29,23 @@ std::string menuFlagWords(uint16_t flags) {
     return s;
 }
 
+// A text in quotes, escaped; one longer than kScreenTextShown is cut there, and its length said:
+// "first 60 characters..." (19234 chars).
+std::string shown(std::string_view s) {
+    if (s.size() <= kScreenTextShown) return quoted(s);
+    return "\"" + cEscape(s.substr(0, kScreenTextShown)) + "...\" (" + std::to_string(s.size()) +
+           " chars)";
+}
+
+// The same without quotes, for the name=text facts.
+std::string shownBare(std::string_view s) {
+    if (s.size() <= kScreenTextShown) return cEscape(s);
+    return cEscape(s.substr(0, kScreenTextShown)) + "... (" + std::to_string(s.size()) + " chars)";
+}
+
+// At most this many lines of a fact's text of several lines are printed.
+constexpr size_t kBlockLines = 8;
+
 // The lines of a text that may hold CR LF, LF or CR line ends.
 std::vector<std::string> linesOf(std::string_view s) {
     std::vector<std::string> lines;
@@ -48,17 +65,23 @@ std::vector<std::string> linesOf(std::string_view s) {
 
 class ScreenPrinter {
   public:
-    explicit ScreenPrinter(const wire::Snapshot::Reply &s)
-        : s_(s), tree_(buildWindowTree(s.windows)) {}
+    ScreenPrinter(const wire::Snapshot::Reply &s, const ScreenOptions &o)
+        : s_(s), o_(o), tree_(buildWindowTree(s.windows)), root_(s.windows.size(), false) {
+        for (size_t r : tree_.roots) root_[r] = true;
+    }
 
     std::string print() {
         if (s_.windows.empty()) return "no windows\n";
         std::vector<bool> seen(s_.windows.size(), false);
-        for (size_t r : tree_.roots) {
-            walk(tree_, r, 0, seen, [&](size_t i, int depth, bool enter) {
-                if (enter) window(i, depth);
-            });
+        auto show = [&](size_t i, int depth, bool enter) {
+            if (enter) window(i, depth);
+        };
+        if (o_.window) {
+            for (size_t i = 0; i < s_.windows.size(); ++i)
+                if (s_.windows[i].hwnd == o_.window) walk(tree_, i, 0, seen, show);
+            return out_;
         }
+        for (size_t r : tree_.roots) walk(tree_, r, 0, seen, show);
         return out_;
     }
 
@@ -82,6 +105,23 @@ class ScreenPrinter {
         return format("at %d,%d size %dx%d", w.x, w.y, w.w, w.h);
     }
 
+    // A window's rectangles, each said for what it is: a top-level window's whole rectangle and
+    // its client area on the screen, a child's rectangle in its parent's client area.
+    std::string placementSaid(size_t i) {
+        const auto &w = s_.windows[i];
+        if (!root_[i] || w.parent) {
+            if (parentOf(i)) return placement(w) + " in the parent's client area";
+            return placement(w) + " (its parent is not on the screen)";
+        }
+        auto r = o_.rects.find(w.hwnd);
+        if (w.iconic || r == o_.rects.end())
+            return std::string(w.iconic ? "restored " : "") + "window " + placement(w) +
+                   " on the screen";
+        const ScreenOptions::Rects &f = r->second;
+        return format("window at %d,%d size %dx%d, client area at %d,%d size %dx%d on the screen",
+                      f.x, f.y, f.w, f.h, f.clientX, f.clientY, f.clientW, f.clientH);
+    }
+
     void window(size_t i, int depth) {
         const auto &w = s_.windows[i];
         if (const wire::WindowSnap *p = parentOf(i); p && isDialog(*p))
@@ -93,7 +133,7 @@ class ScreenPrinter {
         // as name=text, or as a block of their own when they take several lines.
         auto texts = wire::factTexts(f);
 
-        std::string head = headLine(i, depth == 0);
+        std::string head = headLine(i, root_[i]);
         std::string inlined = inlineFacts(texts, box, dialog);
         if (!inlined.empty()) head += "  [" + inlined + "]";
         line(depth, head);
@@ -101,7 +141,14 @@ class ScreenPrinter {
         for (const auto &[k, v] : texts) {
             if (box && k == "text") continue;
             auto lines = linesOf(v);
-            if (lines.size() > 1) textBlock(depth + 1, k + ":", lines);
+            if (lines.size() <= 1) continue;
+            // Of a long text, its first lines, cut, and how much there is.
+            const size_t all = lines.size();
+            if (all > kBlockLines) lines.resize(kBlockLines);
+            for (auto &l : lines) l = shownBare(l);
+            if (all > kBlockLines)
+                lines.push_back(format("... (%zu lines, %zu chars)", all, v.size()));
+            textBlock(depth + 1, k + ":", lines, false);
         }
         if (box) messageBox(i, depth + 1, f);
         if (dialog) dialogLine(f, depth + 1);
@@ -113,16 +160,16 @@ class ScreenPrinter {
         const auto &w = s_.windows[i];
         std::string head = hex4(w.hwnd) + " ";
         if (isMessageBox(w))
-            head += "MESSAGE BOX " + quoted(w.title);
+            head += "MESSAGE BOX " + shown(w.title);
         else if (isDialog(w))
-            head += "DIALOG " + quoted(w.title);
+            head += "DIALOG " + shown(w.title);
         else
-            head += w.className + (top ? " " : format(" id %u ", w.id)) + quoted(w.title);
+            head += w.className + (top ? " " : format(" id %u ", w.id)) + shown(w.title);
         if (top || !w.module.empty()) {
             if (top || parentTask(i) != w.ownerTask)
                 head += format("  task %u %s", w.ownerTask, w.module.c_str());
         }
-        head += "  " + states(w) + "  " + placement(w);
+        head += "  " + states(w) + "  " + placementSaid(i);
         if (top) head += format("  style 0x%08X", w.style);
         if (!w.classIcon.empty()) head += "  class icon " + w.classIcon;
         return head;
@@ -139,7 +186,7 @@ class ScreenPrinter {
                            k == "base units" || k == "menu"))
                 continue;
             if (linesOf(v).size() > 1) continue;
-            out += (out.empty() ? "" : " ") + k + "=" + cEscape(v);
+            out += (out.empty() ? "" : " ") + k + "=" + shownBare(v);
         }
         return out;
     }
@@ -180,7 +227,7 @@ class ScreenPrinter {
         std::string title = w.title;
         if (f.password && *f.password) title.assign(w.title.size(), *f.password);
         std::string head = hex4(w.hwnd) + " " + (kind.empty() ? w.className : kind) +
-                           format(" id %d ", static_cast<int16_t>(w.id)) + quoted(title);
+                           format(" id %d ", static_cast<int16_t>(w.id)) + shown(title);
         std::vector<std::string> states;
         if (w.style & WS_TABSTOP) states.push_back("tab stop");
         if (w.style & WS_GROUP) states.push_back("group");
@@ -206,7 +253,7 @@ class ScreenPrinter {
         if (f.items) {
             std::string items;
             for (const auto &item : f.items->texts)
-                items += (items.empty() ? "" : ", ") + quoted(item);
+                items += (items.empty() ? "" : ", ") + shown(item);
             states.push_back("items " + (items.empty() ? std::string("none") : items));
             states.push_back(!f.listSelection || f.listSelection->empty()
                                  ? "nothing selected"
@@ -259,10 +306,11 @@ class ScreenPrinter {
         line(depth, "buttons:" + (buttons.empty() ? std::string(" none") : buttons));
     }
 
-    void textBlock(int depth, const std::string &label, const std::vector<std::string> &lines) {
+    void textBlock(int depth, const std::string &label, const std::vector<std::string> &lines,
+                   bool escape = true) {
         std::string pad(label.size() + 1, ' ');
         for (size_t n = 0; n < lines.size(); ++n)
-            line(depth, (n == 0 ? label + " " : pad) + cEscape(lines[n]));
+            line(depth, (n == 0 ? label + " " : pad) + (escape ? cEscape(lines[n]) : lines[n]));
     }
 
     uint32_t parentTask(size_t i) {
@@ -272,14 +320,33 @@ class ScreenPrinter {
     }
 
     const wire::Snapshot::Reply &s_;
+    const ScreenOptions &o_;
     WindowTree tree_;
+    std::vector<bool> root_;
     std::string out_;
 };
 
 }  // namespace
 
-std::string screenText(const wire::Snapshot::Reply &s) {
-    return ScreenPrinter(s).print();
+std::string screenText(const wire::Snapshot::Reply &s, const ScreenOptions &o) {
+    return ScreenPrinter(s, o).print();
+}
+
+std::string screenText(const wire::Snapshot::Reply &s) { return screenText(s, ScreenOptions{}); }
+
+std::vector<wire::WindowSnap> windowAndDescendants(const std::vector<wire::WindowSnap> &windows,
+                                                   uint16_t hwnd) {
+    WindowTree tree = buildWindowTree(windows);
+    std::vector<bool> in(windows.size(), false), seen(windows.size(), false);
+    for (size_t i = 0; i < windows.size(); ++i)
+        if (windows[i].hwnd == hwnd)
+            walk(tree, i, 0, seen, [&](size_t k, int, bool enter) {
+                if (enter) in[k] = true;
+            });
+    std::vector<wire::WindowSnap> out;
+    for (size_t i = 0; i < windows.size(); ++i)
+        if (in[i]) out.push_back(windows[i]);
+    return out;
 }
 
 }  // namespace wincmd

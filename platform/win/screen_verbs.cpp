@@ -10,6 +10,7 @@
 #include "draw.h"
 #include "numbers.h"
 #include "png_file.h"
+#include "report.h"
 #include "session_dir.h"
 #include "wire.h"
 
@@ -27,7 +28,42 @@ uint16_t findWindow(const render::Scene &scene, const std::string &name) {
     throw Failure("no top-level window '" + name + "'");
 }
 
+// Any window named by a top-level window's title (the topmost of that title) or by its handle.
+uint16_t findAnyWindow(const wire::Snapshot::Reply &snap, const std::string &name) {
+    for (auto &w : snap.windows)
+        if (!w.parent && w.title == name) return w.hwnd;
+    if (auto n = parseNumber(name, 0xFFFF))
+        for (auto &w : snap.windows)
+            if (w.hwnd == *n) return w.hwnd;
+    throw Failure("no window '" + name +
+                  "': name a top-level window by its title, or any window by its handle");
+}
+
 }  // namespace
+
+int screenCommand(const VerbArgs &args) {
+    Control ctl(args.dir);
+    wire::Snapshot::Reply snap = ctl.call(wire::Snapshot{});
+    ScreenOptions o;
+    if (auto name = args.value("--window")) o.window = findAnyWindow(snap, *name);
+    std::string out;
+    if (args.has("--json")) {
+        if (o.window) snap.windows = windowAndDescendants(snap.windows, o.window);
+        out = screenJson(snap);
+    } else {
+        // The rectangles of the top-level windows as the screen shows them.
+        render::IconSource icons;
+        for (const render::Element &e :
+             render::sceneFromSnapshot(snap, icons, executableDir()).windows) {
+            render::WindowLayout l = render::layoutWindow(e);
+            o.rects[e.handle] = {l.outer.x,  l.outer.y,  l.outer.w,  l.outer.h,
+                                 l.client.x, l.client.y, l.client.w, l.client.h};
+        }
+        out = screenText(snap, o);
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
 
 int shotCommand(const VerbArgs &args) {
     if (args.words.empty()) throw UsageError("needs the PNG file to write");

@@ -622,6 +622,13 @@ TEST_F(WinCommand, AScreenLargerThanAPacketReachesTheVerbs) {
     Result screen = win({"--dir", d, "screen"});
     EXPECT_EQ(screen.code, 0) << screen.err;
     EXPECT_TRUE(has(screen.out, "\"Child 1 x") && has(screen.out, "\"Child 900 x")) << screen.err;
+    // One window of them, by its handle, its title cut.
+    const std::string last = screen.out.substr(screen.out.rfind("\n    0x") + 5, 6);
+    Result one = win({"--dir", d, "screen", "--window", last});
+    EXPECT_EQ(one.code, 0) << one.err;
+    EXPECT_EQ(one.out, last + " Probe id 0 \"Child 900 " + std::string(50, 'x') +
+                           "...\" (400 chars)  hidden enabled  at 0,0 size 10x10 in the parent's "
+                           "client area\n");
     Result shot = win({"--dir", d, "shot", d + "/many.png"});
     EXPECT_EQ(shot.code, 0) << shot.err;
     EXPECT_EQ(shot.err, "");

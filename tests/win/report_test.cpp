@@ -182,6 +182,97 @@ TEST(ScreenText, ADialogsControlsShowTheirFacts) {
     has("id 212 \"APP_ICON\"  icon APP_ICON (32x32, 16 colours)  at");
 }
 
+// Long texts are cut where `win screen` prints them, with their length; short ones are whole.
+TEST(ScreenText, CutsLongTextsAndSaysTheirLength) {
+    const std::string sixty(60, 'a');
+    struct Case {
+        std::string title, printed;
+    } cases[] = {
+        {sixty, "\"" + sixty + "\"  "},
+        {sixty + "b", "\"" + sixty + "...\" (61 chars)  "},
+        {std::string(19234, 'c'), "\"" + std::string(60, 'c') + "...\" (19234 chars)  "},
+        // Cut before it is escaped: 60 characters of the text, however they are written.
+        {std::string(30, '\n') + std::string(40, 'd'),
+         "\"" + [] { std::string e; for (int i = 0; i < 30; ++i) e += "\\n"; return e; }() +
+             std::string(30, 'd') + "...\" (70 chars)  "},
+    };
+    for (const Case &c : cases) {
+        wire::Snapshot::Reply s;
+        s.windows.push_back(window(0x10, 0, "Notepad", "Notepad"));
+        s.windows.push_back(window(0x14, 0x10, "Edit", c.title, 1));
+        std::string out = wincmd::screenText(s);
+        EXPECT_NE(out.find("0x0014 Edit id 1 " + c.printed), std::string::npos)
+            << c.title.size() << " chars:\n" << out;
+    }
+    // A fact's text of many lines: its first lines, each cut, and how much there is.
+    wire::Snapshot::Reply s;
+    s.windows.push_back(window(0x10, 0, "Probe", "Lists"));
+    auto list = window(0x14, 0x10, "ListBox", "", 2);
+    std::vector<std::string> items;
+    std::string joined;
+    for (int i = 1; i <= 30; ++i) {
+        items.push_back("item " + std::to_string(i) + (i == 2 ? std::string(70, 'x') : ""));
+        joined += (i > 1 ? "\n" : "") + items.back();
+    }
+    list.facts.items.set({items});
+    s.windows.push_back(list);
+    std::string out = wincmd::screenText(s);
+    EXPECT_NE(out.find("\n        items: item 1\n               item 2" + std::string(54, 'x') +
+                       "... (76 chars)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\n               item 8\n               ... (30 lines, " +
+                       std::to_string(joined.size()) + " chars)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("item 9"), std::string::npos) << out;
+}
+
+// Each rectangle says what it is: a top-level window's whole and client area on the screen
+// (as the screen shows them, when known), a child's in its parent's client area.
+TEST(ScreenText, SaysWhichRectangleEachFigureIs) {
+    wire::Snapshot::Reply s;
+    auto top = window(0x10, 0, "Notepad", "Notepad");
+    top.x = 10, top.y = 20, top.w = 300, top.h = 200;
+    s.windows.push_back(top);
+    auto edit = window(0x14, 0x10, "Edit", "", 1);
+    edit.w = 292, edit.h = 172;
+    s.windows.push_back(edit);
+    auto icon = window(0x18, 0, "Probe", "Small");
+    icon.iconic = 1;
+    icon.w = 100, icon.h = 50;
+    s.windows.push_back(icon);
+    s.windows.push_back(window(0x50, 0x99, "Static", "orphan"));
+    wincmd::ScreenOptions o;
+    o.rects[0x10] = {10, 20, 300, 200, 14, 44, 292, 172};
+    std::string out = wincmd::screenText(s, o);
+    for (std::string piece :
+         {"  window at 10,20 size 300x200, client area at 14,44 size 292x172 on the screen  ",
+          "  at 0,0 size 292x172 in the parent's client area\n",
+          "  restored window at 0,0 size 100x50 on the screen  ",
+          "  at 0,0 size 0x0 (its parent is not on the screen)  "})
+        EXPECT_NE(out.find(piece), std::string::npos) << piece << "\nin:\n" << out;
+    // Without the screen's figures, the session's.
+    EXPECT_NE(wincmd::screenText(s).find("  window at 10,20 size 300x200 on the screen  "),
+              std::string::npos);
+}
+
+// --window: the window named and what is in it, a child as itself.
+TEST(ScreenText, OneWindowAndWhatIsInIt) {
+    auto s = screen();
+    wincmd::ScreenOptions o;
+    o.window = 0x34;
+    EXPECT_EQ(wincmd::screenText(s, o),
+              "0x0034 Button id 10 \"Group\"  visible enabled  at 0,0 size 0x0 in "
+              "the parent's client area\n    0x0036 Button id 11 \"&Enabled\"  visible enabled  at "
+              "0,0 size 0x0 in the parent's client area  [check=1]\n");
+    auto kept = wincmd::windowAndDescendants(s.windows, 0x30);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].hwnd, 0x30);
+    EXPECT_EQ(kept[2].hwnd, 0x36);
+    EXPECT_TRUE(wincmd::windowAndDescendants(s.windows, 0x77).empty());
+}
+
 TEST(ScreenJson, GivesEachKnownFactAsText) {
     const Json v = jsontest::parse(wincmd::screenJson(dialogWithFacts()));
     const Json &d = v.at("windows").at(0);
