@@ -23,7 +23,33 @@ void flushStdout() {
 
 }  // namespace
 
+namespace {
+bool changesScreen(unsigned char function) {
+    switch (function) {
+    case 0x00:
+    case 0x02:
+    case 0x06:
+    case 0x07:
+    case 0x09:
+    case 0x0A:
+    case 0x0E: return true;
+    default: return false;
+    }
+}
+bool videoCall(union REGS *regs);
+}  // namespace
+
 bool dos_video_service(union REGS *regs) {
+    const unsigned char function = regs->h.ah;
+    const bool served = videoCall(regs);
+    if (served && changesScreen(function)) dos::screenChanged();
+    return served;
+}
+
+namespace {
+
+// The call itself; the screen's watcher is told after it.
+bool videoCall(union REGS *regs) {
     dos::TextScreen &screen = dos::machineScreen();
     const unsigned char page = regs->h.bh;
     switch (regs->h.ah) {
@@ -88,12 +114,11 @@ bool dos_video_service(union REGS *regs) {
     }
 }
 
-namespace {
-
-// Console output as DOS writes it: to the descriptor unchanged, and onto the screen. The count
+// Console output as DOS writes it: onto the screen, and to the descriptor unchanged. The count
 // written, which falls short only when the descriptor takes no more.
 std::size_t consoleWrite(int fd, std::string_view bytes) {
     flushStdout();
+    dos::showOnScreen(fd, bytes);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -101,7 +126,6 @@ std::size_t consoleWrite(int fd, std::string_view bytes) {
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
-    dos::showOnScreen(fd, bytes.substr(0, done));
     return done;
 }
 

@@ -128,7 +128,17 @@ Machine &machine() {
     return m;
 }
 
+ScreenWatcher watcher = nullptr;
+
 }  // namespace
+
+void watchScreen(ScreenWatcher w) {
+    watcher = w;
+}
+
+void screenChanged() {
+    if (watcher != nullptr) watcher();
+}
 
 TextScreen &machineScreen() {
     return machine().screen;
@@ -147,7 +157,9 @@ bool isConsole(int fd) {
 }
 
 void showOnScreen(int fd, std::string_view bytes) {
-    if (isConsole(fd)) machineScreen().write(bytes);
+    if (!isConsole(fd) || bytes.empty()) return;
+    machineScreen().write(bytes);
+    screenChanged();
 }
 
 std::optional<ScreenState> readScreenFile(const std::string &path, std::string *error) {

@@ -22,6 +22,13 @@ namespace dos {
 // on standard error once, and the screen is then the process's own.
 TextScreen &machineScreen();
 
+// Who is told after the screen changed: WinOldAp, which shows the screen in the machine's window.
+// One at a time; nullptr for none.
+using ScreenWatcher = void (*)();
+void watchScreen(ScreenWatcher watcher);
+// Said by whatever changed the screen, once it has.
+void screenChanged();
+
 // The 25 lines and the cursor of the machine's screen as it is now.
 ScreenText machineScreenText();
 
@@ -31,7 +38,8 @@ bool isConsole(int fd);
 
 // Output written to file descriptor `fd`: shown on the screen (as DOS's console output, tabs
 // expanded) when it is console output; output redirected elsewhere is not. The caller writes
-// the bytes to `fd` itself.
+// the bytes to `fd` itself, after: whoever reads them finds them on the screen (and in the
+// machine's window) already.
 void showOnScreen(int fd, std::string_view bytes);
 
 // The screen kept in a DOS_SCREEN file, read as it is now; nullopt, with the reason in *error,

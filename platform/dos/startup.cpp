@@ -170,5 +170,6 @@ int dos_run(int argc, char **argv) {
     // The screen is taken now, before the program can redirect anything, so that a new screen
     // file records the machine's console.
     dos::machineScreen();
+    dos_join_session();
     return dos_program_main(programArgc, programArgv);
 }

@@ -23,11 +23,10 @@ bool writeAll(int fd, const char *data, std::size_t size) {
     return true;
 }
 
-// Standard output's bytes, to the descriptor and to the screen.
+// Standard output's bytes, to the screen and to the descriptor.
 bool writeOut(const char *data, std::size_t size) {
-    if (!writeAll(STDOUT_FILENO, data, size)) return false;
     showOnScreen(STDOUT_FILENO, std::string_view(data, size));
-    return true;
+    return writeAll(STDOUT_FILENO, data, size);
 }
 
 ssize_t writeTranslated(void *, const char *data, std::size_t size) {
@@ -46,7 +45,6 @@ ssize_t writeTranslated(void *, const char *data, std::size_t size) {
 }
 
 ssize_t writeStderr(void *, const char *data, std::size_t size) {
-    const bool written = writeAll(STDERR_FILENO, data, size);
     char shown[256];
     std::size_t used = 0;
     for (std::size_t i = 0; i < size; ++i) {
@@ -58,6 +56,7 @@ ssize_t writeStderr(void *, const char *data, std::size_t size) {
         shown[used++] = data[i];
     }
     showOnScreen(STDERR_FILENO, std::string_view(shown, used));
+    const bool written = writeAll(STDERR_FILENO, data, size);
     return written ? static_cast<ssize_t>(size) : -1;
 }
 

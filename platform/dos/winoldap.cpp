@@ -15,6 +15,7 @@
 
 #include "conventional_memory.h"
 #include "display.h"
+#include "machine_screen.h"
 #include "task.h"
 
 namespace {
@@ -55,6 +56,38 @@ void endWhenUnreachable(const std::string &error) {
     std::exit(1);
 }
 
+// The machine's screen as its window's fact.
+wire::DosScreenFact screenFact() {
+    const dos::TextScreen &screen = dos::machineScreen();
+    wire::DosScreenFact f;
+    f.cells.reserve(2 * dos::kScreenRows * dos::kScreenColumns);
+    for (int row = 0; row < dos::kScreenRows; ++row)
+        for (int column = 0; column < dos::kScreenColumns; ++column) {
+            const dos::Cell cell = screen.at(row, column);
+            f.cells.push_back(cell.character);
+            f.cells.push_back(cell.attribute);
+        }
+    f.cursorRow = static_cast<uint8_t>(screen.cursorRow());
+    f.cursorColumn = static_cast<uint8_t>(screen.cursorColumn());
+    return f;
+}
+
+// Tells the session what the machine's window shows, when that changed since it was last told.
+// Posted: the machine goes on at once, and the session takes it in its turn, before any later
+// request of the machine's and before the machine's end.
+void showScreen() {
+    static wire::DosScreenFact shown;
+    static bool told = false;
+    wire::DosScreenFact now = screenFact();
+    if (told && now == shown) return;
+    wire::SetWindowFacts r;
+    r.hwnd = machine().hwnd;
+    r.facts.dosScreen.set(now);
+    if (!w16::Task::get().post(r)) return;
+    shown = std::move(now);
+    told = true;
+}
+
 // Joins the session named by WIN_SESSION, if any, as the machine's hidden task: the services
 // are there only in 386 enhanced mode.
 void join(Machine &m) {
@@ -78,6 +111,17 @@ void join(Machine &m) {
     if (t.hello().mode != wire::Mode::Enhanced) return;
     m.hwnd = hwnd;
     m.services = Services::Present;
+    // In 386 enhanced mode the machine's window shows its screen: as it is now, and again
+    // whenever it changes.
+    dos::watchScreen(showScreen);
+    showScreen();
+    // What the C run time still holds of standard output reaches the window as the program
+    // ends, while the task and the last screen told are still there (they were made before,
+    // so they go after); what any later exit handler prints is on the terminal alone.
+    std::atexit([] {
+        std::fflush(stdout);
+        dos::watchScreen(nullptr);
+    });
 }
 
 bool present() {
@@ -104,6 +148,11 @@ unsigned short vmId() {
 uint32_t size32(WORD hi, WORD lo) { return (static_cast<uint32_t>(hi) << 16) | lo; }
 
 }  // namespace
+
+void dos_join_session() {
+    const char *dir = std::getenv("WIN_SESSION");
+    if (dir && *dir) present();
+}
 
 bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {
     if (!present()) return false;

@@ -4,6 +4,11 @@
 
 #include <dos.h>
 
+// A DOS program run in a session joins it as it starts, so that in 386 enhanced mode its
+// machine has its window on the desktop from the first: WinOldAp's task and window, which then
+// shows the machine's screen. Without WIN_SESSION it does nothing.
+void dos_join_session();
+
 // Serves the INT 2Fh AH = 17h call in `regs` (and `sregs`, for the calls that take ES:BX) and
 // returns true; returns false when the machine has no clipboard services (plain DOS, or a
 // session not in 386 enhanced mode), and the registers then stay as they were.

@@ -85,7 +85,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
         out.heapSlot = c.slot;
     }
     if (r.kind == wire::ClientKind::Dos) {
-        out.hwnd = c.dosWindow = windows_.createDos(c.id, c.module);
+        out.hwnd = c.dosWindow = windows_.createDos(c.id, c.module, opts_.mode == wire::Mode::Enhanced);
     }
     c.hello = true;
     engine_.join(c.id, c.kind);
@@ -261,6 +261,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
         if (sameText(m.text, r.item) || (num && m.id == *num)) {
             if (m.flags & (MF_GRAYED | MF_DISABLED))
                 return reply(c, seq, wire::ErrorReply{0, "menu item '" + m.text + "' is grayed"});
+            if (w->className == "WinOldAp") return dosWindowCommand(c, seq, *w, m.id);
             if (Client *t = client(w->owner)) engine_.post(*t, {w->hwnd, WM_SYSCOMMAND, m.id, 0, now()});
             return reply(c, seq, wire::ErrorReply{1, ""});
         }
@@ -272,6 +273,19 @@ void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
     reply(c, seq, wire::ErrorReply{0, "no item '" + r.item + "' in the " +
                                           (hasBar ? "menu bar or the " : "") + "system menu of '" +
                                           w->title + "'"});
+}
+
+// WinOldAp carries out its window's system menu itself: the DOS machine reads no messages.
+// Close is refused while the program runs, which it does as long as the window is there.
+void Server::dosWindowCommand(Client &c, uint32_t seq, Window &w, uint16_t command) {
+    if (command == SC_CLOSE) {
+        log("dos", taskName(c) + ": close of '" + w.title + "' refused: Application still active");
+        return reply(c, seq, wire::ErrorReply{0, "Application still active"});
+    }
+    if (command == SC_MINIMIZE) windows_.show(w, SW_MINIMIZE);
+    if (command == SC_RESTORE) windows_.show(w, SW_RESTORE);
+    screenWatchers_.changed();
+    reply(c, seq, wire::ErrorReply{1, ""});
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Click &r) {

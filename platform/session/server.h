@@ -171,6 +171,7 @@ class Server : private MessageHost {
     void checkWaiters();
     std::vector<wire::TaskSnap> taskSnapshot() const;
     wire::WindowSnap windowSnapshot(const Window &w) const;
+    void dosWindowCommand(Client &c, uint32_t seq, Window &w, uint16_t command);
     uint16_t keyTarget(const Window &w);
 
     Options opts_;

@@ -124,16 +124,28 @@ void WindowTable::place(Window &w, const wire::CreateWindow &r) {
     ++cascade_;
 }
 
-uint16_t WindowTable::createDos(uint32_t owner, const std::string &module) {
+uint16_t WindowTable::createDos(uint32_t owner, const std::string &module, bool windowed) {
     Window w;
     w.hwnd = newHwnd();
     w.owner = owner;
     w.module = module;
     w.className = "WinOldAp";
     w.title = module;
+    if (windowed) {
+        // The screen's 640x400 pixels inside a one-pixel frame and the caption: as wide as
+        // the display, its frame just off it, below a caption's height of the desktop.
+        w.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        w.x = -1;
+        w.y = wire::kCaptionHeight;
+        w.w = 80 * 8 + 2;
+        w.h = 25 * 16 + wire::kCaptionHeight + 2;
+        w.visible = true;  // WinOldAp draws the screen itself: nothing to paint
+    }
     uint16_t hwnd = w.hwnd;
     windows_[hwnd] = std::move(w);
     zorder_.push_back(hwnd);
+    // Its system menu is WinOldAp's, there from the start.
+    if (windowed) systemMenu(windows_[hwnd]);
     return hwnd;
 }
 

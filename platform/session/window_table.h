@@ -44,8 +44,11 @@ class WindowTable {
     // A new window of the class, as CreateWindow asks; a top-level one goes to the front.
     uint16_t create(uint32_t owner, const std::string &module, const WindowClass &cls,
                     const wire::CreateWindow &r);
-    // A DOS machine's window: WinOldAp's, behind every other.
-    uint16_t createDos(uint32_t owner, const std::string &module);
+    // A DOS machine's window: WinOldAp's, behind every other. Hidden, it only holds the
+    // clipboard for the machine; `windowed` (386 enhanced mode) shows it as the machine's
+    // window on the desktop, overlapped and titled with the program, its client area the
+    // 80x25 text screen in 8x16 cells, not made active.
+    uint16_t createDos(uint32_t owner, const std::string &module, bool windowed = false);
 
     // The window and its descendants, parents first.
     std::vector<uint16_t> descendants(uint16_t hwnd) const;

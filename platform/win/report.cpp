@@ -83,6 +83,16 @@ void windowJson(JsonWriter &j, const wire::Snapshot::Reply &s, const WindowTree 
     j.key("notes").beginObject();  // the known facts, each as `win screen` words it
     for (const auto &[k, v] : wire::factTexts(w.facts)) j.field(k, v);
     j.endObject();
+    if (w.facts.dosScreen) {
+        // A DOS window's screen: its 25 lines (trailing blanks dropped) and its cursor.
+        const wire::DosScreenFact &screen = *w.facts.dosScreen;
+        j.key("screen").beginObject().key("lines").beginArray();
+        for (int row = 0; row < wire::DosScreenFact::kRows; ++row) j.value(screen.line(row));
+        j.endArray();
+        j.field("cursorRow", static_cast<uint16_t>(screen.cursorRow));
+        j.field("cursorColumn", static_cast<uint16_t>(screen.cursorColumn));
+        j.endObject();
+    }
     j.key("sysMenu").beginArray();
     for (const auto &m : w.sysMenu) {
         j.beginObject().field("id", m.id).field("flags", m.flags).field("text", m.text);

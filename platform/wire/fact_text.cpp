@@ -102,6 +102,14 @@ std::string factText(const MenuBarFact &menu) {
     return joined(lines, "\n");
 }
 
+std::string factText(const DosScreenFact &screen) {
+    std::vector<std::string> lines;
+    for (int row = 0; row < DosScreenFact::kRows; ++row) lines.push_back(screen.line(row));
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    lines.push_back("cursor " + numbers({screen.cursorRow, screen.cursorColumn}, ","));
+    return joined(lines, "\n");
+}
+
 std::map<std::string, std::string> factTexts(const WindowFacts &facts) {
     std::map<std::string, std::string> out;
     facts.forEach([&](const char *name, const auto &fact) {

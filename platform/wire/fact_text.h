@@ -23,6 +23,8 @@ std::string factText(const std::vector<int32_t> &indices);  // "0,2", or "none"
 // One item a line, indented by its depth: its text, its command and its state;
 // a separator as "-".
 std::string factText(const MenuBarFact &menu);
+// The screen's lines down to the last that holds something, then "cursor ROW,COL".
+std::string factText(const DosScreenFact &screen);
 
 // A fact's value as its text, for messages (and the tests' reports).
 #define WIRE_FACT_STREAM(T)                                        \
@@ -39,6 +41,7 @@ WIRE_FACT_STREAM(FontFact)
 WIRE_FACT_STREAM(TextRange)
 WIRE_FACT_STREAM(ScrollState)
 WIRE_FACT_STREAM(MenuBarFact)
+WIRE_FACT_STREAM(DosScreenFact)
 #undef WIRE_FACT_STREAM
 
 // The known facts by name, each as text: a handle (uint16_t) as 0xNNNN, other numbers in

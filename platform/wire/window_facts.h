@@ -96,6 +96,37 @@ struct MenuBarFact {
 inline constexpr uint16_t kChooseMenuItemMessage = 0x03A0;
 inline constexpr int kMenuPathLevels = 4;
 
+// A DOS machine's 80x25 text screen, as WinOldAp's window shows it: each cell's character (a
+// code page 437 byte) and attribute, row after row (cells[2 * (80 * row + column)] the character,
+// the byte after it the attribute), and the cursor (off the screen when the program hid it).
+struct DosScreenFact {
+    static constexpr int kRows = 25, kColumns = 80;
+    std::vector<uint8_t> cells;
+    uint8_t cursorRow = 0, cursorColumn = 0;
+    WIRE_FIELDS(cells, cursorRow, cursorColumn)
+    bool operator==(const DosScreenFact &) const = default;
+    // The cell's character and attribute; a blank in light grey off the screen or past the cells.
+    uint8_t character(int row, int column) const { return byteAt(row, column, 0, ' '); }
+    uint8_t attribute(int row, int column) const { return byteAt(row, column, 1, 0x07); }
+    // A row's characters, the trailing blanks (and NULs) dropped.
+    std::string line(int row) const {
+        std::string out;
+        for (int c = 0; c < kColumns; ++c) {
+            uint8_t ch = character(row, c);
+            out += static_cast<char>(ch == 0 ? ' ' : ch);
+        }
+        out.erase(out.find_last_not_of(' ') + 1);
+        return out;
+    }
+
+  private:
+    uint8_t byteAt(int row, int column, int which, uint8_t none) const {
+        if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return none;
+        size_t at = 2 * (static_cast<size_t>(row) * kColumns + column) + which;
+        return at < cells.size() ? cells[at] : none;
+    }
+};
+
 // What the library tells the session about a window that the session does not otherwise know,
 // for `win screen` and the renderer: X(type, member, name in `win screen`). A new fact is one
 // line here (and, for a new type, its factText in fact_text.h). An edit field's selection and a
@@ -126,7 +157,8 @@ inline constexpr int kMenuPathLevels = 4;
     X(ScrollState, scroll, "scroll")   /* a scroll bar control's */                               \
     X(ScrollState, vscroll, "vscroll") /* a window's own bars */                                  \
     X(ScrollState, hscroll, "hscroll")                                                            \
-    X(MenuBarFact, menuBar, "menu bar") /* a top-level window's */
+    X(MenuBarFact, menuBar, "menu bar") /* a top-level window's */                               \
+    X(DosScreenFact, dosScreen, "screen") /* a DOS machine's window's */
 
 struct WindowFacts {
 #define WIRE_FACT_MEMBER(type, member, name) Fact<type> member;

@@ -89,7 +89,7 @@ namespace wire {
     X(RegisterIcon, 84, kScreen)                                      \
     X(ClipboardFormats, 85, 0)                                        \
     X(GetClipboardViewer, 86, 0)                                      \
-    X(SetWindowFacts, 87, kScreen)                                    \
+    X(SetWindowFacts, 87, kScreen | kMayPost)                            \
     X(SetClipboardBlock, 88, kDosCall | kMayPost)                     \
     X(GlobalAllocKept, 89, kMayPost)                                  \
     /* DOS machines */                                                \
