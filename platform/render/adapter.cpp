@@ -230,6 +230,11 @@ class Builder {
                 e.stock = parseIconName(textOf(f.icon)).stock;
             }
             if (!w.classIcon.empty()) e.icon = iconOf(w, w.classIcon, nullptr);
+            if (f.dosScreen) {
+                e.textCells = f.dosScreen->cells;
+                e.cursorRow = f.dosScreen->cursorRow;
+                e.cursorColumn = f.dosScreen->cursorColumn;
+            }
         } else if (cls == "BUTTON") {
             // A button's and a static's type are the low four bits of the style.
             switch (w.style & 0x0F) {

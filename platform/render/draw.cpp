@@ -192,6 +192,10 @@ void Painter::window(const Element &w, int iconIndex, bool menuOpen) {
         messageBox(w, l.client);
         return;
     }
+    if (!w.textCells.empty()) {
+        textScreen(w, l.client);
+        return;
+    }
     const bool dialog = w.kind == Kind::Dialog;
     const Font &font = dialog ? dialogFont(w) : *fonts().system;
     if (w.kind == Kind::Overlapped && isGroup(w)) {
@@ -204,6 +208,32 @@ void Painter::window(const Element &w, int iconIndex, bool menuOpen) {
         f_.hits.push_back({Hit::Control, r, w.handle, c->handle, c->id});
         droppedList(*c, r, font);
     }
+}
+
+// A DOS machine's screen: each cell's background (bits 4-6 of its attribute, 8 colours) and
+// its character in the foreground (bits 0-3, 16 colours), in the fixed font, and the cursor as
+// the two bottom rows of its cell, as a colour text display shows it.
+void Painter::textScreen(const Element &w, const Rect &client) {
+    // The text display's colour numbers (blue is 1, red 4) as the palette's.
+    static constexpr uint8_t kTextColours[16] = {
+        kBlack,    kDarkBlue, kDarkGreen, kDarkCyan, kDarkRed, kDarkMagenta, kDarkYellow, kLightGrey,
+        kDarkGrey, kBlue,     kGreen,     kCyan,     kRed,     kMagenta,     kYellow,     kWhite};
+    constexpr int kRows = 25, kColumns = 80, kCellW = 8, kCellH = 16;
+    const Font &f = Fonts::textScreen();
+    c_.fill(client, kBlack);
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const size_t at = 2 * (static_cast<size_t>(row) * kColumns + column);
+            if (at + 1 >= w.textCells.size()) return;
+            const uint8_t ch = w.textCells[at], attr = w.textCells[at + 1];
+            const int x = client.x + column * kCellW, y = client.y + row * kCellH;
+            c_.fill({x, y, kCellW, kCellH}, kTextColours[(attr >> 4) & 0x07]);
+            if (ch != 0 && ch != ' ')
+                f.draw(c_, x, y, std::string_view(reinterpret_cast<const char *>(&ch), 1),
+                       kTextColours[attr & 0x0F]);
+            if (row == w.cursorRow && column == w.cursorColumn)
+                c_.fill({x, y + kCellH - 2, kCellW, 2}, kTextColours[attr & 0x0F]);
+        }
 }
 
 void Painter::windowBars(const Element &w, const WindowLayout &l) {

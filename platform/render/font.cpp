@@ -149,6 +149,8 @@ namespace {
 
 // The rows of the VGA system font's cell.
 constexpr int kSystemCell = 16;
+// The rows of a DOS window's character cell.
+constexpr int kTextCell = 16;
 
 std::vector<std::string> fontDirs() {
     std::vector<std::string> dirs;
@@ -193,6 +195,33 @@ const Font &Fonts::signs() {
     static std::once_flag once;
     static std::unique_ptr<Font> font;
     std::call_once(once, [] { font = loadHelvetica("B", 25, "message box signs"); });
+    return *font;
+}
+
+const Font &Fonts::textScreen() {
+    static std::once_flag once;
+    static std::unique_ptr<Font> font;
+    std::call_once(once, [] {
+        std::vector<std::string> dirs;
+        if (const char *d = std::getenv("RELAY_FONT_DIR"); d && *d) dirs.push_back(d);
+        dirs.push_back("/usr/share/fonts/X11/misc");
+        for (const std::string &dir : dirs) {
+            std::error_code ec;
+            const std::string path = dir + "/8x16.pcf.gz";
+            if (std::filesystem::is_regular_file(path, ec)) {
+                font = std::make_unique<Font>(path, kTextCell);
+                return;
+            }
+        }
+    });
+    if (!font) {
+        std::string where;
+        for (const char *d : {static_cast<const char *>(std::getenv("RELAY_FONT_DIR")),
+                              "/usr/share/fonts/X11/misc"})
+            if (d && *d) where += (where.empty() ? "" : ", ") + std::string(d);
+        throw std::runtime_error("no bitmap font for DOS windows (8x16.pcf.gz) in " + where +
+                                 ": install xfonts-base");
+    }
     return *font;
 }
 

@@ -73,6 +73,9 @@ struct Fonts {
     // (Courier, Tms Rmn, Helv), the size nearest `points` on a 96 dpi display; 8-point Helv is
     // `dialog`. nullptr for another face, or a family that is not installed.
     static const Font *named(std::string_view face, int points);
+    // The fixed 8x16 font a DOS machine's text screen is shown in (8x16 of the X11 misc fonts,
+    // xfonts-base). Throws std::runtime_error saying what is missing.
+    static const Font &textScreen();
 };
 
 // The font file of the X11 bitmap font family `family` ("helv") in weight `weight` ("R", "B")

@@ -77,6 +77,7 @@ class Painter {
     void droppedList(const Element &c, const Rect &r, const Font &font);
     void rectangle(const Element &c, const Rect &r);
     // A message box's text, sign and buttons, laid out from them.
+    void textScreen(const Element &w, const Rect &client);
     void messageBox(const Element &w, const Rect &client);
     // A Program Manager group: its items' icons in rows, each with its title under it.
     void programItems(const Element &w, const Rect &client);

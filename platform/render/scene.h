@@ -83,6 +83,10 @@ struct Element {
     StockIcon stock = StockIcon::None;  // a message box's sign
     std::vector<MenuItem> sysMenu;
     std::vector<Element> children;
+    // A DOS machine's window: its 80x25 text screen, a character and an attribute a cell, row
+    // after row, and its cursor (off the screen when hidden). Empty for any other window.
+    std::vector<uint8_t> textCells;
+    int cursorRow = -1, cursorColumn = -1;
 };
 
 struct Scene {

@@ -1,0 +1,212 @@
+// A DOS machine's window in a session: SCRPAINT, run in the session and left waiting for its
+// next step, writes with the BIOS video calls and DOS's output functions; the session's text of
+// the screen (`win screen --json`) and the pixels of the window (`win shot --window`) show what
+// it wrote, scrolled at the bottom line with the attributes kept. In standard and real mode the
+// machine has no window.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "display.h"
+#include "fixture.h"
+#include "palette.h"
+#include "png_reader.h"
+#include "windows_constants.h"
+
+namespace {
+
+using nlohmann::json;
+
+// SCRPAINT running in the session, taking its steps from a pipe that stays open between them.
+class RunningPaint {
+  public:
+    explicit RunningPaint(const std::string &sessionDir) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            return;
+        }
+        const std::string path = testing_session::bin("scrpaint");
+        const std::string session = "WIN_SESSION=" + sessionDir;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            putenv(const_cast<char *>(session.c_str()));
+            execl(path.c_str(), "scrpaint", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+    }
+    ~RunningPaint() { finish(); }
+
+    // Gives the steps, then reads the program's output until `marker` has come: everything the
+    // steps before it wrote is then on the machine's screen, and told to the session.
+    void steps(const std::string &lines, const std::string &marker) {
+        ASSERT_EQ(write(to_, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+        while (out_.find(marker) == std::string::npos) {
+            char buf[512];
+            ssize_t n = read(from_, buf, sizeof buf);
+            ASSERT_GT(n, 0) << "SCRPAINT ended before writing " << marker << "; it wrote: " << out_;
+            out_.append(buf, static_cast<size_t>(n));
+        }
+    }
+
+    // Ends the program with its last step; its exit code.
+    int finish() {
+        if (pid_ <= 0) return -1;
+        if (to_ >= 0) {
+            (void)!write(to_, "end\n", 4);
+            close(to_);
+            to_ = -1;
+        }
+        char buf[512];
+        while (read(from_, buf, sizeof buf) > 0) {
+        }
+        close(from_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = 0;
+    int to_ = -1, from_ = -1;
+    std::string out_;
+};
+
+class DosWindowTest : public testing_session::SessionTest {
+  protected:
+    json screenJson() {
+        auto r = testing_session::runProgram("win", {"screen", "--json", "--dir", dir_});
+        EXPECT_EQ(r.code, 0) << r.out;
+        json all = json::parse(r.out);
+        for (const json &w : all["windows"])
+            if (w["class"] == "WinOldAp") return w;
+        ADD_FAILURE() << "no DOS window in " << r.out;
+        return json::object();
+    }
+    render_test::Picture shot(const std::string &title) {
+        const std::string file = dir_ + "/window.png";
+        auto r = testing_session::runProgram("win",
+                                             {"shot", "--dir", dir_, "--window", title, file});
+        EXPECT_EQ(r.code, 0) << r.out;
+        std::string error;
+        auto picture = render_test::readPng(file, &error);
+        EXPECT_TRUE(picture) << error;
+        return picture.value_or(render_test::Picture{});
+    }
+};
+
+// The colours a character cell of the screen is drawn in. The window's client area begins
+// inside its one-pixel frame and below its caption; the window is as wide as the screen with
+// its frame just off it, so the picture begins with the client area's first column.
+std::set<uint8_t> cellColours(const render_test::Picture &p, int row, int column, int firstRow = 0,
+                              int rows = 16) {
+    constexpr int kClientX = 0, kClientY = 1 + wire::kCaptionHeight;
+    std::set<uint8_t> out;
+    for (int y = firstRow; y < firstRow + rows; ++y)
+        for (int x = 0; x < 8; ++x) out.insert(p.at(kClientX + column * 8 + x, kClientY + row * 16 + y));
+    return out;
+}
+
+TEST_F(DosWindowTest, TheScreenItsProgramWroteIsTheWindowsTextAndPicture) {
+    startSession();
+    RunningPaint paint(dir_);
+    // Row 1 in yellow on blue by INT 10h, row 2 by INT 21h, then the last row by teletype and a
+    // line end that scrolls the screen up one row, and a line begun by INT 21h AH=40h.
+    paint.steps("mode 3\n"
+                "at 1 0\n"
+                "cells X 0x1E 3\n"
+                "at 2 0\n"
+                "dos9 dos nine\n"
+                "at 24 0\n"
+                "tty last\\r\\n\n"
+                "out TAIL\n",
+                "TAIL");
+    waitIdle();
+
+    json w = screenJson();
+    EXPECT_EQ(w["title"], "SCRPAINT");
+    EXPECT_EQ(w["visible"], true);
+    EXPECT_EQ(w["iconic"], false);
+    const uint32_t style = w["style"];
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX),
+              static_cast<uint32_t>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+    std::vector<std::string> lines(25);
+    lines[0] = "XXX";
+    lines[1] = "dos nine";
+    lines[23] = "last";
+    lines[24] = "TAIL";
+    EXPECT_EQ(w["screen"]["lines"].get<std::vector<std::string>>(), lines);
+    EXPECT_EQ(w["screen"]["cursorRow"], 24);
+    EXPECT_EQ(w["screen"]["cursorColumn"], 4);
+
+    const render_test::Picture p = shot("SCRPAINT");
+    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.height, 422);
+    // The scrolled cells kept their attribute: the character in yellow on blue.
+    EXPECT_EQ(cellColours(p, 0, 2), (std::set<uint8_t>{render::kDarkBlue, render::kYellow}));
+    EXPECT_EQ(cellColours(p, 0, 3), (std::set<uint8_t>{render::kBlack}));
+    EXPECT_EQ(cellColours(p, 24, 0), (std::set<uint8_t>{render::kBlack, render::kLightGrey}));
+    // The cursor: the two bottom rows of its cell, over a blank cell.
+    EXPECT_EQ(cellColours(p, 24, 4, 0, 14), (std::set<uint8_t>{render::kBlack}));
+    EXPECT_EQ(cellColours(p, 24, 4, 14, 2), (std::set<uint8_t>{render::kLightGrey}));
+
+    EXPECT_EQ(paint.finish(), 0);
+    waitIdle();
+    EXPECT_FALSE(window("SCRPAINT")) << "the window outlived its program";
+}
+
+TEST_F(DosWindowTest, ItsSystemMenuMinimizesAndRestoresButCloseIsRefusedWhileItRuns) {
+    startSession();
+    RunningPaint paint(dir_);
+    paint.steps("out ready\n", "ready");
+    waitIdle();
+    auto w = window("SCRPAINT");
+    ASSERT_TRUE(w);
+    std::vector<std::string> items;
+    for (const auto &m : w->sysMenu) items.push_back(m.text);
+    EXPECT_EQ(items, (std::vector<std::string>{"&Restore", "&Move", "Mi&nimize", "", "&Close"}));
+
+    wire::ErrorReply close = menu("SCRPAINT", "Close");
+    EXPECT_FALSE(close.ok);
+    EXPECT_EQ(close.error, "Application still active");
+    ASSERT_TRUE(window("SCRPAINT"));
+
+    EXPECT_TRUE(menu("SCRPAINT", "Minimize").ok);
+    EXPECT_TRUE(window("SCRPAINT")->iconic);
+    EXPECT_TRUE(menu("SCRPAINT", "Restore").ok);
+    EXPECT_FALSE(window("SCRPAINT")->iconic);
+    EXPECT_EQ(paint.finish(), 0);
+}
+
+// Outside 386 enhanced mode a DOS program runs full screen: its machine has no window.
+class DosWithoutWindow : public DosWindowTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(DosWithoutWindow, TheMachineShowsNoWindow) {
+    StartOptions o;
+    o.mode = GetParam();
+    startSession(o);
+    RunningPaint paint(dir_);
+    paint.steps("out ready\n", "ready");
+    waitIdle();
+    for (const auto &w : snapshot().windows) EXPECT_FALSE(w.visible && w.className == "WinOldAp");
+    EXPECT_EQ(paint.finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DosWithoutWindow, ::testing::Values("/S", "/R"));
+
+}  // namespace
