@@ -148,4 +148,8 @@ void Server::on(Client &c, uint32_t seq, const wire::RegisterClipboardFormat &r)
     reply(c, seq, wire::HandleReply{clip_.registerFormat(r.name)});
 }
 
+void Server::on(Client &c, uint32_t seq, const wire::GetClipboardFormatName &r) {
+    reply(c, seq, wire::GetClipboardFormatName::Reply{clip_.registeredName(r.format)});
+}
+
 }  // namespace session

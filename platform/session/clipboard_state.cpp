@@ -77,8 +77,14 @@ uint16_t ClipboardState::registerFormat(const std::string &name) {
     if (nextFormat_ == 0) return 0;  // every number up to 0xFFFF is given
     uint16_t format = nextFormat_;
     registered_.emplace(key, format);
+    spelt_.emplace(format, name);
     nextFormat_ = static_cast<uint16_t>(nextFormat_ + 1);
     return format;
+}
+
+std::string ClipboardState::registeredName(uint16_t format) const {
+    auto it = spelt_.find(format);
+    return it == spelt_.end() ? std::string() : it->second;
 }
 
 std::string ClipboardState::formatName(uint16_t format) const {

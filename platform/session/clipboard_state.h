@@ -49,6 +49,8 @@ class ClipboardState {
 
     // One number from 0xC000 up per name, compared without regard to case; 0 when none is left.
     uint16_t registerFormat(const std::string &name);
+    // The name the format was first registered by, as it was spelt; "" when it is not one.
+    std::string registeredName(uint16_t format) const;
     // "CF_TEXT", a registered name, "private 0x0201", or the number.
     std::string formatName(uint16_t format) const;
 
@@ -65,6 +67,7 @@ class ClipboardState {
     std::map<uint16_t, uint16_t> data_;  // format -> block
     std::vector<uint16_t> order_;        // the formats of data_, as they came
     std::map<std::string, uint16_t> registered_;  // upper-cased name -> format
+    std::map<uint16_t, std::string> spelt_;       // format -> the name as first registered
     uint16_t nextFormat_ = 0xC000;
 };
 

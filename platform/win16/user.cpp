@@ -464,3 +464,12 @@ WORD FAR PASCAL RegisterClipboardFormat(LPCSTR name) {
     auto r = Task::get().call(wire::RegisterClipboardFormat{w16::text(name)});
     return r ? r->h : 0;
 }
+
+// The registered format's name, cut to fit nMaxCount bytes with its zero; the count of
+// characters copied, 0 for a format that was not registered by name.
+int FAR PASCAL GetClipboardFormatName(WORD wFormat, LPSTR lpFormatName, int nMaxCount) {
+    if (wFormat < 0xC000 || !lpFormatName || nMaxCount <= 0) return 0;
+    auto r = Task::get().call(wire::GetClipboardFormatName{wFormat});
+    if (!r || r->name.empty()) return 0;
+    return w16::copyText(r->name, lpFormatName, nMaxCount);
+}

@@ -104,5 +104,14 @@ struct RegisterClipboardFormat {
     WIRE_FIELDS(name)
     using Reply = HandleReply;
 };
+// The name a format was registered by, as it was given; empty for a format not registered.
+struct GetClipboardFormatName {
+    uint16_t format = 0;
+    WIRE_FIELDS(format)
+    struct Reply {
+        std::string name;
+        WIRE_FIELDS(name)
+    };
+};
 
 }  // namespace wire

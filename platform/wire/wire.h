@@ -92,6 +92,7 @@ namespace wire {
     X(SetWindowFacts, 87, kScreen | kMayPost)                            \
     X(SetClipboardBlock, 88, kDosCall | kMayPost)                     \
     X(GlobalAllocKept, 89, kMayPost)                                  \
+    X(GetClipboardFormatName, 91, 0)                                  \
     /* DOS machines */                                                \
     X(ReleaseTimeSlice, 90, kDosCall)                                 \
     /* control requests of the `win` command */                       \

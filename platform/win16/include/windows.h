@@ -263,6 +263,7 @@ HANDLE FAR PASCAL GetClipboardData(WORD wFormat);
 HWND FAR PASCAL SetClipboardViewer(HWND hWnd);
 BOOL FAR PASCAL ChangeClipboardChain(HWND hWnd, HWND hWndNext);
 WORD FAR PASCAL RegisterClipboardFormat(LPCSTR lpFormatName);
+int FAR PASCAL GetClipboardFormatName(WORD wFormat, LPSTR lpFormatName, int nMaxCount);
 HWND FAR PASCAL GetClipboardOwner(void);
 HWND FAR PASCAL GetClipboardViewer(void);
 int FAR PASCAL CountClipboardFormats(void);
