@@ -10,6 +10,7 @@
  *   g  it opened the clipboard on a notification and keeps it open (Grab)
  *   T  it replaced the reply with the tamper text
  *   P  it put a request on the clipboard; followed by R or - for the reply found after the close
+ * Copy puts a text, Copy named a text, a format registered by name and a private format.
  * "view" joins the clipboard viewer chain at start; "long=N" makes Put long put N bytes (300).
  * Every notification is passed on to the next viewer, as a well-behaved viewer does. The system menu drives the rest (see the IDM_ ids). */
 #include <windows.h>
@@ -24,6 +25,7 @@
 #define IDM_PUTBARE 2007
 #define IDM_PUTLONG 2008
 #define IDM_TAMPER 2009
+#define IDM_COPYNAMED 2010
 
 #define CF_LAUNCH_REQUEST 512
 #define CF_LAUNCH_REPLY 513
@@ -151,6 +153,15 @@ LONG FAR PASCAL CBTESTWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam
                     SetClipboardData(CF_TEXT, TextBlock("some copied text"));
                     CloseClipboard();
                     return 0;
+                case IDM_COPYNAMED:
+                    /* Text, a format registered by name and a private one, in that order. */
+                    OpenClipboard(hWnd);
+                    EmptyClipboard();
+                    SetClipboardData(CF_TEXT, TextBlock("some copied text"));
+                    SetClipboardData(RegisterClipboardFormat("Ruled Note"), TextBlock("ruled"));
+                    SetClipboardData(CF_PRIVATEFIRST + 5, TextBlock("private"));
+                    CloseClipboard();
+                    return 0;
                 case IDM_PUTBARE:
                     PutRequest(hWnd, RequestBlock("nosuchprogram_", 32, TRUE));
                     ShowEvents(hWnd);
@@ -197,6 +208,7 @@ static void AddMenuItems(HWND hWnd) {
     AppendMenu(hMenu, MF_STRING, IDM_HOLD, "Hold");
     AppendMenu(hMenu, MF_STRING, IDM_RELEASE, "Release");
     AppendMenu(hMenu, MF_STRING, IDM_COPY, "Copy");
+    AppendMenu(hMenu, MF_STRING, IDM_COPYNAMED, "Copy named");
     AppendMenu(hMenu, MF_STRING, IDM_PUTBARE, "Put bare");
     AppendMenu(hMenu, MF_STRING, IDM_PUTLONG, "Put long");
     AppendMenu(hMenu, MF_STRING, IDM_TAMPER, "Tamper");
