@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,6 +84,86 @@ class Concurrency : public RelayTest {
                 EXPECT_EQ(rec[run + std::to_string(k)], 1) << words(run, k);
             }
         }
+    }
+    // The Clipboard Viewer, started by its name; its window once it waits.
+    uint16_t startViewer() {
+        EXPECT_GE(run("clipbrd"), 32) << "the Clipboard Viewer did not start";
+        waitIdle("Clipboard");
+        auto w = windowsOfClass("Clipboard");
+        return w.empty() ? 0 : w[0].hwnd;
+    }
+    const wire::TaskSnap *task(const wire::Snapshot::Reply &s, const std::string &module) {
+        for (auto &t : s.tasks)
+            if (t.module == module) return &t;
+        return nullptr;
+    }
+    // Stops the module's task, waits until a client's change has reached it inside its
+    // notification, and kills it there. The sends to its windows that follow are refused, and
+    // logged as such: the log may hold those refusals and nothing else.
+    void killWhileNotified(const std::string &module) {
+        auto s = snapshot();
+        ASSERT_TRUE(task(s, module)) << module;
+        pid_t pid = static_cast<pid_t>(task(s, module)->pid);
+        for (auto &w : s.windows)
+            if (w.module == module) killedWindows_.push_back(w.hwnd);
+        ASSERT_EQ(kill(pid, SIGSTOP), 0);
+        waitUntil([&] {
+            auto s = snapshot();
+            auto t = task(s, module);
+            return t && t->state == "handling a message";
+        }, "notified");
+        ASSERT_EQ(kill(pid, SIGKILL), 0);
+        expectCleanLog_ = false;
+    }
+    void expectOnlySendsToKilledWindowsRefused() {
+        for (auto &e : log()) {
+            EXPECT_NE(e.kind, "fault") << e.text;
+            if (e.kind != "refused") continue;
+            bool toKilled = false;
+            for (uint16_t h : killedWindows_) {
+                char piece[48];
+                std::snprintf(piece, sizeof piece, "SendMessage to 0x%04X, no such window", h);
+                if (e.text.find(piece) != std::string::npos) toKilled = true;
+            }
+            EXPECT_TRUE(toKilled) << e.text;
+        }
+    }
+    std::vector<uint16_t> killedWindows_;
+    // Each client of the run either got its own reply, and its program started, or got none
+    // and says so in at most one line; no program started twice. Returns how many were served.
+    int expectNoFalseReplies(const std::string &run,
+                             std::vector<std::unique_ptr<BackgroundRun>> &clients) {
+        std::vector<ProcessResult> results;
+        for (auto &c : clients) results.push_back(c->finish());
+        waitIdle();
+        auto n = starts();
+        auto rec = recorded();
+        int served = 0;
+        for (size_t i = 0; i < results.size(); ++i) {
+            const auto &r = results[i];
+            const int k = static_cast<int>(i);
+            SCOPED_TRACE("client " + std::to_string(i) + ": " + r.out);
+            EXPECT_LE(n[words(run, k)], 1);
+            if (!missing(k)) {
+                EXPECT_LE(rec[run + std::to_string(k)], 1);
+            }
+            if (r.code == 0) {
+                EXPECT_EQ(r.out, expected(k));
+                EXPECT_EQ(n[words(run, k)], 1);
+                if (!missing(k)) {
+                    EXPECT_EQ(rec[run + std::to_string(k)], 1);
+                }
+                ++served;
+            } else {
+                EXPECT_EQ(r.code, 1);
+                EXPECT_EQ(r.out.rfind(kBanner, 0), 0u);
+                std::string rest = r.out.substr(std::min(r.out.size(), kBanner.size()));
+                if (!rest.empty()) {
+                    EXPECT_EQ(rest.find("\r\n"), rest.size() - 2);
+                }
+            }
+        }
+        return served;
     }
 };
 
@@ -253,6 +334,139 @@ TEST_F(Concurrency, ALaterRelayHubDoesNotStartADeadClientsRequest) {
     EXPECT_EQ(starts()["recorder dead"], 0);
     EXPECT_EQ(starts()["recorder live"], 1);
 }
+
+// The Clipboard Viewer in the chain, started before RELAYHUB (RELAYHUB first, the viewer next) or
+// after it (the viewer first, passing every change on): every client gets its own reply, and the
+// viewer shows the clipboard empty at the end, as the last client left it.
+class ViewerInTheChain : public Concurrency, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ViewerInTheChain, TwentyClientsEachGetTheirOwnReply) {
+    const bool viewerStartedFirst = GetParam();
+    startSession();
+    uint16_t viewer = 0;
+    if (viewerStartedFirst) viewer = startViewer();
+    run("relayhub");
+    waitIdle("RelayHub");
+    if (!viewerStartedFirst) viewer = startViewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(snapshot().clipViewer, viewerStartedFirst ? hub().hwnd : viewer);
+    auto clients = startClients("a", 20);
+    expectAllServed("a", clients);
+    EXPECT_EQ(hubStarts().size(), 20u);
+    EXPECT_TRUE(snapshot().clipboard.empty());
+    for (auto &c : children(viewer))
+        if (c.id == 1) EXPECT_EQ(c.title, "The clipboard is empty.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Relay, ViewerInTheChain, ::testing::Bool(), [](const auto &info) {
+    return std::string(info.param ? "ViewerStartedFirst" : "RelayHubStartedFirst");
+});
+
+// The viewer ends while clients relay: closed, it leaves the chain as it goes and nobody notices;
+// killed inside its notification, behind RELAYHUB in the chain, RELAYHUB's pass to it fails and
+// the relay goes on. Every client is served, and so are twenty more.
+struct ViewerEnd {
+    const char *name;
+    bool viewerFirst, killed;
+};
+class ViewerEnds : public Concurrency, public ::testing::WithParamInterface<ViewerEnd> {};
+
+TEST_P(ViewerEnds, EveryClientIsServed) {
+    const ViewerEnd c = GetParam();
+    startSession();
+    if (!c.viewerFirst) startViewer();
+    run("relayhub");
+    waitIdle("RelayHub");
+    if (c.viewerFirst) startViewer();
+    auto clients = startClients("v", 20);
+    if (c.killed) {
+        killWhileNotified("CLIPBRD");
+    } else {
+        waitUntil([&] { return hubStarts().size() >= 5; }, "clients relaying");
+        ASSERT_TRUE(menu("Clipboard", "&Close").ok);
+    }
+    expectAllServed("v", clients);
+    EXPECT_TRUE(windowsOfClass("Clipboard").empty());
+    auto next = startClients("n", 20);
+    expectAllServed("n", next);
+    EXPECT_EQ(hubStarts().size(), 40u);
+    EXPECT_TRUE(snapshot().clipboard.empty());
+    expectOnlySendsToKilledWindowsRefused();
+}
+
+INSTANTIATE_TEST_SUITE_P(Relay, ViewerEnds,
+                         ::testing::Values(ViewerEnd{"ClosedFirst", true, false},
+                                           ViewerEnd{"ClosedSecond", false, false},
+                                           ViewerEnd{"KilledSecond", false, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A viewer killed while it is first in the chain takes the chain with it, as in Windows: it
+// never told anybody it was going, so RELAYHUB hears of no change any more. No client is told
+// "OK" for a program that did not start, none starts twice, and those after it are told nothing.
+TEST_F(Concurrency, AViewerKilledFirstInTheChainLeavesNoFalseReply) {
+    startWithHub();
+    startViewer();
+    auto clients = startClients("k", 20);
+    killWhileNotified("CLIPBRD");
+    expectNoFalseReplies("k", clients);
+    EXPECT_EQ(snapshot().clipViewer, 0);
+    auto after = relaycmd({"recorder", "after"});
+    EXPECT_EQ(after.out, kBanner);
+    EXPECT_EQ(after.code, 1);
+    EXPECT_EQ(starts()["recorder after"], 0);
+    expectOnlySendsToKilledWindowsRefused();
+}
+
+// RELAYHUB ends while clients relay with the viewer in the chain before or after it: closed or
+// killed inside a notification. No client is told "OK" falsely and none is started twice, the
+// viewer goes on, and a RELAYHUB started again serves twenty more.
+struct HubEnd {
+    const char *name;
+    bool viewerFirst, killed;
+};
+class HubEnds : public Concurrency, public ::testing::WithParamInterface<HubEnd> {};
+
+TEST_P(HubEnds, NoFalseReplyAndTheChainHolds) {
+    const HubEnd c = GetParam();
+    startSession();
+    if (!c.viewerFirst) startViewer();
+    run("relayhub");
+    waitIdle("RelayHub");
+    uint16_t viewer = c.viewerFirst ? startViewer() : windowsOfClass("Clipboard")[0].hwnd;
+    auto clients = startClients("h", 20);
+    if (c.killed) {
+        killWhileNotified("RELAYHUB");
+    } else {
+        waitUntil([&] { return hubStarts().size() >= 5; }, "clients relaying");
+        ASSERT_TRUE(menu("RelayHub", "&Close").ok);
+    }
+    expectNoFalseReplies("h", clients);
+    waitIdle();
+    ASSERT_FALSE(hubRunning());
+    ASSERT_TRUE(windowByHandle(viewer));
+
+    run("relayhub");
+    waitIdle("RelayHub");
+    auto next = startClients("r", 20);
+    expectAllServed("r", next);
+    EXPECT_TRUE(snapshot().clipboard.empty());
+    expectOnlySendsToKilledWindowsRefused();
+    // A RELAYHUB killed while first in the chain took the viewer behind it out of the chain, as
+    // a killed first viewer does; otherwise the viewer saw the last change.
+    if (c.killed && !c.viewerFirst) {
+        EXPECT_NE(snapshot().clipViewer, 0);
+        return;
+    }
+    for (auto &ch : children(viewer))
+        if (ch.id == 1) EXPECT_EQ(ch.title, "The clipboard is empty.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Relay, HubEnds,
+                         ::testing::Values(HubEnd{"ClosedViewerFirst", true, false},
+                                           HubEnd{"ClosedViewerSecond", false, false},
+                                           HubEnd{"KilledViewerFirst", true, true},
+                                           HubEnd{"KilledViewerSecond", false, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace relay_test
