@@ -97,30 +97,48 @@ class Concurrency : public RelayTest {
             if (t.module == module) return &t;
         return nullptr;
     }
-    // Stops the module's task, waits until a client's change has reached it inside its
-    // notification, and kills it there. The sends to its windows that follow are refused, and
-    // logged as such: the log may hold those refusals and nothing else.
-    void killWhileNotified(const std::string &module) {
+    // Stops the module's task, so that the next change reaches it inside its notification and
+    // stays there until it goes on or is killed.
+    pid_t stopTask(const std::string &module) {
         auto s = snapshot();
-        ASSERT_TRUE(task(s, module)) << module;
-        pid_t pid = static_cast<pid_t>(task(s, module)->pid);
+        auto t = task(s, module);
+        EXPECT_TRUE(t) << module;
+        if (!t) return -1;
         for (auto &w : s.windows)
-            if (w.module == module) killedWindows_.push_back(w.hwnd);
-        ASSERT_EQ(kill(pid, SIGSTOP), 0);
+            if (w.module == module) moduleWindows_.push_back(w.hwnd);
+        EXPECT_EQ(kill(static_cast<pid_t>(t->pid), SIGSTOP), 0);
+        return static_cast<pid_t>(t->pid);
+    }
+    void waitNotified(const std::string &module) {
         waitUntil([&] {
             auto s = snapshot();
             auto t = task(s, module);
             return t && t->state == "handling a message";
         }, "notified");
+    }
+    // Kills the stopped task once a change has reached it. The sends to its windows that follow
+    // are refused, and logged as such: the log may hold those refusals and nothing else.
+    void killOnceNotified(const std::string &module, pid_t pid) {
+        ASSERT_GT(pid, 0);
+        waitNotified(module);
         ASSERT_EQ(kill(pid, SIGKILL), 0);
         expectCleanLog_ = false;
+    }
+    // Closes the stopped task's window from its system menu once a change has reached it: the
+    // close is carried out as soon as it has handled the change.
+    void closeOnceNotified(const std::string &module, const std::string &title, pid_t pid) {
+        ASSERT_GT(pid, 0);
+        waitNotified(module);
+        auto r = menu(title, "&Close");
+        ASSERT_EQ(kill(pid, SIGCONT), 0);
+        ASSERT_TRUE(r.ok) << r.error;
     }
     void expectOnlySendsToKilledWindowsRefused() {
         for (auto &e : log()) {
             EXPECT_NE(e.kind, "fault") << e.text;
             if (e.kind != "refused") continue;
             bool toKilled = false;
-            for (uint16_t h : killedWindows_) {
+            for (uint16_t h : moduleWindows_) {
                 char piece[48];
                 std::snprintf(piece, sizeof piece, "SendMessage to 0x%04X, no such window", h);
                 if (e.text.find(piece) != std::string::npos) toKilled = true;
@@ -128,7 +146,7 @@ class Concurrency : public RelayTest {
             EXPECT_TRUE(toKilled) << e.text;
         }
     }
-    std::vector<uint16_t> killedWindows_;
+    std::vector<uint16_t> moduleWindows_;  // the windows of the task stopped
     // Each client of the run either got its own reply, and its program started, or got none
     // and says so in at most one line; no program started twice. Returns how many were served.
     int expectNoFalseReplies(const std::string &run,
@@ -378,13 +396,12 @@ TEST_P(ViewerEnds, EveryClientIsServed) {
     run("relayhub");
     waitIdle("RelayHub");
     if (c.viewerFirst) startViewer();
+    pid_t viewer = stopTask("CLIPBRD");
     auto clients = startClients("v", 20);
-    if (c.killed) {
-        killWhileNotified("CLIPBRD");
-    } else {
-        waitUntil([&] { return hubStarts().size() >= 5; }, "clients relaying");
-        ASSERT_TRUE(menu("Clipboard", "&Close").ok);
-    }
+    if (c.killed)
+        killOnceNotified("CLIPBRD", viewer);
+    else
+        closeOnceNotified("CLIPBRD", "Clipboard", viewer);
     expectAllServed("v", clients);
     EXPECT_TRUE(windowsOfClass("Clipboard").empty());
     auto next = startClients("n", 20);
@@ -406,8 +423,9 @@ INSTANTIATE_TEST_SUITE_P(Relay, ViewerEnds,
 TEST_F(Concurrency, AViewerKilledFirstInTheChainLeavesNoFalseReply) {
     startWithHub();
     startViewer();
+    pid_t viewer = stopTask("CLIPBRD");
     auto clients = startClients("k", 20);
-    killWhileNotified("CLIPBRD");
+    killOnceNotified("CLIPBRD", viewer);
     expectNoFalseReplies("k", clients);
     EXPECT_EQ(snapshot().clipViewer, 0);
     auto after = relaycmd({"recorder", "after"});
@@ -433,13 +451,12 @@ TEST_P(HubEnds, NoFalseReplyAndTheChainHolds) {
     run("relayhub");
     waitIdle("RelayHub");
     uint16_t viewer = c.viewerFirst ? startViewer() : windowsOfClass("Clipboard")[0].hwnd;
+    pid_t hubPid = stopTask("RELAYHUB");
     auto clients = startClients("h", 20);
-    if (c.killed) {
-        killWhileNotified("RELAYHUB");
-    } else {
-        waitUntil([&] { return hubStarts().size() >= 5; }, "clients relaying");
-        ASSERT_TRUE(menu("RelayHub", "&Close").ok);
-    }
+    if (c.killed)
+        killOnceNotified("RELAYHUB", hubPid);
+    else
+        closeOnceNotified("RELAYHUB", "RelayHub", hubPid);
     expectNoFalseReplies("h", clients);
     waitIdle();
     ASSERT_FALSE(hubRunning());
