@@ -4,8 +4,8 @@
 // same program in the background (sh -c 'true &'), and the two process starts that are its
 // floor: RELAYCMD on its own (no Windows: it ends after its first call), `true` itself and a
 // static no-op program. Then the exchange under load: 16 clients at once, and with four
-// clipboard viewers in the chain (two before RELAYHUB, two after it), each in a session of its
-// own.
+// clipboard viewers in the chain (two before RELAYHUB, two after it), and with the Clipboard
+// Viewer before RELAYHUB, each in a session of its own.
 //
 // For people: `hyperfine "WIN_SESSION=DIR relaycmd true" "sh -c 'true &'"` gives the same
 // comparison from a shell, once a session with RELAYHUB runs in DIR.
@@ -24,7 +24,7 @@
 
 namespace {
 
-std::unique_ptr<bench::Session> session, chain;
+std::unique_ptr<bench::Session> session, chain, viewed;
 std::string relaycmd, sh, truePath, noop;
 
 const char kBanner[] = "RELAYCMD v2.0 Copyright (c) 2026 RelayHub Developers\r\n \r\n";
@@ -232,6 +232,30 @@ void BM_RelaycmdTrueFourViewers(benchmark::State &state) {
     }
 }
 
+// The exchange with the Clipboard Viewer first in the chain, before RELAYHUB (its own session),
+// and beside it, untimed, the same in the session without viewers:
+//   plain_us       the exchange without viewers
+//   viewer_us      what the Clipboard Viewer adds
+void BM_RelaycmdTrueClipboardViewer(benchmark::State &state) {
+    double with = 0, plain = 0;
+    for (auto _ : state) {
+        double v = 0, p = 0;
+        if (!timed(state, relaycmd, {"true"}, {viewed->envEntry()}, 0, &v)) break;
+        state.SetIterationTime(v);
+        if (!settled(state, *viewed) ||
+            !timed(state, relaycmd, {"true"}, {session->envEntry()}, 0, &p) ||
+            !settled(state, *session))
+            break;
+        with += v;
+        plain += p;
+    }
+    if (plain > 0) {
+        using benchmark::Counter;
+        state.counters["plain_us"] = Counter(plain * 1e6, Counter::kAvgIterations);
+        state.counters["viewer_us"] = Counter((with - plain) * 1e6, Counter::kAvgIterations);
+    }
+}
+
 BENCHMARK(BM_ShTrue)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_True)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RelaycmdNoWindows)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -239,6 +263,7 @@ BENCHMARK(BM_Noop)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RelaycmdTrue)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Relaycmd16AtOnce)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RelaycmdTrueFourViewers)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelaycmdTrueClipboardViewer)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The console report, keeping each case's time per iteration (in µs) and counters for the
 // summary: the median of the repetitions when there are several, else the single run's.
@@ -299,6 +324,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             std::printf("%-34s %23.1f\n", "4 viewers: each viewer adds", of(b, "per_viewer_us"));
             std::printf("%-34s %23.2f\n", "4 viewers: ratio to sh", of(b, "ratio"));
         }
+        if (get(times_, "BM_RelaycmdTrueClipboardViewer") >= 0) {
+            const char *b = "BM_RelaycmdTrueClipboardViewer";
+            std::printf("%-34s %23.1f\n", "Clipboard Viewer: relaycmd true",
+                        get(times_, "BM_RelaycmdTrueClipboardViewer"));
+            std::printf("%-34s %23.1f\n", "Clipboard Viewer: it adds", of(b, "viewer_us"));
+        }
     }
 
   private:
@@ -334,6 +365,14 @@ int main(int argc, char **argv) {
         if (chain->snapshot().tasks.size() != 5)
             throw std::runtime_error("the chain's session in " + chain->dir() +
                                      " does not run four viewers and RELAYHUB");
+        // RELAYHUB, then the Clipboard Viewer, which is then the first notified.
+        viewed = std::make_unique<bench::Session>(std::vector<std::string>{"relayhub"});
+        viewed->waitIdle("RelayHub");
+        viewed->run("clipbrd");
+        viewed->waitIdle("Clipboard");
+        if (viewed->snapshot().tasks.size() != 2)
+            throw std::runtime_error("the session in " + viewed->dir() +
+                                     " does not run RELAYHUB and the Clipboard Viewer");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_exchange: %s\n", e.what());
         return 1;
@@ -342,6 +381,7 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();
     benchmark::Shutdown();
+    viewed.reset();
     chain.reset();
     session.reset();
     return 0;
