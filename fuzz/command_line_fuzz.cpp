@@ -12,7 +12,7 @@
 #include "batch.h"
 #include "dos_names.h"
 #include "drives.h"
-#include "host_arguments.h"
+#include "drives.h"
 #include "parser.h"
 
 namespace {
