@@ -288,6 +288,14 @@ void Server::dosWindowCommand(Client &c, uint32_t seq, Window &w, uint16_t comma
     reply(c, seq, wire::ErrorReply{1, ""});
 }
 
+// The DOS machine reads its keyboard from its terminal: keys sent to its window would wait in a
+// queue that nobody reads, so they are refused, not lost.
+wire::ErrorReply Server::dosWindowTakesNoKeys(const Window &w) {
+    return wire::ErrorReply{0, "'" + w.title +
+                                   "' is a DOS window: its machine takes keys from its terminal, "
+                                   "not from the session"};
+}
+
 void Server::on(Client &c, uint32_t seq, const wire::Click &r) {
     std::string error;
     Window *first = windows_.resolve(r.window, &error);
@@ -335,6 +343,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
     auto key = wire::parseKey(r.key);
     if (!key) return reply(c, seq, wire::ErrorReply{0, "unknown key '" + r.key + "'"});
+    if (w->className == "WinOldAp") return reply(c, seq, dosWindowTakesNoKeys(*w));
     const auto &mods = key->modifiers;
     uint16_t to = keyTarget(*w);
     if (Client *t = client(window(to)->owner)) {
@@ -358,6 +367,7 @@ void Server::on(Client &c, uint32_t seq, const wire::Type &r) {
     std::string error;
     Window *w = windows_.resolve(r.window, &error);
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
+    if (w->className == "WinOldAp") return reply(c, seq, dosWindowTakesNoKeys(*w));
     uint16_t to = keyTarget(*w);
     if (Client *t = client(window(to)->owner))
         for (unsigned char ch : r.text) engine_.post(*t, {to, WM_CHAR, ch, 1, now()});

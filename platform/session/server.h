@@ -172,6 +172,7 @@ class Server : private MessageHost {
     std::vector<wire::TaskSnap> taskSnapshot() const;
     wire::WindowSnap windowSnapshot(const Window &w) const;
     void dosWindowCommand(Client &c, uint32_t seq, Window &w, uint16_t command);
+    static wire::ErrorReply dosWindowTakesNoKeys(const Window &w);
     uint16_t keyTarget(const Window &w);
 
     Options opts_;

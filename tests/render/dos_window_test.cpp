@@ -193,6 +193,24 @@ TEST_F(DosWindowTest, ItsSystemMenuMinimizesAndRestoresButCloseIsRefusedWhileItR
     EXPECT_EQ(paint.finish(), 0);
 }
 
+// The machine reads its keyboard from its terminal: keys for its window are refused, not left
+// in a queue that nobody reads.
+TEST_F(DosWindowTest, KeysForItAreRefusedNotLost) {
+    startSession();
+    RunningPaint paint(dir_);
+    paint.steps("out ready\n", "ready");
+    waitIdle();
+    const std::string said =
+        "'SCRPAINT' is a DOS window: its machine takes keys from its terminal, not from the session";
+    wire::ErrorReply k = key("SCRPAINT", "Enter");
+    EXPECT_FALSE(k.ok);
+    EXPECT_EQ(k.error, said);
+    wire::ErrorReply t = type("SCRPAINT", "dir");
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.error, said);
+    EXPECT_EQ(paint.finish(), 0);
+}
+
 // Outside 386 enhanced mode a DOS program runs full screen: its machine has no window.
 class DosWithoutWindow : public DosWindowTest, public ::testing::WithParamInterface<const char *> {};
 
