@@ -3,11 +3,12 @@
 #   docs/options.png   RELAYHUB's Options dialog over the desktop
 #   docs/progman.png   Program Manager after RELAYHUB installed itself in it
 #   docs/notepad.png   Notepad started from the DOS prompt with RELAYCMD, showing the README
+#   docs/clipview.png  the Clipboard Viewer showing a request and its reply
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export PATH="$PWD/build/bin:$PATH"
 dir=$(mktemp -d)
-trap 'win stop --dir "$dir/s" 2>/dev/null || true; rm -rf "$dir"' EXIT
+trap 'win stop --dir "$dir/s" 2>/dev/null || true; win stop --dir "$dir/v" 2>/dev/null || true; rm -rf "$dir"' EXIT
 
 eval "$(win start --dir "$dir/s" --clock manual relayhub)"
 export WIN_SESSION
@@ -31,3 +32,15 @@ win shot docs/progman.png
 win dos -c "relaycmd notepad README.md" >/dev/null
 win wait --for "Notepad - README.MD"
 win shot docs/notepad.png
+
+# A session of its own for the Clipboard Viewer. The relay tests' client that is killed right
+# after its close leaves its request on the clipboard with RELAYHUB's reply beside it.
+win stop
+eval "$(win start --dir "$dir/v" --clock manual relayhub)"
+export WIN_SESSION
+win wait --for RelayHub
+win run clipbrd >/dev/null
+win wait --for Clipboard
+deadclient close nosuch.exe README.md 2>/dev/null || true
+win wait
+win shot docs/clipview.png

@@ -160,7 +160,7 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, hInstance, NULL);
     if (!hWnd) return 0;
     GetClientRect(hWnd, &rc);
-    hWndFormats = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+    hWndFormats = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
                                2, 1, rc.right - 4, FORMATS_HEIGHT - 2, hWnd, (HMENU)IDC_FORMATS,
                                hInstance, NULL);
     hWndShown = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 2,
