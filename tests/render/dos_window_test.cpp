@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "display.h"
+#include "draw.h"
 #include "fixture.h"
 #include "palette.h"
 #include "png_reader.h"
@@ -186,8 +187,23 @@ TEST_F(DosWindowTest, ItsSystemMenuMinimizesAndRestoresButCloseIsRefusedWhileItR
     EXPECT_EQ(close.error, "Application still active");
     ASSERT_TRUE(window("SCRPAINT"));
 
+    // Minimised, it is an icon at the bottom of the desktop, and its screen is gone from view.
+    const std::string after = dir_ + "/after.png";
     EXPECT_TRUE(menu("SCRPAINT", "Minimize").ok);
     EXPECT_TRUE(window("SCRPAINT")->iconic);
+    ASSERT_EQ(testing_session::runProgram("win", {"shot", "--dir", dir_, after}).code, 0);
+    std::string error;
+    auto is = render_test::readPng(after, &error);
+    ASSERT_TRUE(is) << error;
+    const render::Rect slot = render::iconSlot(0);
+    auto colours = [&](const render_test::Picture &p, const render::Rect &r) {
+        std::set<uint8_t> out;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) out.insert(p.at(x, y));
+        return out;
+    };
+    EXPECT_GT(colours(*is, slot).size(), 1u) << "no icon drawn at the bottom";
+    EXPECT_EQ(colours(*is, {0, 40, 640, 200}), (std::set<uint8_t>{render::sys::kDesktop}));
     EXPECT_TRUE(menu("SCRPAINT", "Restore").ok);
     EXPECT_FALSE(window("SCRPAINT")->iconic);
     EXPECT_EQ(paint.finish(), 0);
