@@ -185,6 +185,15 @@ TEST_F(Clipboard, FormatsAreCountedAskedForAndEnumeratedInTheOrderPut) {
     EXPECT_EQ(value("D", "text"), "0");
 }
 
+// The opener that knows what the clipboard holds enumerates it by itself: in the order put, a
+// format put again in its place, nothing of what an empty took.
+TEST_F(Clipboard, FormatsEnumeratedAtOnceAfterTheOpenAndTheSets) {
+    probe("enumatonce", "A");
+    EXPECT_EQ(value("A", "reopened"), "0x0201,0x0001");
+    EXPECT_EQ(value("A", "afterset"), "0x0201,0x0001,0x0202");
+    EXPECT_EQ(value("A", "afterempty"), "0x0007");
+}
+
 TEST_F(Clipboard, GetClipboardViewerGivesTheFirstViewer) {
     probe("getviewer", "G0");
     EXPECT_EQ(value("G0", "viewer"), "0x0000");

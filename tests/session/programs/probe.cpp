@@ -190,6 +190,25 @@ static void clipFormats() {
     CloseClipboard();
 }
 
+/* Enumerated at once after the open, after sets of this open and after an empty of it, before
+ * anything else is asked: the order is the session's all the same. */
+static void enumAtOnce() {
+    OpenClipboard(g_hwnd);
+    EmptyClipboard();
+    putClipText(CF_PROBE_SET, "b");
+    putClipText(CF_TEXT, "a");
+    CloseClipboard();
+    OpenClipboard(g_hwnd);
+    put("reopened", enumFormats());
+    putClipText(CF_PROBE_SEEN, "c");
+    putClipText(CF_PROBE_SET, "again");
+    put("afterset", enumFormats());
+    EmptyClipboard();
+    putClipText(CF_OEMTEXT, "d");
+    put("afterempty", enumFormats());
+    CloseClipboard();
+}
+
 static void tryFaults() {
     HANDLE a1 = GlobalAlloc(GMEM_MOVEABLE, 16);
     HANDLE a2 = GlobalAlloc(GMEM_MOVEABLE, 16);
@@ -368,6 +387,8 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
         put("open", num(OpenClipboard(g_hwnd)));
         put("empty", num(EmptyClipboard()));
         put("close", num(CloseClipboard()));
+    } else if (m == "enumatonce") {
+        enumAtOnce();
     } else if (m == "formats") {
         clipFormats();
     } else if (m == "seeformats") {
