@@ -170,7 +170,10 @@ void Console::clearScreen() {
         if (n <= 0) break;
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (dos::isConsole(out_)) dos::machineScreen().clear();
+    if (dos::isConsole(out_)) {
+        dos::machineScreen().clear();
+        dos::screenChanged();
+    }
 }
 
 std::optional<char> Console::key() {

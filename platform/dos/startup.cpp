@@ -167,9 +167,10 @@ int dos_run(int argc, char **argv) {
     char **programArgv = dos::buildArgv(splitTail(*tail), &programArgc);
     dos::useTextModeStdout();
     dos::useScreenStderr();
-    // The screen is taken now, before the program can redirect anything, so that a new screen
-    // file records the machine's console.
-    dos::machineScreen();
+    // The session first: a box of the machine's own names the screen that it and the programs
+    // it starts share. The screen is taken then, before the program can redirect anything, so
+    // that a new screen file records the machine's console.
     dos_join_session();
+    dos::machineScreen();
     return dos_program_main(programArgc, programArgv);
 }

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <sys/mman.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +34,18 @@ struct Machine {
     // data is need be asked only once (the size call and the fetch both want it).
     bool open = false;
     std::map<WORD, HANDLE> data;
+    // The window of the box the machine runs in, its prompt's (DOS_BOX), which shows the
+    // screen they share (DOS_SCREEN); 0 when the machine's own window shows its screen.
+    uint16_t box = 0;
 };
+
+// DOS_BOX's window handle; 0 when there is none, or it is no handle.
+uint16_t boxOf(const char *text) {
+    if (text == nullptr || *text == '\0') return 0;
+    char *end = nullptr;
+    const unsigned long h = std::strtoul(text, &end, 0);
+    return *end == '\0' && h <= 0xFFFF ? static_cast<uint16_t>(h) : 0;
+}
 
 HANDLE dataOf(Machine &m, WORD format) {
     if (!m.open) return GetClipboardData(format);
@@ -81,11 +94,28 @@ void showScreen() {
     wire::DosScreenFact now = screenFact();
     if (told && now == shown) return;
     wire::SetWindowFacts r;
-    r.hwnd = machine().hwnd;
+    r.hwnd = machine().box ? machine().box : machine().hwnd;
     r.facts.dosScreen.set(now);
     if (!w16::Task::get().post(r)) return;
     shown = std::move(now);
     told = true;
+}
+
+// Whether the machine joins as it starts, before its screen is first used.
+bool joiningAtStart = false;
+
+// A machine with a window of its own is a box that the programs it starts (a prompt's) run in:
+// they are told its window (DOS_BOX) and share its screen (DOS_SCREEN; one in memory, which
+// they inherit, unless the variable names one already), so that they show in its window.
+void openBox(HWND hwnd) {
+    const char *screen = std::getenv("DOS_SCREEN");
+    if (screen == nullptr || *screen == '\0') {
+        const int fd = ::memfd_create("dos screen", 0);
+        if (fd >= 0) ::setenv("DOS_SCREEN", ("/proc/self/fd/" + std::to_string(fd)).c_str(), 1);
+    }
+    char box[8];
+    std::snprintf(box, sizeof box, "0x%04X", hwnd);
+    ::setenv("DOS_BOX", box, 1);
 }
 
 // Joins the session named by WIN_SESSION, if any, as the machine's hidden task: the services
@@ -100,7 +130,8 @@ void join(Machine &m) {
     std::string error;
     // The join is bounded: a session that has stopped is said to be one, not waited for.
     t.boundWaits(wire::answerBound(nullptr).value_or(wire::kDefaultAnswerBound));
-    HWND hwnd = t.joinAsDos(dir, name, &error);
+    m.box = boxOf(std::getenv("DOS_BOX"));
+    HWND hwnd = t.joinAsDos(dir, name, &error, m.box);
     m.refused = t.refusedForRoom();
     if (!hwnd) {
         endWhenUnreachable(error);
@@ -111,6 +142,7 @@ void join(Machine &m) {
     if (t.hello().mode != wire::Mode::Enhanced) return;
     m.hwnd = hwnd;
     m.services = Services::Present;
+    if (!m.box && joiningAtStart) openBox(hwnd);
     // In 386 enhanced mode the machine's window shows its screen: as it is now, and again
     // whenever it changes.
     dos::watchScreen(showScreen);
@@ -151,7 +183,10 @@ uint32_t size32(WORD hi, WORD lo) { return (static_cast<uint32_t>(hi) << 16) | l
 
 void dos_join_session() {
     const char *dir = std::getenv("WIN_SESSION");
-    if (dir && *dir) present();
+    if (!dir || !*dir) return;
+    joiningAtStart = true;
+    present();
+    joiningAtStart = false;
 }
 
 bool dos_winoldap_service(union REGS *regs, struct SREGS *sregs) {

@@ -6,7 +6,10 @@
 
 // A DOS program run in a session joins it as it starts, so that in 386 enhanced mode its
 // machine has its window on the desktop from the first: WinOldAp's task and window, which then
-// shows the machine's screen. Without WIN_SESSION it does nothing.
+// shows the machine's screen. Called before the screen is first used: a machine in a box of its
+// own makes the box that the programs it starts run in (DOS_BOX, DOS_SCREEN); a machine in
+// another's box (DOS_BOX set) has no window of its own and shows in the box's. Without
+// WIN_SESSION it does nothing.
 void dos_join_session();
 
 // Serves the INT 2Fh AH = 17h call in `regs` (and `sregs`, for the calls that take ES:BX) and

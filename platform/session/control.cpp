@@ -85,7 +85,8 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
         out.heapSlot = c.slot;
     }
     if (r.kind == wire::ClientKind::Dos) {
-        out.hwnd = c.dosWindow = windows_.createDos(c.id, c.module, opts_.mode == wire::Mode::Enhanced);
+        out.hwnd = c.dosWindow = windows_.createDos(c.id, c.module,
+                                                      opts_.mode == wire::Mode::Enhanced && !r.box);
     }
     c.hello = true;
     engine_.join(c.id, c.kind);

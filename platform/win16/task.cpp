@@ -114,9 +114,11 @@ bool Task::joinAsTask(const std::string &dir, const std::string &token, std::str
     return connectAndGreet(dir, h, error);
 }
 
-HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std::string *error) {
+HWND Task::joinAsDos(const std::string &dir, const std::string &programName, std::string *error,
+                     uint16_t box) {
     wire::Hello h;
     h.kind = wire::ClientKind::Dos;
+    h.box = box;
     h.pid = static_cast<uint32_t>(getpid());
     h.exePath = exePath_;
     h.module = programName;

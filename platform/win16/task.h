@@ -27,7 +27,9 @@ class Task {
     // Joins the session as the task that WinExec started (token from the environment).
     bool joinAsTask(const std::string &dir, const std::string &token, std::string *error);
     // Joins as a DOS machine's hidden WinOldAp task: the machine's window, 0 on failure.
-    HWND joinAsDos(const std::string &dir, const std::string &programName, std::string *error);
+    // `box`: the window of the box the machine runs in (its prompt's), 0 for a box of its own.
+    HWND joinAsDos(const std::string &dir, const std::string &programName, std::string *error,
+                   uint16_t box = 0);
     // The session answered the hello saying it has no room for another task.
     bool refusedForRoom() const { return refusedForRoom_; }
     // Bounds each wait for the session from now on (zero: none), as Connection::boundWaits does.

@@ -32,7 +32,10 @@ struct Hello {
     // session must not give its own processor.
     uint8_t waitsAwake = 0;
     int16_t cpu = -1;  // the processor a DOS machine's hello was sent from
-    WIRE_FIELDS(kind, token, pid, exePath, module, waitsAwake, cpu)
+    // A DOS machine that runs in another's box (a program its prompt started): the window of
+    // that box, which shows the screen they share; 0 for a machine in a box of its own.
+    uint16_t box = 0;
+    WIRE_FIELDS(kind, token, pid, exePath, module, waitsAwake, cpu, box)
     struct Reply {
         uint32_t taskId = 0;
         uint16_t hInstance = 0, hPrevInstance = 0, cmdShow = 0, hwnd = 0;

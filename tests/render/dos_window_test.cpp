@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -26,23 +27,27 @@ namespace {
 
 using nlohmann::json;
 
-// SCRPAINT running in the session, taking its steps from a pipe that stays open between them.
+// A DOS program (SCRPAINT unless told) running in the session, taking its input (SCRPAINT's
+// steps) from a pipe that stays open between them, in the directory `cwd` when one is given.
 class RunningPaint {
   public:
-    explicit RunningPaint(const std::string &sessionDir) {
+    explicit RunningPaint(const std::string &sessionDir, const std::string &program = "scrpaint",
+                          const std::string &cwd = "", const std::string &last = "end\n") {
+        last_ = last;
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "pipe: " << std::strerror(errno);
             return;
         }
-        const std::string path = testing_session::bin("scrpaint");
+        const std::string path = testing_session::bin(program);
         const std::string session = "WIN_SESSION=" + sessionDir;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(in[0], 0);
             dup2(out[1], 1);
             putenv(const_cast<char *>(session.c_str()));
-            execl(path.c_str(), "scrpaint", static_cast<char *>(nullptr));
+            if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+            execl(path.c_str(), program.c_str(), static_cast<char *>(nullptr));
             _exit(127);
         }
         close(in[0]);
@@ -68,7 +73,7 @@ class RunningPaint {
     int finish() {
         if (pid_ <= 0) return -1;
         if (to_ >= 0) {
-            (void)!write(to_, "end\n", 4);
+            (void)!write(to_, last_.data(), last_.size());
             close(to_);
             to_ = -1;
         }
@@ -85,7 +90,7 @@ class RunningPaint {
   private:
     pid_t pid_ = 0;
     int to_ = -1, from_ = -1;
-    std::string out_;
+    std::string out_, last_;
 };
 
 class DosWindowTest : public testing_session::SessionTest {
@@ -207,6 +212,32 @@ TEST_F(DosWindowTest, ItsSystemMenuMinimizesAndRestoresButCloseIsRefusedWhileItR
     EXPECT_TRUE(menu("SCRPAINT", "Restore").ok);
     EXPECT_FALSE(window("SCRPAINT")->iconic);
     EXPECT_EQ(paint.finish(), 0);
+}
+
+// The prompt's machine is a box that the programs it starts run in: one window, COMMAND's,
+// shows the prompt's output and theirs on the screen they share, and goes with EXIT.
+TEST_F(DosWindowTest, TheProgramsThePromptStartsShowInThePromptsWindow) {
+    startSession();
+    const std::string cwd = dir_ + "/work";
+    std::filesystem::create_directory(cwd);
+    std::filesystem::create_symlink(testing_session::bin("scrpaint"), cwd + "/scrpaint");
+    RunningPaint prompt(dir_, "command", cwd, "end\nexit\n");
+    prompt.steps("echo first\nscrpaint\nout TAIL\n", "TAIL");
+    waitIdle();
+    std::vector<wire::WindowSnap> shown;
+    for (const auto &w : windowsOfClass("WinOldAp"))
+        if (w.visible) shown.push_back(w);
+    ASSERT_EQ(shown.size(), 1u) << "a window for each program, not one for the box";
+    EXPECT_EQ(shown[0].title, "COMMAND");
+    ASSERT_TRUE(shown[0].facts.dosScreen);
+    const wire::DosScreenFact &screen = *shown[0].facts.dosScreen;
+    EXPECT_EQ(screen.line(0), "first");
+    EXPECT_EQ(screen.line(1), "TAIL");
+    EXPECT_EQ(screen.cursorRow, 1);
+    EXPECT_EQ(screen.cursorColumn, 4);
+    EXPECT_EQ(prompt.finish(), 0);
+    waitIdle();
+    EXPECT_TRUE(windowsOfClass("WinOldAp").empty()) << "the box's window outlived EXIT";
 }
 
 // The machine reads its keyboard from its terminal: keys for its window are refused, not left
