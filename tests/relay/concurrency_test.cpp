@@ -373,7 +373,9 @@ TEST_P(ViewerInTheChain, TwentyClientsEachGetTheirOwnReply) {
     EXPECT_EQ(hubStarts().size(), 20u);
     EXPECT_TRUE(snapshot().clipboard.empty());
     for (auto &c : children(viewer))
-        if (c.id == 1) EXPECT_EQ(c.title, "The clipboard is empty.");
+        if (c.id == 1) {
+            EXPECT_EQ(c.title, "The clipboard is empty.");
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Relay, ViewerInTheChain, ::testing::Bool(), [](const auto &info) {
@@ -475,7 +477,9 @@ TEST_P(HubEnds, NoFalseReplyAndTheChainHolds) {
         return;
     }
     for (auto &ch : children(viewer))
-        if (ch.id == 1) EXPECT_EQ(ch.title, "The clipboard is empty.");
+        if (ch.id == 1) {
+            EXPECT_EQ(ch.title, "The clipboard is empty.");
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Relay, HubEnds,

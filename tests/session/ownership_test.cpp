@@ -293,7 +293,9 @@ TEST_F(Ownership, ASocketsPlaceIsTakenOnlyFromAStaleSocket) {
         addr.sun_family = AF_UNIX;
         std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
         EXPECT_EQ(::bind(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-        if (listening) EXPECT_EQ(::listen(fd.get(), 4), 0);
+        if (listening) {
+            EXPECT_EQ(::listen(fd.get(), 4), 0);
+        }
         return fd;
     };
     struct Case {
@@ -344,7 +346,9 @@ TEST_F(Ownership, ASocketsPlaceIsTakenOnlyFromAStaleSocket) {
         struct stat after {};
         ASSERT_EQ(::lstat(path.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
-        if (S_ISREG(after.st_mode)) EXPECT_EQ(readText(path), "a user's");
+        if (S_ISREG(after.st_mode)) {
+            EXPECT_EQ(readText(path), "a user's");
+        }
     }
 }
 
