@@ -23,8 +23,7 @@ void Server::on(Client &c, uint32_t seq, const wire::OpenClipboard &r) {
 }
 
 void Server::heldNow(const Client &c, uint16_t hwnd, wire::OpenClipboard::Reply &out) {
-    // In the order the formats were put, so that the opener can enumerate them by itself.
-    for (uint16_t format : clip_.formatOrder()) out.held.push_back({format, clip_.data(format)});
+    for (auto [format, h] : clip_.formats()) out.held.push_back({format, h});
     // What an empty would send: nothing to a gone owner, nor to a DOS machine's window while the
     // machine is not inside a call (its next call waits behind the empty).
     out.quietEmpty =

@@ -15,7 +15,6 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "task.h"
 
@@ -30,7 +29,6 @@ struct Held {
     HANDLE kept = 0;          // the block the session keeps for what the opener puts
     uint64_t at = 0;          // the task's traffic when it was last known
     std::map<WORD, HANDLE> data;
-    std::vector<WORD> order;  // the formats of data, as they were first put
 };
 
 Held held;
@@ -52,13 +50,6 @@ void changedBy(bool knownBefore, uint64_t before, Change change) {
     held.at = Task::get().traffic();
 }
 
-// The format's block is h now; a format new to the clipboard comes last in its order, one that
-// is replaced keeps its place.
-void putAs(std::map<WORD, HANDLE> &data, WORD format, HANDLE h) {
-    if (!data.count(format)) held.order.push_back(format);
-    data[format] = h;
-}
-
 // Whether the session puts this block on the clipboard as this format, as it is sure to for
 // a live block of this task's own that the clipboard does not hold: not as another format since
 // the open (a set sent without waiting may not have been carried out yet), nor before it. A set
@@ -78,8 +69,7 @@ template <class Set> HANDLE setData(WORD format, const Set &set) {
     uint64_t before = Task::get().traffic();
     if constexpr (std::is_same_v<Set, wire::SetClipboardData>) {
         if (was && surelyPut(format, set.hmem) && Task::get().post(set)) {
-            changedBy(was, before,
-                      [&](std::map<WORD, HANDLE> &data) { putAs(data, format, set.hmem); });
+            changedBy(was, before, [&](std::map<WORD, HANDLE> &data) { data[format] = set.hmem; });
             return set.hmem;
         }
     }
@@ -89,7 +79,7 @@ template <class Set> HANDLE setData(WORD format, const Set &set) {
         held.valid = false;
         return 0;
     }
-    changedBy(was, before, [&](std::map<WORD, HANDLE> &data) { putAs(data, format, h); });
+    changedBy(was, before, [&](std::map<WORD, HANDLE> &data) { data[format] = h; });
     return h;
 }
 
@@ -105,7 +95,7 @@ BOOL FAR PASCAL OpenClipboard(HWND hWnd) {
     held.at = Task::get().traffic();
     held.quietEmpty = r->quietEmpty;
     held.kept = r->kept;
-    for (const wire::ClipHeld &f : r->held) putAs(held.data, f.format, f.hmem);
+    for (const wire::ClipHeld &f : r->held) held.data[f.format] = f.hmem;
     return TRUE;
 }
 
@@ -124,7 +114,6 @@ BOOL FAR PASCAL EmptyClipboard(void) {
     uint64_t before = Task::get().traffic();
     auto emptied = [](std::map<WORD, HANDLE> &data) {
         data.clear();
-        held.order.clear();
         // The caller's window owns the clipboard now: a DOS machine's answers for itself, a
         // task's is sent WM_DESTROYCLIPBOARD by the next empty.
         held.quietEmpty = Task::get().isDosMachine();
@@ -153,25 +142,6 @@ HANDLE FAR PASCAL GetClipboardData(WORD format) {
     }
     auto r = Task::get().call(wire::GetClipboardData{format});
     return r ? r->h : 0;
-}
-
-// The format after wFormat in the order the formats were put on the clipboard; the first for 0.
-// 0 at the end, for a format the clipboard does not hold, and unless the caller has it open.
-// While the caller holds it open and knows what it holds, it answers without asking: the
-// Clipboard Viewer, which lists the formats on every change, sends 26 requests an exchange of
-// the relay instead of 35 (measured with strace over 20 exchanges).
-WORD FAR PASCAL EnumClipboardFormats(WORD wFormat) {
-    std::vector<uint16_t> asked;
-    const std::vector<WORD> *f = &held.order;
-    if (!known()) {
-        auto r = Task::get().call(wire::ClipboardFormats{});
-        if (!r || !r->open) return 0;
-        asked = r->formats;
-        f = &asked;
-    }
-    if (wFormat == 0) return f->empty() ? 0 : f->front();
-    auto it = std::find(f->begin(), f->end(), wFormat);
-    return it == f->end() || it + 1 == f->end() ? 0 : *(it + 1);
 }
 
 namespace w16 {
@@ -208,8 +178,7 @@ HANDLE setClipboardBytes(WORD format, std::span<const uint8_t> bytes) {
         e->size = static_cast<uint32_t>(bytes.size());
         if (Task::get().post(
                 wire::SetClipboardBlock{format, static_cast<uint32_t>(bytes.size())})) {
-            changedBy(true, before,
-                      [&](std::map<WORD, HANDLE> &data) { putAs(data, format, kept); });
+            changedBy(true, before, [&](std::map<WORD, HANDLE> &data) { data[format] = kept; });
             return kept;
         }
     }

@@ -449,6 +449,17 @@ BOOL FAR PASCAL IsClipboardFormatAvailable(WORD wFormat) {
     return r && std::find(r->formats.begin(), r->formats.end(), wFormat) != r->formats.end();
 }
 
+// The format after wFormat in the order the formats were put on the clipboard; the first for 0.
+// 0 at the end, for a format the clipboard does not hold, and unless the caller has it open.
+WORD FAR PASCAL EnumClipboardFormats(WORD wFormat) {
+    auto r = Task::get().call(wire::ClipboardFormats{});
+    if (!r || !r->open) return 0;
+    const std::vector<uint16_t> &f = r->formats;
+    if (wFormat == 0) return f.empty() ? 0 : f.front();
+    auto it = std::find(f.begin(), f.end(), wFormat);
+    return it == f.end() || it + 1 == f.end() ? 0 : *(it + 1);
+}
+
 WORD FAR PASCAL RegisterClipboardFormat(LPCSTR name) {
     auto r = Task::get().call(wire::RegisterClipboardFormat{w16::text(name)});
     return r ? r->h : 0;
