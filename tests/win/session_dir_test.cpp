@@ -115,7 +115,9 @@ TEST_F(SessionDirTest, InAPlaceOthersCanWriteToOnlyARealPrivateDirectoryOfTheUse
         {"another user's directory",
          [](const std::string &p) {
              ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
-             if (::geteuid() == 0) ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+             }
          },
          ::geteuid() == 0 ? "belongs to uid 65534" : nullptr},
     };
