@@ -67,45 +67,55 @@ std::string windowKind(const wire::WindowSnap &w) {
     return controlKind(w);
 }
 
-void windowJson(JsonWriter &j, const wire::Snapshot::Reply &s, const WindowTree &t, size_t i,
+Json windowJson(const wire::Snapshot::Reply &s, const WindowTree &t, size_t i,
                 std::vector<bool> &seen) {
     seen[i] = true;
     const auto &w = s.windows[i];
-    j.beginObject();
-    j.field("hwnd", w.hwnd).field("parent", w.parent).field("id", w.id);
-    j.field("ownerTask", w.ownerTask).field("module", w.module);
-    j.field("class", w.className).field("title", w.title).field("style", w.style);
-    j.field("x", w.x).field("y", w.y).field("w", w.w).field("h", w.h);
-    j.field("visible", w.visible != 0).field("iconic", w.iconic != 0);
-    j.field("enabled", w.enabled != 0).field("needsPaint", w.needsPaint != 0);
-    j.field("focus", w.focus != 0).field("classIcon", w.classIcon);
-    j.field("messageBox", isMessageBox(w)).field("kind", windowKind(w));
-    j.key("notes").beginObject();  // the known facts, each as `win screen` words it
-    for (const auto &[k, v] : wire::factTexts(w.facts)) j.field(k, v);
-    j.endObject();
+    Json j = {{"hwnd", w.hwnd},
+              {"parent", w.parent},
+              {"id", w.id},
+              {"ownerTask", w.ownerTask},
+              {"module", jsonText(w.module)},
+              {"class", jsonText(w.className)},
+              {"title", jsonText(w.title)},
+              {"style", w.style},
+              {"x", w.x},
+              {"y", w.y},
+              {"w", w.w},
+              {"h", w.h},
+              {"visible", w.visible != 0},
+              {"iconic", w.iconic != 0},
+              {"enabled", w.enabled != 0},
+              {"needsPaint", w.needsPaint != 0},
+              {"focus", w.focus != 0},
+              {"classIcon", w.classIcon},
+              {"messageBox", isMessageBox(w)},
+              {"kind", windowKind(w)}};
+    Json &notes = j["notes"] = Json::object();  // the known facts, each as `win screen` words it
+    for (const auto &[k, v] : wire::factTexts(w.facts)) notes[jsonText(k)] = jsonText(v);
     if (w.facts.dosScreen) {
         // A DOS window's screen: its 25 lines (trailing blanks dropped) and its cursor.
         const wire::DosScreenFact &screen = *w.facts.dosScreen;
-        j.key("screen").beginObject().key("lines").beginArray();
-        for (int row = 0; row < wire::DosScreenFact::kRows; ++row) j.value(screen.line(row));
-        j.endArray();
-        j.field("cursorRow", static_cast<uint16_t>(screen.cursorRow));
-        j.field("cursorColumn", static_cast<uint16_t>(screen.cursorColumn));
-        j.endObject();
+        Json lines = Json::array();
+        for (int row = 0; row < wire::DosScreenFact::kRows; ++row)
+            lines.push_back(jsonText(screen.line(row)));
+        j["screen"] = {{"lines", std::move(lines)},
+                       {"cursorRow", screen.cursorRow},
+                       {"cursorColumn", screen.cursorColumn}};
     }
-    j.key("sysMenu").beginArray();
-    for (const auto &m : w.sysMenu) {
-        j.beginObject().field("id", m.id).field("flags", m.flags).field("text", m.text);
-        j.field("separator", isSeparator(m)).field("grayed", (m.flags & MF_GRAYED) != 0);
-        j.field("disabled", (m.flags & MF_DISABLED) != 0);
-        j.field("checked", (m.flags & MF_CHECKED) != 0).endObject();
-    }
-    j.endArray();
-    j.key("children").beginArray();
+    Json &sysMenu = j["sysMenu"] = Json::array();
+    for (const auto &m : w.sysMenu)
+        sysMenu.push_back({{"id", m.id},
+                           {"flags", m.flags},
+                           {"text", jsonText(m.text)},
+                           {"separator", isSeparator(m)},
+                           {"grayed", (m.flags & MF_GRAYED) != 0},
+                           {"disabled", (m.flags & MF_DISABLED) != 0},
+                           {"checked", (m.flags & MF_CHECKED) != 0}});
+    Json &children = j["children"] = Json::array();
     for (size_t c : t.children[i])
-        if (!seen[c]) windowJson(j, s, t, c, seen);
-    j.endArray();
-    j.endObject();
+        if (!seen[c]) children.push_back(windowJson(s, t, c, seen));
+    return j;
 }
 
 }  // namespace
@@ -226,66 +236,58 @@ std::string statusText(const wire::Snapshot::Reply &s) {
                       b.size, b.ownerTask, b.flags, b.locks, b.clipboard ? "  clipboard" : "");
     out += format("atoms   %zu\n", s.atoms.size());
     for (const auto &a : s.atoms)
-        out +=
-            format("    %s  refs %u  %s\n", hex4(a.atom).c_str(), a.refs, quoted(a.name).c_str());
+        out += format("    %s  refs %u  %s\n", hex4(a.atom).c_str(), a.refs,
+                      wincmd::quoted(a.name).c_str());
     return out;
 }
 
 std::string statusJson(const wire::Snapshot::Reply &s) {
-    JsonWriter j;
-    j.beginObject();
-    j.field("mode", modeName(s.mode));
-    j.key("clock")
-        .beginObject()
-        .field("manual", s.manualClock != 0)
-        .field("now", s.now)
-        .endObject();
-    j.field("debug", s.debug != 0);
-    j.field("dir", s.dir);
-    j.key("drives").beginArray();
+    Json drives = Json::array();
     for (const auto &d : s.drives)
-        j.beginObject()
-            .field("letter", std::string(1, static_cast<char>(d.letter)))
-            .field("root", d.root)
-            .field("role", d.role)
-            .endObject();
-    j.endArray();
-    j.key("tasks").beginArray();
-    for (const auto &t : s.tasks) {
-        j.beginObject().field("id", t.id).field("hInstance", t.hInstance).field("kind", t.kind);
-        j.field("pid", t.pid).field("module", t.module).field("exePath", t.exePath);
-        j.field("state", t.state).endObject();
-    }
-    j.endArray();
-    j.key("heap").beginObject().field("used", s.heapUsed).field("limit", s.heapLimit);
-    j.field("blocks", static_cast<uint64_t>(s.blocks.size()));
-    j.key("blockList").beginArray();
-    for (const auto &b : s.blocks) {
-        j.beginObject().field("handle", b.h).field("size", b.size).field("ownerTask", b.ownerTask);
-        j.field("flags", b.flags).field("locks", b.locks).field("clipboard", b.clipboard != 0);
-        j.endObject();
-    }
-    j.endArray().endObject();
-    j.key("atoms").beginArray();
+        drives.push_back({{"letter", jsonText(std::string(1, static_cast<char>(d.letter)))},
+                          {"root", jsonText(d.root)},
+                          {"role", jsonText(d.role)}});
+    Json tasks = Json::array();
+    for (const auto &t : s.tasks)
+        tasks.push_back({{"id", t.id},
+                         {"hInstance", t.hInstance},
+                         {"kind", t.kind},
+                         {"pid", t.pid},
+                         {"module", jsonText(t.module)},
+                         {"exePath", jsonText(t.exePath)},
+                         {"state", jsonText(t.state)}});
+    Json blocks = Json::array();
+    for (const auto &b : s.blocks)
+        blocks.push_back({{"handle", b.h},
+                          {"size", b.size},
+                          {"ownerTask", b.ownerTask},
+                          {"flags", b.flags},
+                          {"locks", b.locks},
+                          {"clipboard", b.clipboard != 0}});
+    Json atoms = Json::array();
     for (const auto &a : s.atoms)
-        j.beginObject()
-            .field("atom", a.atom)
-            .field("refs", a.refs)
-            .field("name", a.name)
-            .endObject();
-    j.endArray();
-    j.endObject();
-    return j.str() + "\n";
+        atoms.push_back({{"atom", a.atom}, {"refs", a.refs}, {"name", jsonText(a.name)}});
+    Json doc = {{"mode", modeName(s.mode)},
+                {"clock", {{"manual", s.manualClock != 0}, {"now", s.now}}},
+                {"debug", s.debug != 0},
+                {"dir", jsonText(s.dir)},
+                {"drives", std::move(drives)},
+                {"tasks", std::move(tasks)},
+                {"heap",
+                 {{"used", s.heapUsed},
+                  {"limit", s.heapLimit},
+                  {"blocks", s.blocks.size()},
+                  {"blockList", std::move(blocks)}}},
+                {"atoms", std::move(atoms)}};
+    return jsonDocument(doc) + "\n";
 }
 std::string screenJson(const wire::Snapshot::Reply &s) {
     WindowTree t = buildWindowTree(s.windows);
     std::vector<bool> seen(s.windows.size(), false);
-    JsonWriter j;
-    j.beginObject().key("windows").beginArray();
+    Json windows = Json::array();
     for (size_t r : t.roots)
-        if (!seen[r]) windowJson(j, s, t, r, seen);
-    j.endArray().endObject();
-    return j.str() + "\n";
+        if (!seen[r]) windows.push_back(windowJson(s, t, r, seen));
+    return jsonDocument({{"windows", std::move(windows)}}) + "\n";
 }
 
 std::string clipboardText(const wire::Snapshot::Reply &s) {
@@ -306,19 +308,21 @@ std::string clipboardText(const wire::Snapshot::Reply &s) {
 }
 
 std::string clipboardJson(const wire::Snapshot::Reply &s) {
-    JsonWriter j;
-    j.beginObject();
-    j.field("opener", s.clipOpener).field("owner", s.clipOwner).field("viewer", s.clipViewer);
-    j.key("formats").beginArray();
+    Json formats = Json::array();
     for (const auto &c : s.clipboard) {
         // Every byte becomes one character of the string, so the bytes come through whole.
         std::string_view bytes(reinterpret_cast<const char *>(c.bytes.data()), c.bytes.size());
-        j.beginObject().field("format", c.format).field("name", formatName(c));
-        j.field("handle", c.hmem).field("size", static_cast<uint64_t>(c.bytes.size()));
-        j.field("text", bytes).endObject();
+        formats.push_back({{"format", c.format},
+                           {"name", jsonText(formatName(c))},
+                           {"handle", c.hmem},
+                           {"size", c.bytes.size()},
+                           {"text", jsonText(bytes)}});
     }
-    j.endArray().endObject();
-    return j.str() + "\n";
+    Json doc = {{"opener", s.clipOpener},
+                {"owner", s.clipOwner},
+                {"viewer", s.clipViewer},
+                {"formats", std::move(formats)}};
+    return jsonDocument(doc) + "\n";
 }
 
 std::string logText(const wire::GetLog::Reply &log) {
@@ -378,16 +382,11 @@ std::string printable(std::string_view text) {
 }
 
 std::string logJson(const wire::GetLog::Reply &log) {
-    JsonWriter j;
-    j.beginObject().key("entries").beginArray();
+    Json entries = Json::array();
     for (const auto &e : log.entries)
-        j.beginObject()
-            .field("time", e.time)
-            .field("kind", e.kind)
-            .field("text", e.text)
-            .endObject();
-    j.endArray().endObject();
-    return j.str() + "\n";
+        entries.push_back(
+            {{"time", e.time}, {"kind", jsonText(e.kind)}, {"text", jsonText(e.text)}});
+    return jsonDocument({{"entries", std::move(entries)}}) + "\n";
 }
 
 }  // namespace wincmd

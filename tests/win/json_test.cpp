@@ -1,3 +1,5 @@
+// The reports' strings: the session's bytes, which are no UTF-8, go into well-formed JSON and
+// come back whole.
 #include "json.h"
 
 #include <gtest/gtest.h>
@@ -6,10 +8,15 @@
 
 namespace {
 
-using wincmd::jsonString;
-using wincmd::JsonWriter;
+using wincmd::Json;
+using wincmd::jsonDocument;
+using wincmd::jsonText;
 
-TEST(JsonString, EscapesWhatJsonForbidsAndKeepsTheRest) {
+std::string printed(std::string_view bytes) {
+    return jsonDocument(Json(jsonText(bytes)));
+}
+
+TEST(JsonText, EscapesWhatJsonForbidsAndEveryByteFrom0x7F) {
     struct Case {
         std::string in, out;
     } cases[] = {
@@ -23,48 +30,22 @@ TEST(JsonString, EscapesWhatJsonForbidsAndKeepsTheRest) {
         // Bytes of the Windows character set are no UTF-8: each one is its own code point.
         {"caf\xe9", R"("caf\u00e9")"},
         {"\xff\x80", R"("\u00ff\u0080")"},
+        // Bytes that would make UTF-8 of a higher code point stay bytes of their own.
+        {"\xe2\x82\xac", R"("\u00e2\u0082\u00ac")"},
     };
-    for (const auto &c : cases) EXPECT_EQ(jsonString(c.in), c.out) << c.out;
+    for (const auto &c : cases) EXPECT_EQ(printed(c.in), c.out) << c.out;
 }
 
-TEST(JsonString, EveryByteReadsBackAsItself) {
+TEST(JsonText, EveryByteReadsBackAsItself) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    EXPECT_EQ(jsontest::bytes(jsontest::parse(jsonString(all))), all);
+    EXPECT_EQ(jsontest::bytes(jsontest::parse(printed(all))), all);
 }
 
-TEST(JsonWriter, NestsAndSeparatesContainers) {
-    JsonWriter j;
-    j.beginObject();
-    j.field("n", uint32_t{7}).field("neg", int32_t{-3}).field("yes", true).field("s", "x");
-    j.key("empty").beginArray().endArray();
-    j.key("emptyObj").beginObject().endObject();
-    j.key("list").beginArray();
-    for (int i = 0; i < 3; ++i)
-        j.beginObject()
-            .field("i", int32_t{i})
-            .key("inner")
-            .beginArray()
-            .value(uint16_t{1})
-            .value(false)
-            .endArray()
-            .endObject();
-    j.endArray();
-    j.field("last", uint64_t{18446744073709551615u});
-    j.endObject();
-
-    const auto v = jsontest::parse(j.str());
-    EXPECT_EQ(v.at("n"), 7);
-    EXPECT_EQ(v.at("neg"), -3);
-    EXPECT_EQ(v.at("yes"), true);
-    EXPECT_EQ(v.at("s"), "x");
-    EXPECT_TRUE(v.at("empty").is_array() && v.at("empty").empty());
-    EXPECT_TRUE(v.at("emptyObj").is_object() && v.at("emptyObj").empty());
-    ASSERT_EQ(v.at("list").size(), 3u);
-    EXPECT_EQ(v.at("list").at(2).at("i"), 2);
-    EXPECT_EQ(v.at("list").at(1).at("inner"), jsontest::Json::parse("[1, false]"));
-    EXPECT_EQ(v.at("last").get<uint64_t>(), 18446744073709551615u);
-    EXPECT_EQ(v.size(), 8u);
+// Fields come out in the order they were set, which people reading the reports rely on.
+TEST(JsonDocument, KeepsTheOrderOfFields) {
+    Json j = {{"z", 1}, {"a", Json::array({true, "x"})}, {"m", {{"y", 2}, {"b", 3}}}};
+    EXPECT_EQ(jsonDocument(j), R"({"z":1,"a":[true,"x"],"m":{"y":2,"b":3}})");
 }
 
 }  // namespace
