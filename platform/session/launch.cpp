@@ -76,7 +76,9 @@ RELAY_UNCHECKED int childMain(void *arg) {
         sys(SYS_dup2, c.plan.out, 1);
         sys(SYS_dup2, c.plan.out, 2);
     }
-    // The program's own processors: widening the set does not move a running process.
+    // Off the session's processor first, then the program's own processors: widening the set
+    // does not move a running process.
+    if (c.plan.away) sys(SYS_sched_setaffinity, 0, kSetSize, long(c.plan.away));
     if (c.plan.cpus) sys(SYS_sched_setaffinity, 0, kSetSize, long(c.plan.cpus));
     auto failed = Launched::Failed::Directory;
     long r = sys(SYS_chdir, long(c.cwd));
@@ -92,6 +94,7 @@ RELAY_UNCHECKED int childMain(void *arg) {
 #else
 [[noreturn]] void vforkChild(Launcher::Child &c) {
     setpgid(0, 0);
+    if (c.plan.away) sched_setaffinity(0, sizeof *c.plan.away, c.plan.away);
     if (c.plan.cpus) sched_setaffinity(0, sizeof *c.plan.cpus, c.plan.cpus);
     signal(SIGPIPE, SIG_DFL);
     if (c.plan.in >= 0) dup2(c.plan.in, 0);

@@ -22,9 +22,12 @@ struct LaunchPlan {
     const std::vector<std::string> *sharedEnv = nullptr;
     std::string cwd;
     int in = -1, out = -1;            // standard input; output and error (-1: the session's)
-    // Its processors (null: the session's). It starts on the session's, which waits for its exec
-    // (a move before would only add a wake-up elsewhere), and gets these just before the exec.
+    // Its processors (null: the session's), which it gets just before the exec. It starts on
+    // the session's and is moved first to `away` (null: not moved), so that the program does not
+    // run on the processor of the session and its tasks, which go on with the exchange meanwhile;
+    // widening the set again after the move leaves it where it is.
     const cpu_set_t *cpus = nullptr;
+    const cpu_set_t *away = nullptr;
 };
 
 // What became of a start.

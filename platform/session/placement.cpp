@@ -12,6 +12,9 @@ bool Placement::keepOne() {
     if (cpu < 0 || sched_setaffinity(0, sizeof one, &one) != 0) return false;
     cpu_ = cpu;
     all_ = all;
+    away_ = all;
+    CPU_CLR(cpu, &away_);
+    spare_ = CPU_COUNT(&away_) >= 2;
     return true;
 }
 

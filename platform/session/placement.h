@@ -8,7 +8,9 @@
 // wait for the one it left). A DOS machine with processors to spare waits awake on its own
 // instead, off the session's (the program library's awake_wait.h), and is left where it is.
 // A program that is not a Windows program is no part of the session's machine: it gets back
-// every processor the session had before it kept one.
+// every processor the session had before it kept one, and with three or more it starts off the
+// session's, where it would take the processor from the session and the task that started it
+// while they go on with the exchange.
 #pragma once
 
 #include <sched.h>
@@ -27,6 +29,9 @@ class Placement {
     int cpu() const { return cpu_; }
     // A host program's processors: all the session had (null when it keeps none).
     const cpu_set_t *programCpus() const { return cpu_ >= 0 ? &all_ : nullptr; }
+    // Where a host program is moved before it gets those: every processor but the session's,
+    // when there are three or more (null: it is not moved).
+    const cpu_set_t *awayCpus() const { return cpu_ >= 0 && spare_ ? &away_ : nullptr; }
 
     // A DOS machine said hello from processor helloCpu; one that waits awake is never held.
     void dosJoined(uint32_t client, pid_t pid, bool waitsAwake, int helloCpu);
@@ -38,7 +43,8 @@ class Placement {
     void hold(uint32_t client, pid_t pid);
 
     int cpu_ = -1;
-    cpu_set_t all_{};
+    cpu_set_t all_{}, away_{};
+    bool spare_ = false;
     std::set<uint32_t> sleepers_;  // DOS machines that sleep and are not held yet
 };
 

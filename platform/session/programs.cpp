@@ -154,7 +154,8 @@ Launched ProgramStarter::spawn(const std::string &path, std::vector<std::string>
     if (!token.empty()) env.push_back("WIN_TASK=" + token);
     LaunchPlan plan{path, std::move(args), std::move(env), &*inherited_, opts_.currentDir,
                     devNull_ ? devNull_.get() : -1, out,
-                    hostOnly ? placement_.programCpus() : nullptr};
+                    hostOnly ? placement_.programCpus() : nullptr,
+                    hostOnly ? placement_.awayCpus() : nullptr};
     return launcher_.start(std::move(plan));
 }
 
