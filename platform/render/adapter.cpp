@@ -219,6 +219,10 @@ class Builder {
         e.iconic = w.iconic;
         e.maximized = w.maximized;
         for (auto &m : w.sysMenu) e.sysMenu.push_back({m.id, m.flags, m.text});
+        if (f.menuBar && !(w.style & WS_CHILD)) {
+            for (auto &m : f.menuBar->items) e.menuBar.push_back({m.id, m.flags, m.text, m.depth});
+            e.menuOpen = f.menuBar->open;
+        }
         const std::string cls = upper(w.className);
         const wire::WindowKind kind = f.kind ? *f.kind : wire::WindowKind::Plain;
         if (!parent) {

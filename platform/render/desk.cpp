@@ -94,6 +94,9 @@ std::vector<Command> Desk::click(const Scene &scene, const Frame &frame, int x, 
         case Hit::Window:
         case Hit::Client:
         case Hit::MenuItem:
+        case Hit::BarItem:
+        case Hit::MenuBar:
+        case Hit::MenuPopup:
             return {};
     }
     return {};

@@ -168,6 +168,11 @@ WindowLayout layoutWindow(const Element &w) {
     } else {
         l.client = inner;
     }
+    if (w.kind == Kind::Overlapped && !w.menuBar.empty()) {
+        l.menuBar = {l.client.x, l.client.y, l.client.w, kMenuBarHeight - 1};
+        l.client.y += kMenuBarHeight;
+        l.client.h = std::max(0, l.client.h - kMenuBarHeight);
+    }
     ownScrollBars(w, l);
     return l;
 }
@@ -184,6 +189,7 @@ void Painter::window(const Element &w, int iconIndex, bool menuOpen) {
     f_.hits.push_back({Hit::Window, l.outer, w.handle});
     frame(w, l);
     if (!l.caption.empty()) caption(w, l, menuOpen);
+    if (!l.menuBar.empty()) menuBar(w, l);
     f_.hits.push_back({Hit::Client, l.client, w.handle});
     windowBars(w, l);
     Canvas::ClipGuard clip(c_, l.client);
@@ -359,6 +365,9 @@ Frame draw(const Scene &scene) {
             bool open = scene.menu && scene.menu->window == it->handle;
             p.window(*it, order.count(it->handle) ? order[it->handle] : 0, open);
         }
+    // The popups open from a menu bar lie over every window.
+    for (auto it = scene.windows.rbegin(); it != scene.windows.rend(); ++it)
+        if (it->visible && !it->iconic && it->menuOpen > 0) p.menuPopups(*it);
     if (scene.menu)
         for (auto &w : scene.windows)
             if (w.handle == scene.menu->window && w.visible) {

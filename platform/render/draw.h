@@ -29,6 +29,11 @@ struct Hit {
         Control,   // a child window: control holds its handle, id its id
         Icon,      // a minimized window's icon and its title
         MenuItem,  // an item of the open system menu: id is its index in sysMenu
+        // An item of a window's menu bar or of a popup open from it: id is its index in the
+        // window's menuBar.
+        BarItem,
+        MenuBar,    // a window's menu bar, where no item is
+        MenuPopup,  // a popup open from a window's menu bar, where no item is
     };
     Part part;
     Rect rect;             // on the screen
@@ -62,6 +67,8 @@ Rect iconSlot(int n);
 // The parts of a top-level window, on the screen.
 struct WindowLayout {
     Rect outer, caption, sysBox, minBox, maxBox, client;
+    // A top-level window's menu bar, under its caption, without the line under it.
+    Rect menuBar;
     // The window's own scroll bars (WS_VSCROLL, WS_HSCROLL) along the right and the bottom of
     // its client area, their outer lines on the frame's, and the square between the two.
     Rect vbar, hbar, corner;

@@ -17,6 +17,10 @@ inline constexpr int kIconSpacing = 76;
 inline constexpr int kMenuItemPad = 3;
 inline constexpr int kMenuSeparator = 9;
 inline constexpr int kMenuLeft = 16;  // room for a check mark
+inline constexpr int kMenuRight = 16;  // room for the arrow of an item that opens a popup
+inline constexpr int kAcceleratorGap = 16;  // between an item's text and its accelerator text
+inline constexpr int kBarItemPad = 8;       // each side of a menu bar item's text
+inline constexpr int kMenuBarHeight = wire::kMenuBarHeight;  // with the line under it
 inline constexpr int kScrollBarSize = 17;  // a vertical bar's width, a horizontal one's height
 
 // A combo box's field, with its font: as tall as an edit field of the same font.
@@ -44,6 +48,9 @@ class Painter {
 
     void window(const Element &w, int iconIndex, bool menuOpen);
     void menu(const Element &w, int highlight, int iconIndex);
+    // A window's menu bar (draw_menus.cpp), and the popups open from it.
+    void menuBar(const Element &w, const WindowLayout &l);
+    void menuPopups(const Element &w);
 
   private:
     static bool isGroup(const Element &w);
@@ -52,6 +59,14 @@ class Painter {
     void frame(const Element &w, const WindowLayout &l);
     void caption(const Element &w, const WindowLayout &l, bool menuOpen);
     void captionButton(const Rect &b);
+    // One popup of a window's menu bar with its top-left corner at (x, y), moved onto the
+    // screen where it would not fit: its items are the entries of these indices, in order; lit
+    // entries are drawn selected. Where it went, and each item's row (by entry index).
+    struct PopupPlace {
+        Rect rect;
+        std::vector<std::pair<size_t, Rect>> rows;
+    };
+    PopupPlace popup(const Element &w, const std::vector<size_t> &items, int x, int y);
     // The window's own scroll bars, drawn as scroll bar controls are (draw.cpp).
     void windowBars(const Element &w, const WindowLayout &l);
     // A minimized window: its icon and its title under it, at its place along the bottom.

@@ -43,8 +43,11 @@ struct ScrollPos {
 
 struct MenuItem {
     uint16_t id = 0;
-    uint16_t flags = 0;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR
-    std::string text;
+    // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR; in a menu bar also MF_POPUP, MF_HILITE
+    // (lit: on the way to the item selected), MF_MENUBREAK, MF_MENUBARBREAK, MF_HELP
+    uint16_t flags = 0;
+    std::string text;  // with its '&' mnemonic, and its accelerator text after a tab
+    int depth = 0;     // in a menu bar: 0 on the bar, 1 in a bar item's popup, ...
 };
 
 struct Element {
@@ -82,6 +85,10 @@ struct Element {
     std::optional<Icon> icon;           // the window's icon (its class's), a static icon's
     StockIcon stock = StockIcon::None;  // a message box's sign
     std::vector<MenuItem> sysMenu;
+    // A top-level window's menu bar and its popups, depth first, and how many popups are open
+    // along the way of the lit items (0: at most a bar item is selected).
+    std::vector<MenuItem> menuBar;
+    int menuOpen = 0;
     std::vector<Element> children;
     // A DOS machine's window: its 80x25 text screen, a character and an attribute a cell, row
     // after row, and its cursor (off the screen when hidden). Empty for any other window.

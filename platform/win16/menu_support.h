@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "display.h"
+
 namespace w16 {
 
 // The height of a menu bar of one line, with the line under it (SM_CYMENU).
-inline constexpr int kMenuBarHeight = 18;
+inline constexpr int kMenuBarHeight = wire::kMenuBarHeight;
 
 // A new top-level window's menu bar: CreateWindow's hMenu, else its class's menu (a resource
 // name, "#n" for an ordinal); none for a child, whose hMenu is its id.
