@@ -16,6 +16,7 @@
 
 #include "cmdtail.h"
 #include "conventional_memory.h"
+#include "dos_files.h"
 #include "machine_screen.h"
 #include "own_path.h"
 #include "text_stdout.h"
@@ -69,6 +70,13 @@ std::string executablePath(const char *argv0) {
     char path[PATH_MAX];
     if (argv0 != nullptr && ::realpath(argv0, path) != nullptr) return path;
     return argv0 != nullptr ? argv0 : "";
+}
+
+// The program's path as DOS records it: its DOS path on the drives of the machine's session.
+// On plain DOS, or for a program on no drive, the host path, which still names it.
+std::string programPath(const char *argv0) {
+    const std::string host = executablePath(argv0);
+    return dosPathOf(host).value_or(host);
 }
 
 void putWord(std::uint32_t linear, std::uint16_t value) {
@@ -162,15 +170,16 @@ int dos_run(int argc, char **argv) {
         return 1;
     }
     dos::writePsp(*tail);
-    dos::writeEnvironment(dos::executablePath(argc > 0 ? argv[0] : nullptr));
-    int programArgc = 0;
-    char **programArgv = dos::buildArgv(splitTail(*tail), &programArgc);
     dos::useTextModeStdout();
     dos::useScreenStderr();
     // The session first: a box of the machine's own names the screen that it and the programs
     // it starts share. The screen is taken then, before the program can redirect anything, so
-    // that a new screen file records the machine's console.
+    // that a new screen file records the machine's console. The session's drives, which the
+    // program's path is on, come with the join too.
     dos_join_session();
     dos::machineScreen();
+    dos::writeEnvironment(dos::programPath(argc > 0 ? argv[0] : nullptr));
+    int programArgc = 0;
+    char **programArgv = dos::buildArgv(splitTail(*tail), &programArgc);
     return dos_program_main(programArgc, programArgv);
 }

@@ -2,19 +2,16 @@
 // program: it relays only when its file carries a Windows part, for RELAYHUB would start the
 // bare stub's own path again, which would relay again without end. The Windows program that
 // carries the stub (the platform's Notepad) is the real case; the runs that only look at what it
-// forwards force the WinExec result, so that no Notepad starts.
-#include <limits.h>
-#include <stdlib.h>
+// forwards force the WinExec result, so that no Notepad starts. Its own path is the DOS path
+// that the DOS machine gives it on the session's drives (the build's programs are on S:).
+#include <filesystem>
+#include <fstream>
 
 #include "relay_fixture.h"
+#include "temp_dir.h"
 
 namespace relay_test {
 namespace {
-
-std::string realPath(const std::string &path) {
-    char buf[PATH_MAX];
-    return realpath(path.c_str(), buf) ? std::string(buf) : path;
-}
 
 TEST(RelaystbAlone, WithoutWindowsItOnlySaysSo) {
     for (auto args : std::vector<std::vector<std::string>>{{}, {"a", "b"}}) {
@@ -30,7 +27,7 @@ class Relaystb : public RelayTest {
 };
 
 TEST_F(Relaystb, ForwardsItsOwnFullPathFirst) {
-    const std::string self = realPath(testing_session::bin("notepad"));
+    const std::string self = testing_session::systemDosPath("notepad");
     struct Case {
         std::string tail;
         int forced;
@@ -79,7 +76,7 @@ TEST_F(Relaystb, TypingTheNameOfAWindowsProgramStartsIt) {
     waitIdle("Notepad - X.TXT");
     auto starts = hubStarts();
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_NE(starts[0].find(": \"" + realPath(testing_session::bin("notepad")) + " X.TXT\" -> "),
+    EXPECT_NE(starts[0].find(": \"" + testing_session::systemDosPath("notepad") + " X.TXT\" -> "),
               std::string::npos)
         << starts[0];
     EXPECT_TRUE(snapshot().clipboard.empty());
@@ -92,6 +89,57 @@ TEST_F(Relaystb, FromTheSessionsDosPrompt) {
     waitIdle("Notepad - Y.TXT");
     EXPECT_TRUE(snapshot().clipboard.empty());
 }
+
+// A Windows program on a drive of the user's, in a directory with a long host name: the stub
+// forwards the DOS path it has there, by the aliases the prompt shows, however it was started,
+// and that very program starts.
+struct StartedBy {
+    const char *how;
+    std::vector<std::string> words;  // `win dos` and its words, or the program's own words
+};
+
+class RelaystbOnADrive : public RelayTest, public ::testing::WithParamInterface<StartedBy> {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(c_.str() + "/My Apps");
+        std::filesystem::copy_file(testing_session::bin("notepad"), copy_);
+        std::ofstream(c_.str() + "/go.bat") << "@echo off\r\ncd \\myapps~1\r\nnotepad a.txt\r\n";
+        StartOptions o;
+        o.drives = {"C=" + c_.str()};
+        startWithHub(o);
+    }
+    const testing_support::TempDir c_{"relaystb-c"};
+    const std::string copy_ = c_.str() + "/My Apps/notepad";
+};
+
+TEST_P(RelaystbOnADrive, ForwardsTheDosPathOfItsWindowsProgram) {
+    const auto &words = GetParam().words;
+    ProcessResult r;
+    if (words[0] == "dos") {
+        std::vector<std::string> args{"--dir", dir_};
+        args.insert(args.end(), words.begin(), words.end());
+        r = testing_session::runProgram("win", args);
+    } else {
+        r = testing_session::runProgram(copy_, words, {"WIN_SESSION=" + dir_});
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.code, 0);
+    auto starts = hubStarts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_NE(starts[0].find(": \"C:\\MYAPPS~1\\NOTEPAD a.txt\" -> "), std::string::npos)
+        << starts[0];
+    waitIdle("Notepad - A.TXT");
+    bool started = false;
+    for (auto &t : snapshot().tasks) started = started || t.exePath == copy_;
+    EXPECT_TRUE(started) << "the copy on C: runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, RelaystbOnADrive,
+    ::testing::Values(StartedBy{"PromptByDosPath", {"dos", "-c", "C:\\MYAPPS~1\\NOTEPAD a.txt"}},
+                      StartedBy{"PromptInItsDirectory", {"dos", "-c", "C:\\GO"}},
+                      StartedBy{"HostPath", {"a.txt"}}),
+    [](const auto &info) { return std::string(info.param.how); });
 
 TEST_F(Relaystb, WithoutRelayHubNothingIsPrinted) {
     menu("RelayHub", "&Close");
