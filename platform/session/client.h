@@ -20,6 +20,7 @@ using Steady = std::chrono::steady_clock;
 struct Client {
     uint32_t id = 0;
     bool hello = false;
+    bool helloHeld = false;  // a task's hello, answered once an earlier instance is on its way
     wire::ClientKind kind = wire::ClientKind::Control;
     pid_t pid = 0;
     std::string module, exePath;

@@ -34,7 +34,57 @@ bool sameText(const std::string &label, const std::string &want) {
 }  // namespace
 
 void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
-    if (c.hello) return refuse(c, seq, "a second hello");
+    if (c.hello || c.helloHeld) return refuse(c, seq, "a second hello");
+    // Windows 3.0 runs a new instance until it first yields before another can start, so a
+    // later instance finds the earlier's classes and windows there. Here instances start side
+    // by side: a task whose module has an instance on its way to its first wait is let in when
+    // that one has reached it, and which instance is the first is decided as each is let in.
+    if (r.kind == wire::ClientKind::Task) {
+        const auto &pending = programs_.pending();
+        auto start = std::find_if(pending.begin(), pending.end(),
+                                  [&](auto &p) { return !r.token.empty() && p.token == r.token; });
+        if (start != pending.end() && instanceOnItsWay(start->module)) {
+            c.helloHeld = true;
+            heldHellos_.push_back({c.id, seq, r});
+            return;
+        }
+    }
+    greet(c, seq, r);
+}
+
+bool Server::instanceOnItsWay(const std::string &module) const {
+    for (auto &[id, c] : clients_) {
+        if (c->dead || !c->hello || c->kind != wire::ClientKind::Task || c->module != module)
+            continue;
+        const TaskQueue *q = engine_.find(id);
+        if (q && q->frames.empty() && !q->waitedOnce) return true;
+    }
+    return false;
+}
+
+void Server::letHeldTasksIn() {
+    for (auto it = heldHellos_.begin(); it != heldHellos_.end();) {
+        Client *c = client(it->client);
+        if (!c) {
+            it = heldHellos_.erase(it);
+            continue;
+        }
+        const auto &pending = programs_.pending();
+        auto start = std::find_if(pending.begin(), pending.end(),
+                                  [&](auto &p) { return p.token == it->hello.token; });
+        if (start != pending.end() && instanceOnItsWay(start->module)) {
+            ++it;
+            continue;
+        }
+        HeldHello held = std::move(*it);
+        heldHellos_.erase(it);
+        c->helloHeld = false;
+        greet(*c, held.seq, held.hello);
+        it = heldHellos_.begin();  // the one let in may hold back those after it
+    }
+}
+
+void Server::greet(Client &c, uint32_t seq, const wire::Hello &r) {
     wire::Hello::Reply out;
     c.kind = r.kind;
     c.exePath = r.exePath;
@@ -48,12 +98,12 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     if (r.kind == wire::ClientKind::Task) {
         auto start = programs_.claim(r.token);
         if (!start) return refuse(c, seq, "a task start token that WinExec did not give");
+        // The previous instance is one that is there as this one joins.
+        out.hPrevInstance = instanceOf(start->module);
         c.module = start->module;
         c.hInstance = start->hInstance;
         c.exePath = start->exePath;
         out.hInstance = start->hInstance;
-        // The previous instance must still be there; it may have ended meanwhile.
-        out.hPrevInstance = taskOf(start->hPrev) ? start->hPrev : 0;
         out.cmdShow = start->show;
         out.cmdLine = start->cmdLine;
         // Its place in the task table was taken when WinExec started it.

@@ -199,11 +199,12 @@ void Server::listenAgain() {
 }
 
 void Server::dropSilentClients() {
-    if (std::all_of(clients_.begin(), clients_.end(), [](auto &p) { return p.second->hello; }))
+    if (std::all_of(clients_.begin(), clients_.end(),
+                    [](auto &p) { return p.second->hello || p.second->helloHeld; }))
         return;
     auto t = Steady::now();
     for (auto &[id, c] : clients_)
-        if (!c->hello && !c->dead && t >= c->link.helloDue()) {
+        if (!c->hello && !c->helloHeld && !c->dead && t >= c->link.helloDue()) {
             log("refused", "connection of pid " + std::to_string(c->pid) + " dropped: no hello in " +
                                std::to_string(kHello.count()) + " ms");
             c->dead = true;

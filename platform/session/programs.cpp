@@ -128,8 +128,8 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
                                  (needs ? " (the interpreter or loader it names)" : ""));
     }
     if (kind.windows) {
-        PendingStart p{token,     common::upper(kind.windows->name), found.path, "", hInstance, 0,
-                       show,      started.pid,                       slot};
+        PendingStart p{token, common::upper(kind.windows->name), found.path, "", hInstance, show,
+                       started.pid, slot};
         for (size_t i = 1; i < words.size(); ++i) p.cmdLine += (i > 1 ? " " : "") + words[i];
         addPending(std::move(p));
     }
@@ -159,14 +159,7 @@ Launched ProgramStarter::spawn(const std::string &path, std::vector<std::string>
     return launcher_.start(std::move(plan));
 }
 
-void ProgramStarter::addPending(PendingStart p) {
-    // The previous instance: any running task of the same module, else one on its way.
-    p.hPrev = tasks_.instanceOf(p.module);
-    if (!p.hPrev)
-        for (auto &q : pending_)
-            if (q.module == p.module) p.hPrev = q.hInstance;
-    pending_.push_back(std::move(p));
-}
+void ProgramStarter::addPending(PendingStart p) { pending_.push_back(std::move(p)); }
 
 void ProgramStarter::watchChild(pid_t pid, int pidfd, uint16_t hInstance, bool windows) {
     Child ch{pid, common::UniqueFd(pidfd >= 0 ? pidfd : pidfdOpen(pid)), hInstance, windows};
@@ -179,7 +172,7 @@ std::string ProgramStarter::expectTask(const std::string &module) {
     if (!slot) return "";
     uint16_t hInstance = newInstance();
     std::string token = "expected-" + std::to_string(hInstance);
-    addPending({token, common::upper(module), "", "", hInstance, 0, 1, 0, slot});
+    addPending({token, common::upper(module), "", "", hInstance, 1, 0, slot});
     return token;
 }
 

@@ -28,7 +28,7 @@ namespace session {
 // A Windows program that WinExec started and that has not yet connected.
 struct PendingStart {
     std::string token, module, exePath, cmdLine;
-    uint16_t hInstance = 0, hPrev = 0, show = 0;
+    uint16_t hInstance = 0, show = 0;
     pid_t pid = 0;
     uint32_t slot = 0;  // its place in the task table, kept for it until its hello
 };
@@ -36,7 +36,6 @@ struct PendingStart {
 // What the starter asks of the tasks that run.
 struct RunningTasks {
     std::function<bool(uint16_t hInstance)> instanceInUse;
-    std::function<uint16_t(const std::string &module)> instanceOf;  // a running task's, or 0
     // A place in the task table kept for a task on its way (0: the table is full), and its
     // release when the task will not come.
     std::function<uint32_t()> reserveSlot;

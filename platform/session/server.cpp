@@ -32,7 +32,6 @@ Server::Server(Options opts)
       start_(Steady::now()),
       programs_(opts_, log_, placement_,
                 RunningTasks{[this](uint16_t h) { return instanceInUse(h); },
-                             [this](const std::string &m) { return instanceOf(m); },
                              [this] { return heap_.reserveTask(); },
                              [this](uint32_t slot) { heap_.removeTask(slot); }},
                 [this](int fd, bool add) { watchFd(fd, add); }) {}
@@ -240,7 +239,7 @@ int Server::epollTimeout() {
     if (auto t = dosTurns_.wakeAt(Steady::now())) consider(*t);
     if (acceptPaused_) consider(*acceptPaused_);
     for (auto &[id, c] : clients_)
-        if (!c->hello) consider(c->link.helloDue());
+        if (!c->hello && !c->helloHeld) consider(c->link.helloDue());
     if (!opts_.manualClock)
         if (auto left = timers_.untilNext(now()))
             consider(Steady::now() + std::chrono::milliseconds(*left));
@@ -268,6 +267,7 @@ void Server::afterEvents() {
     std::erase_if(clients_, [](auto &p) { return p.second->dead && !p.second->link.open(); });
     engine_.pumpAll();
     serveDosCalls();
+    letHeldTasksIn();
     startNext();
     // Before the waiters: who hears that the session is idle finds the word of a change that
     // came before it already sent.

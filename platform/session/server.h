@@ -167,6 +167,16 @@ class Server : private MessageHost {
     void startNext();
     bool tasksReachedTheirLoop() const;
 
+    // control.cpp: hellos, and tasks held back until an earlier instance has reached its loop.
+    struct HeldHello {
+        uint32_t client = 0, seq = 0;
+        wire::Hello hello;
+    };
+    void greet(Client &c, uint32_t seq, const wire::Hello &r);
+    bool instanceOnItsWay(const std::string &module) const;
+    void letHeldTasksIn();
+    std::deque<HeldHello> heldHellos_;
+
     // control.cpp
     void checkWaiters();
     std::vector<wire::TaskSnap> taskSnapshot() const;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <thread>
 
 #include "crafted_elf.h"
 #include "probe_fixture.h"
@@ -98,6 +100,44 @@ TEST_F(Instances, TheSecondInstanceKnowsTheFirstAndReadsItsData) {
     EXPECT_EQ(value("second", "hprev"), value("first", "hinstance"));
     EXPECT_EQ(value("second", "got"), "32");
     EXPECT_EQ(value("second", "instdata"), "first");
+}
+
+// Instances started at once, from links of their own as `win run`s typed together are (each
+// WinExec returns before its program has joined, so they start side by side): exactly one is
+// the first, each later one's previous instance is one of the others, and every one finds the
+// class that the first registered.
+TEST_F(Instances, InstancesStartedTogetherHaveOneFirst) {
+    const int n = 16;
+    std::vector<std::thread> starters;
+    std::vector<uint16_t> started(n, 0);
+    for (int i = 0; i < n; ++i)
+        starters.emplace_back([&, i] {
+            wire::Connection link;
+            std::string error;
+            wire::Hello h;
+            h.kind = wire::ClientKind::Control;
+            h.pid = static_cast<uint32_t>(getpid());
+            if (!link.connect(dir_, &error) || !link.call(h, &error)) return;
+            if (auto r = link.call(wire::Run{"probe basics P" + std::to_string(i), 1}, &error))
+                started[i] = r->h;
+        });
+    for (auto &t : starters) t.join();
+    for (int i = 0; i < n; ++i) EXPECT_GE(started[i], 32) << "P" << i;
+    waitIdle();
+    std::set<std::string> instances;
+    for (int i = 0; i < n; ++i) instances.insert(value("P" + std::to_string(i), "hinstance"));
+    EXPECT_EQ(instances.size(), size_t(n));
+    EXPECT_FALSE(instances.count("")) << "an instance did not come up";
+    int firsts = 0;
+    for (int i = 0; i < n; ++i) {
+        std::string prev = value("P" + std::to_string(i), "hprev");
+        if (prev == "0x0000")
+            ++firsts;
+        else
+            EXPECT_TRUE(instances.count(prev)) << "P" << i << "'s previous instance " << prev;
+    }
+    EXPECT_EQ(firsts, 1);
+    EXPECT_EQ(windowsOfClass("Probe").size(), size_t(n));
 }
 
 struct ModeCase {
