@@ -5,21 +5,17 @@
 #include <algorithm>
 #include <string_view>
 
+#include "menu_path.h"
 #include "painter.h"
 
 namespace render::paint {
 
 namespace {
 
-constexpr size_t kNone = static_cast<size_t>(-1);
+constexpr size_t kNone = wire::kBarItems;
 
-// The items of entry `parent`'s popup (kNone: the bar's own items), as indices of the entries.
 std::vector<size_t> itemsOf(const std::vector<MenuItem> &all, size_t parent) {
-    std::vector<size_t> out;
-    const int depth = parent == kNone ? 0 : all[parent].depth + 1;
-    for (size_t i = parent == kNone ? 0 : parent + 1; i < all.size() && all[i].depth >= depth; ++i)
-        if (all[i].depth == depth) out.push_back(i);
-    return out;
+    return wire::menuItemsOf(all, parent);
 }
 
 std::string_view label(std::string_view text) {

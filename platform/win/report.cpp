@@ -7,6 +7,7 @@
 #include "fact_text.h"
 #include "json.h"
 #include "log_file.h"
+#include "menu_path.h"
 #include "report_words.h"
 #include "text_helpers.h"
 #include "windows_constants.h"
@@ -67,6 +68,27 @@ std::string windowKind(const wire::WindowSnap &w) {
     return controlKind(w);
 }
 
+// The items of a menu bar (kBarItems) or of one of its popups, each with its states and, for
+// a popup, its own items.
+Json menuJson(const wire::MenuBarFact &bar, size_t parent) {
+    Json items = Json::array();
+    for (size_t i : wire::menuItemsOf(bar.items, parent)) {
+        const wire::MenuEntry &m = bar.items[i];
+        Json item = {{"text", jsonText(m.text)},
+                     {"id", m.id},
+                     {"flags", m.flags},
+                     {"separator", (m.flags & MF_SEPARATOR) != 0},
+                     {"popup", (m.flags & MF_POPUP) != 0},
+                     {"grayed", (m.flags & MF_GRAYED) != 0},
+                     {"disabled", (m.flags & MF_DISABLED) != 0},
+                     {"checked", (m.flags & MF_CHECKED) != 0},
+                     {"lit", (m.flags & MF_HILITE) != 0}};
+        if (m.flags & MF_POPUP) item["items"] = menuJson(bar, i);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 Json windowJson(const wire::Snapshot::Reply &s, const WindowTree &t, size_t i,
                 std::vector<bool> &seen) {
     seen[i] = true;
@@ -103,6 +125,9 @@ Json windowJson(const wire::Snapshot::Reply &s, const WindowTree &t, size_t i,
                        {"cursorRow", screen.cursorRow},
                        {"cursorColumn", screen.cursorColumn}};
     }
+    if (w.facts.menuBar && !w.facts.menuBar->items.empty())
+        j["menu"] = {{"open", w.facts.menuBar->open},
+                     {"items", menuJson(*w.facts.menuBar, wire::kBarItems)}};
     Json &sysMenu = j["sysMenu"] = Json::array();
     for (const auto &m : w.sysMenu)
         sysMenu.push_back({{"id", m.id},

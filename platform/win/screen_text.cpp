@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fact_text.h"
+#include "menu_path.h"
 #include "report.h"
 #include "report_words.h"
 #include "text_helpers.h"
@@ -26,6 +27,7 @@ std::string menuFlagWords(uint16_t flags) {
     if (flags & MF_DISABLED) add("disabled");
     if (flags & MF_CHECKED) add("checked");
     if (flags & MF_POPUP) add("popup");
+    if (flags & MF_HILITE) add("lit");
     return s;
 }
 
@@ -140,6 +142,7 @@ class ScreenPrinter {
 
         for (const auto &[k, v] : texts) {
             if (box && k == "text") continue;
+            if (k == "menu bar") continue;  // worded below
             auto lines = linesOf(v);
             if (lines.size() <= 1) continue;
             // Of a long text, its first lines, cut, and how much there is.
@@ -152,6 +155,7 @@ class ScreenPrinter {
         }
         if (box) messageBox(i, depth + 1, f);
         if (dialog) dialogLine(f, depth + 1);
+        if (f.menuBar && !f.menuBar->items.empty()) menuBar(*f.menuBar, depth + 1);
         if (!w.sysMenu.empty()) systemMenu(w, depth + 1);
     }
 
@@ -185,7 +189,7 @@ class ScreenPrinter {
             if (dialog && (k == "kind" || k == "template" || k == "du" || k == "font" ||
                            k == "base units" || k == "menu"))
                 continue;
-            if (linesOf(v).size() > 1) continue;
+            if (linesOf(v).size() > 1 || k == "menu bar") continue;
             out += (out.empty() ? "" : " ") + k + "=" + shownBare(v);
         }
         return out;
@@ -199,6 +203,48 @@ class ScreenPrinter {
         if (f.baseUnits) t += "  base units " + wire::factText(*f.baseUnits);
         if (f.menu && !f.menu->empty()) t += "  menu " + cEscape(*f.menu);
         line(depth, t);
+    }
+
+    // A menu item as the system menu's are listed: its command, text and states.
+    static std::string menuItemLine(const wire::MenuEntry &m, bool withId) {
+        std::string item = (withId ? hex4(m.id) + " " : std::string()) + cEscape(m.text);
+        std::string flags = menuFlagWords(m.flags);
+        if (!flags.empty()) item += "  (" + flags + ")";
+        return item;
+    }
+
+    // A menu bar's items on one line, each in brackets ([&File] (popup), [&Help] 0x00C8); while
+    // a user works the menu, each popup open along the way of the lit items, with its items (the
+    // whole tree is in the JSON report).
+    void menuBar(const wire::MenuBarFact &bar, int depth) {
+        std::string items;
+        for (size_t i : wire::menuItemsOf(bar.items, wire::kBarItems)) {
+            const wire::MenuEntry &m = bar.items[i];
+            if (m.flags & MF_SEPARATOR) continue;
+            std::string item = "[" + cEscape(m.text) + "]";
+            if (!(m.flags & MF_POPUP)) item += " " + hex4(m.id);
+            if (std::string flags = menuFlagWords(m.flags); !flags.empty()) item += " (" + flags + ")";
+            items += (items.empty() ? "" : "  ") + item;
+        }
+        line(depth, "menu bar: " + items);
+        size_t opener = wire::kBarItems;
+        for (int level = 0; level < bar.open; ++level) {
+            size_t next = wire::kBarItems;
+            for (size_t i : wire::menuItemsOf(bar.items, opener)) {
+                const wire::MenuEntry &m = bar.items[i];
+                if ((m.flags & MF_HILITE) && (m.flags & MF_POPUP)) next = i;
+            }
+            if (next == wire::kBarItems) break;
+            opener = next;
+            line(depth, "open popup " + cEscape(bar.items[opener].text) + ":");
+            for (size_t i : wire::menuItemsOf(bar.items, opener)) {
+                const wire::MenuEntry &m = bar.items[i];
+                if (m.flags & MF_SEPARATOR)
+                    line(depth + 1, "--------");
+                else
+                    line(depth + 1, menuItemLine(m, !(m.flags & MF_POPUP)));
+            }
+        }
     }
 
     void systemMenu(const wire::WindowSnap &w, int depth) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "window_facts.h"
 
@@ -17,5 +18,19 @@ namespace wire {
 // item, an item on the way is grayed or disabled, the path ends at a popup, or it is deeper than
 // kMenuPathLevels.
 std::optional<uint32_t> menuPath(const MenuBarFact &bar, std::string_view path, std::string *error);
+
+// The items of a menu bar's entry's popup (kBarItems: the bar's own items), as indices of the
+// entries, in order: of any list of entries with a depth, depth first, as MenuBarFact has them.
+inline constexpr size_t kBarItems = static_cast<size_t>(-1);
+template <class Entry>
+std::vector<size_t> menuItemsOf(const std::vector<Entry> &entries, size_t parent) {
+    std::vector<size_t> out;
+    if (parent != kBarItems && parent >= entries.size()) return out;
+    const int depth = parent == kBarItems ? 0 : entries[parent].depth + 1;
+    for (size_t i = parent == kBarItems ? 0 : parent + 1;
+         i < entries.size() && entries[i].depth >= depth; ++i)
+        if (entries[i].depth == depth) out.push_back(i);
+    return out;
+}
 
 }  // namespace wire

@@ -6,6 +6,7 @@
 
 #include "json_bytes.h"
 #include "spy_format.h"
+#include "windows_constants.h"
 
 namespace {
 
@@ -476,3 +477,76 @@ TEST(Printable, ControlCharactersAreEscapedAndNothingElse) {
 }
 
 }  // namespace
+
+// An editor's window while its File menu is worked: More's popup open inside File's, Deeper
+// selected in it; Gray is a grey popup, Help a command on the bar.
+wire::Snapshot::Reply editorWithItsMenuOpen() {
+    wire::Snapshot::Reply s;
+    auto w = window(0x20, 0, "Editor", "Editor");
+    wire::MenuBarFact bar;
+    bar.items = {
+        {0, MF_POPUP | MF_HILITE, 0, "&File"},
+        {1, 0, 101, "&Open...\tCtrl+O"},
+        {1, MF_CHECKED, 102, "&Save"},
+        {1, MF_SEPARATOR, 0, ""},
+        {1, MF_POPUP | MF_HILITE, 0, "&More"},
+        {2, MF_HILITE, 105, "&Deeper"},
+        {2, MF_GRAYED, 106, "&Shallower"},
+        {0, MF_POPUP | MF_GRAYED, 0, "&Gray"},
+        {1, 0, 150, "&Hidden"},
+        {0, 0, 200, "&Help"},
+    };
+    bar.open = 2;
+    w.facts.menuBar.set(bar);
+    s.windows.push_back(w);
+    return s;
+}
+
+TEST(ScreenText, AMenuBarIsListedWithThePopupsOpenAlongItsLitItems) {
+    auto s = editorWithItsMenuOpen();
+    // The lines under the window's own.
+    auto under = [](const std::string &out) { return out.substr(out.find('\n') + 1); };
+    EXPECT_EQ(under(wincmd::screenText(s, {})),
+              "    menu bar: [&File] (popup lit)  [&Gray] (grayed popup)  [&Help] 0x00C8\n"
+              "    open popup &File:\n"
+              "        0x0065 &Open...\\tCtrl+O\n"
+              "        0x0066 &Save  (checked)\n"
+              "        --------\n"
+              "        &More  (popup lit)\n"
+              "    open popup &More:\n"
+              "        0x0069 &Deeper  (lit)\n"
+              "        0x006A &Shallower  (grayed)\n");
+    // Closed, the bar alone; Gray's item is never listed.
+    auto &bar = s.windows[0].facts.menuBar.value;
+    for (auto &m : bar.items) m.flags &= static_cast<uint16_t>(~MF_HILITE);
+    bar.open = 0;
+    EXPECT_EQ(under(wincmd::screenText(s, {})),
+              "    menu bar: [&File] (popup)  [&Gray] (grayed popup)  [&Help] 0x00C8\n");
+}
+
+TEST(ScreenJson, AMenuBarIsATreeOfItemsWithTheirStates) {
+    const Json v = jsontest::parse(wincmd::screenJson(editorWithItsMenuOpen()));
+    const Json &menu = v.at("windows").at(0).at("menu");
+    EXPECT_EQ(menu.at("open"), 2);
+    const Json &bar = menu.at("items");
+    ASSERT_EQ(bar.size(), 3u);
+    EXPECT_EQ(bar.at(0).at("text"), "&File");
+    EXPECT_EQ(bar.at(0).at("popup"), true);
+    EXPECT_EQ(bar.at(0).at("lit"), true);
+    EXPECT_EQ(bar.at(1).at("grayed"), true);
+    EXPECT_EQ(bar.at(1).at("items").at(0).at("text"), "&Hidden");
+    EXPECT_EQ(bar.at(2).at("id"), 200);
+    EXPECT_FALSE(bar.at(2).contains("items"));
+    const Json &file = bar.at(0).at("items");
+    ASSERT_EQ(file.size(), 4u);
+    EXPECT_EQ(file.at(0).at("text"), "&Open...\tCtrl+O");
+    EXPECT_EQ(file.at(1).at("checked"), true);
+    EXPECT_EQ(file.at(2).at("separator"), true);
+    const Json &more = file.at(3).at("items");
+    ASSERT_EQ(more.size(), 2u);
+    EXPECT_EQ(more.at(0).at("lit"), true);
+    EXPECT_EQ(more.at(1).at("id"), 106);
+    EXPECT_EQ(more.at(1).at("grayed"), true);
+    // A window without a bar has no menu.
+    EXPECT_FALSE(jsontest::parse(wincmd::screenJson(screen())).at("windows").at(0).contains("menu"));
+}
