@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -274,15 +275,12 @@ int serveDesktop(const std::string &dir, int port) {
 
     std::atomic<bool> stopping{false};
     std::atomic<size_t> watchers{0};
-    uint64_t announced = screen.picture().first;  // on the server's thread
-    std::unique_ptr<http::Server> server;
     SessionWorker worker;
+    std::unique_ptr<http::Server> server;
 
-    auto plain = [](int status, std::string text) {
-        http::Response r;
-        r.status = status;
-        r.body = std::move(text) + "\n";
-        return r;
+    auto plain = [](httplib::Response &res, int status, const std::string &text) {
+        res.status = status;
+        res.set_content(text + "\n", "text/plain");
     };
     auto stopAll = [&](const char *why) {
         if (stopping.exchange(true)) return;
@@ -292,69 +290,65 @@ int serveDesktop(const std::string &dir, int port) {
         ::kill(::getpid(), SIGTERM);  // lets the signal thread end
     };
     auto sessionGone = [&] { stopAll("the session has ended"); };
-    // A picture answered on the worker's thread, once the worker has read the screen afresh.
-    auto freshPicture = [&](uint64_t id, bool page) {
-        bool queued = worker.add([&, id, page] {
-            bool alive = screen.refresh();
-            auto [seq, png] = screen.picture();
-            http::Response r;
-            r.headers = {{"Cache-Control", "no-store"}, {"X-Frame", std::to_string(seq)}};
-            if (page) {
-                r.type = "text/html; charset=utf-8";
-                r.body = desktopPage(seq, *png);
-            } else {
-                r.type = "image/png";
-                r.body.assign(png->begin(), png->end());
-            }
-            server->post([&, id, r = std::move(r)]() mutable { server->respond(id, std::move(r)); });
-            if (!alive) sessionGone();
+    auto showPicture = [](httplib::Response &res, uint64_t seq, const std::vector<uint8_t> &png,
+                          bool page) {
+        res.set_header("Cache-Control", "no-store");
+        res.set_header("X-Frame", std::to_string(seq));
+        if (page)
+            res.set_content(desktopPage(seq, png), "text/html; charset=utf-8");
+        else
+            res.set_content(reinterpret_cast<const char *>(png.data()), png.size(), "image/png");
+    };
+    // What the session is asked is asked on the worker's thread; the request waits for it.
+    auto onWorker = [&](httplib::Response &res, std::function<void(httplib::Response &)> job) {
+        std::promise<httplib::Response> done;
+        auto answer = done.get_future();
+        bool queued = worker.add([&, job = std::move(job)] {
+            httplib::Response r;
+            job(r);
+            done.set_value(std::move(r));
         });
-        if (!queued) server->respond(id, plain(503, "the desktop is busy"));
+        if (!queued) return plain(res, 503, "the desktop is busy");
+        res = answer.get();
     };
 
-    auto handle = [&](uint64_t id, const http::Request &req) {
-        if (req.param("token") != token)
-            return server->respond(id, plain(403, "this desktop needs the token of its address"));
+    auto handle = [&](const httplib::Request &req, httplib::Response &res) {
+        if (req.get_param_value("token") != token)
+            return plain(res, 403, "this desktop needs the token of its address");
         const bool get = req.method == "GET" || req.method == "HEAD";
-        if (req.path == "/" && get) return freshPicture(id, true);
-        if (req.path == "/screen.png" && get) {
+        if ((req.path == "/" || req.path == "/screen.png") && get) {
+            const bool page = req.path == "/";
             // While a page follows the screen the picture is kept current; else it is read now.
-            if (watchers == 0) return freshPicture(id, false);
-            auto [seq, png] = screen.picture();
-            http::Response r;
-            r.type = "image/png";
-            r.headers = {{"Cache-Control", "no-store"}, {"X-Frame", std::to_string(seq)}};
-            r.body.assign(png->begin(), png->end());
-            return server->respond(id, std::move(r));
-        }
-        if (req.path == "/events" && get) {
-            server->startStream(id, "data: " + std::to_string(announced) + "\n\n");
-            return;
-        }
-        if (req.path == "/input" && req.method == "POST") {
-            const std::string kind = req.param("kind");
-            if (kind != "click" && kind != "dblclick" && kind != "key")
-                return server->respond(
-                    id, plain(400, "kind is click, dblclick or key, not '" + kind + "'"));
-            int x = std::atoi(req.param("x").c_str()), y = std::atoi(req.param("y").c_str());
-            std::string key = req.param("key");
-            bool queued = worker.add([&, id, kind, x, y, key] {
-                uint64_t seq = 0;
-                bool alive = screen.input(kind, x, y, key, &seq);
-                server->post([&, id, seq] {
-                    http::Response r;
-                    r.body = std::to_string(seq);
-                    server->respond(id, std::move(r));
-                });
+            if (!page && watchers > 0) {
+                auto [seq, png] = screen.picture();
+                return showPicture(res, seq, *png, false);
+            }
+            return onWorker(res, [&, page](httplib::Response &r) {
+                bool alive = screen.refresh();
+                auto [seq, png] = screen.picture();
+                showPicture(r, seq, *png, page);
                 if (!alive) sessionGone();
             });
-            if (!queued) server->respond(id, plain(503, "the desktop is busy"));
-            return;
+        }
+        if (req.path == "/events" && get) return server->stream(res);
+        if (req.path == "/input" && req.method == "POST") {
+            const std::string kind = req.get_param_value("kind");
+            if (kind != "click" && kind != "dblclick" && kind != "key")
+                return plain(res, 400, "kind is click, dblclick or key, not '" + kind + "'");
+            int x = std::atoi(req.get_param_value("x").c_str());
+            int y = std::atoi(req.get_param_value("y").c_str());
+            std::string key = req.get_param_value("key");
+            return onWorker(res, [&, kind, x, y, key](httplib::Response &r) {
+                uint64_t seq = 0;
+                bool alive = screen.input(kind, x, y, key, &seq);
+                r.set_content(std::to_string(seq), "text/plain");
+                if (!alive) sessionGone();
+            });
         }
         if (req.path == "/" || req.path == "/screen.png" || req.path == "/events" ||
             req.path == "/input")
-            return server->respond(id, plain(405, "not with " + req.method));
-        server->respond(id, plain(404, "no " + req.path + " here"));
+            return plain(res, 405, "not with " + req.method);
+        plain(res, 404, "no " + req.path + " here");
     };
     try {
         server = std::make_unique<http::Server>(port, http::Limits{}, handle);
@@ -365,13 +359,11 @@ int serveDesktop(const std::string &dir, int port) {
         watchers = n;
         watch.wake();
     };
-    // Each new picture is told to the pages that follow the screen.
+    // Each new picture is told to the pages that follow the screen; a page that opens is told
+    // the latest at once.
+    server->broadcast("data: " + std::to_string(screen.picture().first) + "\n\n");
     screen.onPicture = [&](uint64_t seq) {
-        server->post([&, seq] {
-            if (seq <= announced) return;
-            announced = seq;
-            server->broadcast("data: " + std::to_string(seq) + "\n\n");
-        });
+        server->broadcast("data: " + std::to_string(seq) + "\n\n");
     };
     std::printf("http://127.0.0.1:%d/?token=%s\n", server->port(), token.c_str());
     std::fflush(stdout);
