@@ -2,6 +2,7 @@
 #include <sys/epoll.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "key_names.h"
@@ -387,7 +388,10 @@ uint16_t Server::keyTarget(const Window &w) {
 }
 
 // A key, with "Shift+", "Ctrl+" or "Alt+" before it as wanted: the modifiers go down, the key
-// goes down (with its character, if it types one) and up, the modifiers come up.
+// goes down (with its character, if it types one) and up, the modifiers come up. With Alt down,
+// and for F10, the keys are system keys (WM_SYSKEYDOWN, WM_SYSKEYUP), a letter's or digit's
+// character a WM_SYSCHAR and a named key's none; Alt itself comes up as WM_SYSKEYUP only when
+// it was pressed alone. So Alt or F10 alone and Alt with a letter reach the menu bar.
 void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
     std::string error;
     Window *w = windows_.resolve(r.window, &error);
@@ -398,11 +402,27 @@ void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
     const auto &mods = key->modifiers;
     uint16_t to = keyTarget(*w);
     if (Client *t = client(window(to)->owner)) {
-        for (auto m : mods) engine_.post(*t, {to, WM_KEYDOWN, m, 1, now()});
-        engine_.post(*t, {to, WM_KEYDOWN, key->vk, 1, now()});
-        if (key->ch) engine_.post(*t, {to, WM_CHAR, key->ch, 1, now()});
-        engine_.post(*t, {to, WM_KEYUP, key->vk, static_cast<int32_t>(0xC0000001), now()});
-        for (auto m : mods) engine_.post(*t, {to, WM_KEYUP, m, static_cast<int32_t>(0xC0000001), now()});
+        const int32_t up = static_cast<int32_t>(0xC0000001);
+        bool alt = false;
+        for (auto m : mods) {
+            alt = alt || m == VK_MENU;
+            engine_.post(*t, {to, static_cast<uint16_t>(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), m, 1, now()});
+        }
+        const bool system = alt || key->vk == VK_MENU || key->vk == VK_F10;
+        const bool alnum = std::isalnum(key->vk) && key->vk < 0x80;
+        engine_.post(*t, {to, static_cast<uint16_t>(system ? WM_SYSKEYDOWN : WM_KEYDOWN), key->vk, 1, now()});
+        if (alt && alnum && !std::count(mods.begin(), mods.end(), VK_CONTROL)) {
+            const bool shift = std::count(mods.begin(), mods.end(), VK_SHIFT) != 0;
+            const uint8_t ch = static_cast<uint8_t>(shift ? key->vk : std::tolower(key->vk));
+            engine_.post(*t, {to, WM_SYSCHAR, ch, static_cast<int32_t>(0x20000001), now()});
+        } else if (key->ch && !alt) {
+            engine_.post(*t, {to, WM_CHAR, key->ch, 1, now()});
+        }
+        engine_.post(*t, {to, static_cast<uint16_t>(system ? WM_SYSKEYUP : WM_KEYUP), key->vk, up, now()});
+        for (auto m : mods) {
+            alt = alt && m != VK_MENU;
+            engine_.post(*t, {to, static_cast<uint16_t>(alt ? WM_SYSKEYUP : WM_KEYUP), m, up, now()});
+        }
     }
     reply(c, seq, wire::ErrorReply{1, ""});
 }

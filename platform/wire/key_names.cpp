@@ -1,5 +1,8 @@
 #include "key_names.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "text_helpers.h"
 #include "windows_constants.h"
 
@@ -17,7 +20,8 @@ constexpr KeyName kKeys[] = {
     {"Backspace", VK_BACK, 0x08}, {"Delete", VK_DELETE, 0},   {"Insert", VK_INSERT, 0},
     {"Home", VK_HOME, 0},       {"End", VK_END, 0},           {"PageUp", VK_PRIOR, 0},
     {"PageDown", VK_NEXT, 0},   {"Left", VK_LEFT, 0},         {"Right", VK_RIGHT, 0},
-    {"Up", VK_UP, 0},           {"Down", VK_DOWN, 0},         {"F4", VK_F4, 0}};
+    {"Up", VK_UP, 0},           {"Down", VK_DOWN, 0},         {"F4", VK_F4, 0},
+    {"F10", VK_F10, 0},         {"Alt", VK_MENU, 0}};
 
 struct Modifier {
     std::string_view prefix;
@@ -44,6 +48,20 @@ std::optional<KeyPress> parseKey(std::string_view name) {
             k.ch = n.ch;
             return k;
         }
+    // A letter or a digit stands for its key (the letter's upper case) and types itself; with
+    // Ctrl a letter types its control character, with Alt nothing (Alt makes it a system key).
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
+        const char c = name[0];
+        const bool letter = std::isalpha(static_cast<unsigned char>(c));
+        k.vk = static_cast<uint16_t>(std::toupper(static_cast<unsigned char>(c)));
+        auto held = [&](uint16_t vk) {
+            return std::find(k.modifiers.begin(), k.modifiers.end(), vk) != k.modifiers.end();
+        };
+        k.ch = held(VK_MENU)      ? 0
+               : held(VK_CONTROL) ? (letter ? static_cast<uint8_t>(k.vk - '@') : 0)
+                                  : static_cast<uint8_t>(c);
+        return k;
+    }
     return std::nullopt;
 }
 
@@ -52,7 +70,7 @@ std::string keyNames() {
     for (const KeyName &n : kKeys)
         if (n.vk != VK_RETURN || std::string_view(n.name) == "Enter")
             if (std::string_view(n.name) != "Esc") s += (s.empty() ? "" : ", ") + std::string(n.name);
-    return s + ", each with Shift+, Ctrl+ or Alt+ before it as wanted";
+    return s + ", a letter or a digit, each with Shift+, Ctrl+ or Alt+ before it as wanted";
 }
 
 }  // namespace wire

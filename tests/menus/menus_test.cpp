@@ -189,6 +189,36 @@ TEST_F(MenuTest, TheKeyboardWorksTheBarWithTheMessagesInOrder) {
     }
 }
 
+// `win key` presses Alt and F10 alone, and Alt with a letter, as system keys: each reaches the
+// bar as a user's would, from the window or from its edit field.
+TEST_F(MenuTest, WinKeysAltAndF10AloneAndAltWithALetterWorkTheBar) {
+    struct Row {
+        std::vector<std::string> steps;
+        const char *words;
+    };
+    const Row rows[] = {
+        {{"key:F10", "key:Escape"}, "init:bar select:file select:end"},
+        {{"key:Alt", "key:Down", "key:Escape", "key:Escape"},
+         "init:bar select:file popup:file:0 select:101 select:file select:end"},
+        {{"key:Alt", "key:Alt"}, "init:bar select:file select:end"},
+        {{"key:Alt+F", "key:Down", "key:Enter"},
+         "init:bar select:file popup:file:0 select:101 select:102 select:end command:102"},
+        {{"key:Alt+f", "key:w"},
+         "init:bar select:file popup:file:0 select:101 select:104 select:end command:104"},
+        {{"key:Alt+Shift+H"}, "init:bar select:200 select:end command:200"},
+        {{"key:Alt+q"}, "init:bar char:q select:end"},
+        // A letter alone types itself: no menu.
+        {{"key:f"}, ""},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.words);
+        size_t before = trace().size();
+        for (const std::string &s : r.steps) step(s);
+        EXPECT_EQ(since(before), r.words);
+        EXPECT_EQ(menuBarText(kMain).find(" lit"), std::string::npos);
+    }
+}
+
 TEST_F(MenuTest, WhileTheMenuIsWorkedTheSessionSeesWhatIsLitAndOpen) {
     step("menu:Alt+F");
     step("key:Down");
