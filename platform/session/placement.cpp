@@ -41,4 +41,16 @@ void Placement::hold(uint32_t client, pid_t pid) {
     sched_setaffinity(pid, sizeof one, &one);
 }
 
+int waitForEvents(int epfd, epoll_event *events, int max, int timeoutMs,
+                  std::chrono::microseconds awake) {
+    if (awake.count() > 0 && timeoutMs != 0) {
+        const auto until = std::chrono::steady_clock::now() + awake;
+        do {
+            if (int n = epoll_wait(epfd, events, max, 0); n != 0) return n;
+            sched_yield();
+        } while (std::chrono::steady_clock::now() < until);
+    }
+    return epoll_wait(epfd, events, max, timeoutMs);
+}
+
 }  // namespace session

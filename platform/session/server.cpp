@@ -297,7 +297,10 @@ int Server::run(int readyFd) {
     startPrograms();
     std::vector<epoll_event> events(64);
     while (!stopping_) {
-        int n = epoll_wait(epfd_.get(), events.data(), static_cast<int>(events.size()), epollTimeout());
+        int n = waitForEvents(epfd_.get(), events.data(), static_cast<int>(events.size()),
+                              epollTimeout(),
+                              placement_.waitsAwake() ? Placement::kAwakeBound
+                                                      : std::chrono::microseconds(0));
         if (n < 0 && errno != EINTR) break;
         for (int i = 0; i < n; ++i) {
             int fd = events[i].data.fd;
