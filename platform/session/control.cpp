@@ -86,58 +86,22 @@ void Server::letHeldTasksIn() {
 }
 
 void Server::greet(Client &c, uint32_t seq, const wire::Hello &r) {
-    wire::Hello::Reply out;
     c.kind = r.kind;
     c.exePath = r.exePath;
-    out.mode = opts_.mode;
-    out.debug = opts_.debug;
-    out.cpu = static_cast<int16_t>(placement_.cpu());
-    out.drives = opts_.drives;
-    out.windowsDir = opts_.dir;
-    out.systemDir = opts_.systemDir;
-    if (r.kind == wire::ClientKind::Dos) placement_.dosJoined(c.id, c.pid, r.waitsAwake, r.cpu);
-    if (r.kind == wire::ClientKind::Task) {
-        auto start = programs_.claim(r.token);
-        if (!start) return refuse(c, seq, "a task start token that WinExec did not give");
-        // The previous instance is one that is there as this one joins.
-        out.hPrevInstance = instanceOf(start->module);
-        c.module = start->module;
-        c.hInstance = start->hInstance;
-        c.exePath = start->exePath;
-        out.hInstance = start->hInstance;
-        out.cmdShow = start->show;
-        out.cmdLine = start->cmdLine;
-        // Its place in the task table was taken when WinExec started it.
-        c.slot = start->slot;
-        heap_.giveTask(c.slot, c.id);
-    } else if (r.kind == wire::ClientKind::Dos) {
-        c.module = r.module.empty() ? "DOS" : upper(r.module);
-    } else if (r.kind == wire::ClientKind::Control) {
-        c.module = r.module;  // the verb that asks ("win start"), as the log names what it does
-    } else {
-        return refuse(c, seq, "hello of unknown kind " + std::to_string(uint16_t(r.kind)));
-    }
-    if (r.kind != wire::ClientKind::Control) {
-        if (r.kind == wire::ClientKind::Dos) c.slot = heap_.addTask(c.id);
-        if (!c.slot && r.kind == wire::ClientKind::Dos) {
-            // A DOS machine without a place has no WinOldAp task, and no services: it is told
-            // so with the session's mode (and no task), and let go.
-            log("refused", taskName(c) + ": no room for another task");
-            reply(c, seq, out);
-            c.dead = true;
-            return;
-        }
-        if (!c.slot) return refuse(c, seq, "no room for another task");
-        auto lock = std::find(failLock_.begin(), failLock_.end(), c.module);
-        if (lock != failLock_.end()) {
-            failLock_.erase(lock);
-            heap_.failNextLock(c.slot);
-        }
-        out.heapSlot = c.slot;
-    }
-    if (r.kind == wire::ClientKind::Dos) {
-        out.hwnd = c.dosWindow = windows_.createDos(c.id, c.module,
-                                                      opts_.mode == wire::Mode::Enhanced && !r.box);
+    wire::Hello::Reply out = sessionFacts();
+    switch (r.kind) {
+        case wire::ClientKind::Task:
+            if (!admitTask(c, seq, r, out)) return;
+            break;
+        case wire::ClientKind::Dos:
+            if (!admitDos(c, seq, r, out)) return;
+            break;
+        case wire::ClientKind::Control:
+            // The verb that asks ("win start"), as the log names what it does.
+            c.module = r.module;
+            break;
+        default:
+            return refuse(c, seq, "hello of unknown kind " + std::to_string(uint16_t(r.kind)));
     }
     c.hello = true;
     engine_.join(c.id, c.kind);
@@ -147,6 +111,69 @@ void Server::greet(Client &c, uint32_t seq, const wire::Hello &r) {
     // first: a DOS machine waits for it as it starts.
     replyWithFd(c, seq, out, heap_.fd());
     log("task", taskName(c) + " joined");
+}
+
+wire::Hello::Reply Server::sessionFacts() const {
+    wire::Hello::Reply out;
+    out.mode = opts_.mode;
+    out.debug = opts_.debug;
+    out.cpu = static_cast<int16_t>(placement_.cpu());
+    out.drives = opts_.drives;
+    out.windowsDir = opts_.dir;
+    out.systemDir = opts_.systemDir;
+    return out;
+}
+
+bool Server::admitTask(Client &c, uint32_t seq, const wire::Hello &r, wire::Hello::Reply &out) {
+    auto start = programs_.claim(r.token);
+    if (!start) {
+        refuse(c, seq, "a task start token that WinExec did not give");
+        return false;
+    }
+    // The previous instance is one that is there as this one joins.
+    out.hPrevInstance = instanceOf(start->module);
+    c.module = start->module;
+    c.hInstance = start->hInstance;
+    c.exePath = start->exePath;
+    out.hInstance = start->hInstance;
+    out.cmdShow = start->show;
+    out.cmdLine = start->cmdLine;
+    // Its place in the task table was taken when WinExec started it.
+    c.slot = start->slot;
+    heap_.giveTask(c.slot, c.id);
+    if (!c.slot) {
+        refuse(c, seq, "no room for another task");
+        return false;
+    }
+    seatTask(c, out);
+    return true;
+}
+
+bool Server::admitDos(Client &c, uint32_t seq, const wire::Hello &r, wire::Hello::Reply &out) {
+    placement_.dosJoined(c.id, c.pid, r.waitsAwake, r.cpu);
+    c.module = r.module.empty() ? "DOS" : upper(r.module);
+    c.slot = heap_.addTask(c.id);
+    if (!c.slot) {
+        // A DOS machine without a place has no WinOldAp task, and no services: it is told so
+        // with the session's mode (and no task), and let go.
+        log("refused", taskName(c) + ": no room for another task");
+        reply(c, seq, out);
+        c.dead = true;
+        return false;
+    }
+    seatTask(c, out);
+    out.hwnd = c.dosWindow =
+        windows_.createDos(c.id, c.module, opts_.mode == wire::Mode::Enhanced && !r.box);
+    return true;
+}
+
+void Server::seatTask(Client &c, wire::Hello::Reply &out) {
+    auto lock = std::find(failLock_.begin(), failLock_.end(), c.module);
+    if (lock != failLock_.end()) {
+        failLock_.erase(lock);
+        heap_.failNextLock(c.slot);
+    }
+    out.heapSlot = c.slot;
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::Log &r) {

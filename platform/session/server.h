@@ -173,6 +173,11 @@ class Server : private MessageHost {
         wire::Hello hello;
     };
     void greet(Client &c, uint32_t seq, const wire::Hello &r);
+    wire::Hello::Reply sessionFacts() const;  // what every client is told as it joins
+    // A task's or DOS machine's side of its hello: false when it was refused (and answered).
+    bool admitTask(Client &c, uint32_t seq, const wire::Hello &r, wire::Hello::Reply &out);
+    bool admitDos(Client &c, uint32_t seq, const wire::Hello &r, wire::Hello::Reply &out);
+    void seatTask(Client &c, wire::Hello::Reply &out);  // its place in the shared heap
     bool instanceOnItsWay(const std::string &module) const;
     void letHeldTasksIn();
     std::deque<HeldHello> heldHellos_;
