@@ -40,17 +40,20 @@ void Server::on(Client &c, uint32_t seq, const wire::Hello &r) {
     // later instance finds the earlier's classes and windows there. Here instances start side
     // by side: a task whose module has an instance on its way to its first wait is let in when
     // that one has reached it, and which instance is the first is decided as each is let in.
-    if (r.kind == wire::ClientKind::Task) {
-        const auto &pending = programs_.pending();
-        auto start = std::find_if(pending.begin(), pending.end(),
-                                  [&](auto &p) { return !r.token.empty() && p.token == r.token; });
-        if (start != pending.end() && instanceOnItsWay(start->module)) {
-            c.helloHeld = true;
-            heldHellos_.push_back({c.id, seq, r});
-            return;
-        }
+    if (r.kind == wire::ClientKind::Task && mustWait(r.token)) {
+        c.helloHeld = true;
+        heldHellos_.push_back({c.id, seq, r});
+        return;
     }
     greet(c, seq, r);
+}
+
+bool Server::mustWait(const std::string &token) const {
+    if (token.empty()) return false;
+    const auto &pending = programs_.pending();
+    auto start =
+        std::find_if(pending.begin(), pending.end(), [&](auto &p) { return p.token == token; });
+    return start != pending.end() && instanceOnItsWay(start->module);
 }
 
 bool Server::instanceOnItsWay(const std::string &module) const {
@@ -70,10 +73,7 @@ void Server::letHeldTasksIn() {
             it = heldHellos_.erase(it);
             continue;
         }
-        const auto &pending = programs_.pending();
-        auto start = std::find_if(pending.begin(), pending.end(),
-                                  [&](auto &p) { return p.token == it->hello.token; });
-        if (start != pending.end() && instanceOnItsWay(start->module)) {
+        if (mustWait(it->hello.token)) {
             ++it;
             continue;
         }

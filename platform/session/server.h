@@ -178,6 +178,8 @@ class Server : private MessageHost {
     bool admitTask(Client &c, uint32_t seq, const wire::Hello &r, wire::Hello::Reply &out);
     bool admitDos(Client &c, uint32_t seq, const wire::Hello &r, wire::Hello::Reply &out);
     void seatTask(Client &c, wire::Hello::Reply &out);  // its place in the shared heap
+    // Whether the task of this start token waits for an earlier instance of its module.
+    bool mustWait(const std::string &token) const;
     bool instanceOnItsWay(const std::string &module) const;
     void letHeldTasksIn();
     std::deque<HeldHello> heldHellos_;
