@@ -43,6 +43,29 @@ std::string exitText(int status) {
            : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                  : "status " + std::to_string(status);
 }
+
+// WinExec's error for a start that failed, and what failed for the log.
+std::pair<uint16_t, std::string> startFailure(const Launched &started, const std::string &path) {
+    uint16_t error = started.failed == Launched::Failed::Process     ? 0
+                     : started.failed == Launched::Failed::Directory ? 3
+                                                                     : execError(started.error);
+    // The file was there a moment ago: what is missing is what it names.
+    bool needs = started.failed == Launched::Failed::Exec && started.error == ENOENT;
+    return {error, "cannot start " + path + ": " + started.what +
+                       (needs ? " (the interpreter or loader it names)" : "")};
+}
+
+// What the program is started with: its file, then the words after it. A Windows program reads
+// its command line as DOS paths; a host program gets the host paths they name, as it does from
+// the prompt.
+std::vector<std::string> programArgs(std::vector<std::string> words, const std::string &path,
+                                     bool windows, const dosfs::Drives &drives) {
+    if (!windows)
+        for (size_t i = 1; i < words.size(); ++i)
+            if (auto host = dosfs::hostPathOf(words[i], drives)) words[i] = *host;
+    words[0] = path;
+    return words;
+}
 }  // namespace
 
 ProgramStarter::ProgramStarter(const Options &opts, Log &log, const Placement &placement,
@@ -85,15 +108,11 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
     // The first word is the program, the rest its arguments, as Windows takes them.
     auto words = splitWords(cmdLine);
     if (words.empty()) return result(2, "no program named");
-    const char *path = getenv("PATH");
-    if (!dirs_ || dirsPath_ != (path ? path : "")) {
-        dirsPath_ = path ? path : "";
-        dirs_ = searchDirs(opts_.currentDir, opts_.dir, opts_.systemDir, path);
-    }
     // A program named by its DOS path is found at the host path it names; a name of the
     // program alone, or a host path, is looked for as it stands.
-    if (auto host = dosfs::hostPathOf(words[0], drives_)) words[0] = *host;
-    auto found = locateProgram(words[0], opts_.currentDir, *dirs_);
+    std::string program = words[0];
+    if (auto host = dosfs::hostPathOf(program, drives_)) program = *host;
+    auto found = locateProgram(program, opts_.currentDir, searchDirs());
     if (found.path.empty()) return result(found.error, found.why);
     auto kind = kinds_.classify(found.path, &found.st);
     if (kind.error) return result(kind.error, kind.why);
@@ -109,23 +128,13 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
         std::random_device rd;
         token = std::to_string(rd()) + std::to_string(rd()) + "-" + std::to_string(hInstance);
     }
-    // A Windows program reads its command line as DOS paths; a host program gets the host
-    // paths they name, as it does from the prompt.
-    std::vector<std::string> args = words;
-    if (!kind.windows)
-        for (size_t i = 1; i < args.size(); ++i)
-            if (auto host = dosfs::hostPathOf(args[i], drives_)) args[i] = *host;
-    args[0] = found.path;
-    Launched started = spawn(found.path, args, token, !kind.windows);
+    Launched started =
+        spawn(found.path, programArgs(words, found.path, kind.windows.has_value(), drives_), token,
+              !kind.windows);
     if (started.pid < 0) {
         if (slot) tasks_.releaseSlot(slot);
-        uint16_t error = started.failed == Launched::Failed::Process     ? 0
-                         : started.failed == Launched::Failed::Directory ? 3
-                                                                         : execError(started.error);
-        // The file was there a moment ago: what is missing is what it names.
-        bool needs = started.failed == Launched::Failed::Exec && started.error == ENOENT;
-        return result(error, "cannot start " + found.path + ": " + started.what +
-                                 (needs ? " (the interpreter or loader it names)" : ""));
+        auto [error, why] = startFailure(started, found.path);
+        return result(error, why);
     }
     if (kind.windows) {
         PendingStart p{token, common::upper(kind.windows->name), found.path, "", hInstance, show,
@@ -136,6 +145,15 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
     watchChild(started.pid, started.pidfd, hInstance, kind.windows.has_value());
     return result(hInstance, kind.windows ? "Windows program " + common::upper(kind.windows->name)
                                           : "non-Windows program");
+}
+
+const std::vector<std::string> &ProgramStarter::searchDirs() {
+    const char *path = getenv("PATH");
+    if (!dirs_ || dirsPath_ != (path ? path : "")) {
+        dirsPath_ = path ? path : "";
+        dirs_ = session::searchDirs(opts_.currentDir, opts_.dir, opts_.systemDir, path);
+    }
+    return *dirs_;
 }
 
 // The session waits for the exec (see Launcher), so that WinExec gives its outcome; the child

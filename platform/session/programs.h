@@ -16,7 +16,6 @@
 #include "launch.h"
 #include "log.h"
 #include "placement.h"
-#include "placement.h"
 #include "program_output.h"
 #include "drive_table.h"
 #include "program_search.h"
@@ -95,6 +94,8 @@ class ProgramStarter {
     };
 
     uint16_t newInstance();
+    // Where WinExec looks for a program named without a directory, made anew when PATH changes.
+    const std::vector<std::string> &searchDirs();
     Launched spawn(const std::string &path, std::vector<std::string> args,
                    const std::string &token, bool hostOnly);
     void addPending(PendingStart p);
