@@ -2,7 +2,7 @@
 // its clients and the message engine (queues, sends, waits); every other kind of state is a
 // table of its own (atoms, clipboard, timers, windows, classes, programs, heap, log). A request
 // is decoded and checked here, then carried out by its table; the handlers are in the file of
-// their concern (windows, clipboard, kernel, control, messages).
+// their concern (hello, windows, clipboard, kernel, control, messages).
 #pragma once
 
 #include <sys/types.h>
@@ -167,7 +167,7 @@ class Server : private MessageHost {
     void startNext();
     bool tasksReachedTheirLoop() const;
 
-    // control.cpp: hellos, and tasks held back until an earlier instance has reached its loop.
+    // hello.cpp: hellos, and tasks held back until an earlier instance has reached its loop.
     struct HeldHello {
         uint32_t client = 0, seq = 0;
         wire::Hello hello;
