@@ -200,30 +200,24 @@ std::optional<std::string> MenuTable::text(uint16_t hmenu, uint16_t position,
 }
 
 int MenuTable::check(uint16_t hmenu, uint16_t position, uint16_t flags) {
-    auto place = find(hmenu, position, flags);
-    if (!place) return kErr;
-    MenuItem &item = *at(*place);
-    int before = item.flags & MF_CHECKED;
-    item.flags = static_cast<uint16_t>((item.flags & ~MF_CHECKED) | (flags & MF_CHECKED));
-    return before;
+    return setState(hmenu, position, flags, MF_CHECKED);
 }
 
 int MenuTable::enable(uint16_t hmenu, uint16_t position, uint16_t flags) {
-    auto place = find(hmenu, position, flags);
-    if (!place) return kErr;
-    MenuItem &item = *at(*place);
-    constexpr uint16_t kState = MF_GRAYED | MF_DISABLED;
-    int before = item.flags & kState;
-    item.flags = static_cast<uint16_t>((item.flags & ~kState) | (flags & kState));
-    return before;
+    return setState(hmenu, position, flags, MF_GRAYED | MF_DISABLED);
 }
 
 bool MenuTable::hilite(uint16_t hmenu, uint16_t position, uint16_t flags) {
+    return setState(hmenu, position, flags, MF_HILITE) != kErr;
+}
+
+int MenuTable::setState(uint16_t hmenu, uint16_t position, uint16_t flags, uint16_t bits) {
     auto place = find(hmenu, position, flags);
-    if (!place) return false;
+    if (!place) return kErr;
     MenuItem &item = *at(*place);
-    item.flags = static_cast<uint16_t>((item.flags & ~MF_HILITE) | (flags & MF_HILITE));
-    return true;
+    int before = item.flags & bits;
+    item.flags = static_cast<uint16_t>((item.flags & ~bits) | (flags & bits));
+    return before;
 }
 
 int MenuTable::mnemonicIndex(uint16_t hmenu, char ch, int after) const {

@@ -85,6 +85,8 @@ class MenuTable {
     MenuItem *at(const Place &p);
     const MenuItem *at(const Place &p) const;
     bool takePopup(uint16_t owner, uint16_t flags, uint16_t id);
+    // The item's state bits (of `bits`) set as in flags: the bits before, kErr for no such item.
+    int setState(uint16_t hmenu, uint16_t position, uint16_t flags, uint16_t bits);
 
     std::map<uint16_t, Menu> menus_;
     uint16_t next_ = 0x4002;
