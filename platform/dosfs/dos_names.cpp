@@ -110,6 +110,40 @@ std::vector<DirEntry> listDirectory(const std::string &hostDir) {
     return entries;
 }
 
+namespace {
+
+// Whether the host entry is one that a directory listing shows: a file or a directory.
+bool listed(const std::string &path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
+}  // namespace
+
+std::optional<std::string> dosNameIn(const std::string &hostDir, const std::string &hostName) {
+    const auto fromListing = [&]() -> std::optional<std::string> {
+        for (const auto &e : listDirectory(hostDir))
+            if (e.host == hostName) return e.dosName;
+        return std::nullopt;
+    };
+    if (!isDosName(hostName)) return fromListing();
+    const std::string name = upper(hostName);
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(hostDir.c_str()), ::closedir);
+    if (!dir) return std::nullopt;
+    bool present = false;
+    while (dirent *e = ::readdir(dir.get())) {
+        const std::string other = e->d_name;
+        if (other == hostName) {
+            present = true;
+        } else if (other < hostName && other[0] != '.' && upper(other) == name &&
+                   listed(hostDir + "/" + other)) {
+            return fromListing();  // an earlier entry has the name: this one has an alias
+        }
+    }
+    if (!present || !listed(hostDir + "/" + hostName)) return std::nullopt;
+    return name;
+}
+
 std::pair<std::string, std::string> splitDosName(std::string_view name) {
     if (name == "." || name == "..") return {std::string(name), ""};
     auto dot = name.rfind('.');

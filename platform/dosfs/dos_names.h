@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ struct DirEntry {
 // Entries that are neither files nor directories (sockets, devices) are left out, since DOS
 // knows no such files. Empty when the directory cannot be read.
 std::vector<DirEntry> listDirectory(const std::string &hostDir);
+// The DOS name listDirectory gives the entry hostName of hostDir, without looking at every
+// entry when it can: a name that is a DOS name keeps it unless an entry before it differs from
+// it in case alone. Nullopt when the directory lists no such entry.
+std::optional<std::string> dosNameIn(const std::string &hostDir, const std::string &hostName);
 
 // The name and extension of a DOS name: "README.MD" is {"README", "MD"}.
 std::pair<std::string, std::string> splitDosName(std::string_view name);

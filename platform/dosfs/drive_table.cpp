@@ -200,9 +200,7 @@ std::optional<DosPath> Drives::dosPathOf(const std::string &hostPath) const {
         std::string part = host.substr(at, end - at);
         at = end;
         if (part.empty()) continue;
-        std::string dosName;
-        for (const auto &e : listDirectory(dir))
-            if (e.host == part) dosName = e.dosName;
+        std::string dosName = dosNameIn(dir, part).value_or("");
         if (dosName.empty()) {
             // Not there (yet): only the last part, and only a DOS name, names it.
             if (at < host.size() || !isDosName(part)) return std::nullopt;

@@ -1,6 +1,7 @@
 // DOS names of host files, wildcards, and DOS paths on the drives.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,24 @@ TEST_F(HostDir, EachFileHasOneDosNameAndHiddenFilesNone) {
         {"x.tar.gz", "XTAR~1.GZ"},
     };
     EXPECT_EQ(seen, expected);
+}
+
+// One entry's DOS name, asked for alone, is the one the whole listing gives it: an earlier
+// entry of the same name in other case takes the name only when the listing shows it (a FIFO
+// does not), and a name the directory does not list has none.
+TEST_F(HostDir, OneEntrysDosNameIsTheListingsOne) {
+    for (auto f : {"README.md", "readme.MD", "Notes", "fifo.txt", "x.tar.gz", "longername.text"})
+        file(f);
+    ASSERT_EQ(mkfifo((root_ + "/FIFO.TXT").c_str(), 0600), 0);
+    std::filesystem::create_directory(root_ + "/Sub");
+    std::filesystem::create_directory(root_ + "/sub");
+    for (auto &e : listDirectory(root_))
+        EXPECT_EQ(dosNameIn(root_, e.host).value_or("(none)"), e.dosName) << e.host;
+    EXPECT_EQ(dosNameIn(root_, "fifo.txt").value_or("(none)"), "FIFO.TXT");
+    EXPECT_EQ(dosNameIn(root_, "readme.MD").value_or("(none)"), "README~1.MD");
+    EXPECT_FALSE(dosNameIn(root_, "FIFO.TXT"));
+    EXPECT_FALSE(dosNameIn(root_, "missing"));
+    EXPECT_FALSE(dosNameIn(root_ + "/nowhere", "Notes"));
 }
 
 TEST_F(HostDir, AliasesOfAManyFileDirectoryAreNumberedInHostOrder) {
