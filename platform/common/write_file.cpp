@@ -44,6 +44,16 @@ UniqueFd createTemporary(const std::string &dir, const std::string &base, mode_t
     return UniqueFd();  // errno is EEXIST
 }
 
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
 bool writeFileWhole(const std::string &path, std::string_view bytes) {
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -51,13 +61,7 @@ bool writeFileWhole(const std::string &path, std::string_view bytes) {
     std::string temporary;
     UniqueFd fd = createTemporary(dir, base, 0666, &temporary);
     if (!fd) return false;
-    bool written = true;
-    while (written && !bytes.empty()) {
-        ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) written = false;
-        else bytes.remove_prefix(static_cast<size_t>(n));
-    }
+    bool written = writeAll(fd.get(), bytes);
     if (fd.close() != 0) written = false;
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         int err = errno;

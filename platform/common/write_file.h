@@ -24,6 +24,10 @@ bool isTemporaryName(std::string_view name);
 UniqueFd createTemporary(const std::string &dir, const std::string &base, mode_t mode,
                          std::string *path);
 
+// Writes all of bytes to fd, going on after an interrupted write: false, with errno set, when a
+// write failed (or took nothing).
+bool writeAll(int fd, std::string_view bytes);
+
 // Writes bytes to path whole or not at all: a new file beside it (a temporary name as above),
 // then a rename over the old one. False, with no file left behind, when any step failed.
 bool writeFileWhole(const std::string &path, std::string_view bytes);

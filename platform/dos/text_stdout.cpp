@@ -8,25 +8,15 @@
 #include <string_view>
 
 #include "machine_screen.h"
+#include "write_file.h"
 
 namespace dos {
 namespace {
 
-bool writeAll(int fd, const char *data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Standard output's bytes, to the screen and to the descriptor.
 bool writeOut(const char *data, std::size_t size) {
     showOnScreen(STDOUT_FILENO, std::string_view(data, size));
-    return writeAll(STDOUT_FILENO, data, size);
+    return common::writeAll(STDOUT_FILENO, std::string_view(data, size));
 }
 
 ssize_t writeTranslated(void *, const char *data, std::size_t size) {
@@ -56,7 +46,7 @@ ssize_t writeStderr(void *, const char *data, std::size_t size) {
         shown[used++] = data[i];
     }
     showOnScreen(STDERR_FILENO, std::string_view(shown, used));
-    const bool written = writeAll(STDERR_FILENO, data, size);
+    const bool written = common::writeAll(STDERR_FILENO, std::string_view(data, size));
     return written ? static_cast<ssize_t>(size) : -1;
 }
 

@@ -362,17 +362,6 @@ bool modeToKeep(const std::string &path, mode_t *mode, std::string *error) {
     *mode = st.st_mode & 07777;
     return true;
 }
-
-// Writes all of text; false with errno on failure.
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        text.remove_prefix(size_t(n));
-    }
-    return true;
-}
 }  // namespace
 
 bool writeFileAtomic(const std::string &path, std::string_view text, std::string *error) {
@@ -404,7 +393,7 @@ bool writeFileAtomic(const std::string &path, std::string_view text, std::string
     }
     TempFile temp(name);
 
-    if (!writeAll(fd.get(), text)) {
+    if (!common::writeAll(fd.get(), text)) {
         *error = systemError("cannot write", temp.path(), errno) + " (writing " + path + ")";
         return false;
     }
