@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -341,6 +342,13 @@ BOOL FAR PASCAL PostMessage(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) 
 }
 
 void FAR PASCAL PostQuitMessage(int nExitCode) { Task::get().call(wire::PostQuit{nExitCode}); }
+
+// Ends the Windows session, and every task with it: this one does not return from the call, as
+// in Windows once the session ends. The session's end is told once it is under way.
+BOOL FAR PASCAL ExitWindows(DWORD, WORD) {
+    Task::get().call(wire::Stop{});
+    std::_Exit(0);
+}
 
 UINT FAR PASCAL SetTimer(HWND hWnd, UINT id, UINT elapse, TIMERPROC proc) {
     uint64_t cookie = 0;

@@ -214,6 +214,7 @@ LONG FAR PASCAL DispatchMessage(const MSG FAR *lpMsg);
 LONG FAR PASCAL SendMessage(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam);
 BOOL FAR PASCAL PostMessage(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam);
 void FAR PASCAL PostQuitMessage(int nExitCode);
+BOOL FAR PASCAL ExitWindows(DWORD dwReserved, WORD wReturnCode);
 UINT FAR PASCAL SetTimer(HWND hWnd, UINT nIDEvent, UINT wElapse, TIMERPROC lpTimerFunc);
 BOOL FAR PASCAL KillTimer(HWND hWnd, UINT nIDEvent);
 HWND FAR PASCAL GetFocus(void);
