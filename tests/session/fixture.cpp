@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +139,22 @@ void SessionTest::TearDown() {
     }
     ctl_.close();
     tmp_.reset();
+}
+
+void SessionTest::waitSessionEnded() {
+    // The session ends its programs and closes every connection as it goes.
+    char b;
+    for (;;) {
+        pollfd p{ctl_.fd(), POLLIN, 0};
+        if (!ctl_.connected()) break;
+        if (poll(&p, 1, 20000) <= 0) {
+            ADD_FAILURE() << "the session did not end within 20 s";
+            return;
+        }
+        if (read(ctl_.fd(), &b, 1) <= 0) break;
+    }
+    ctl_.close();
+    started_ = false;
 }
 
 void SessionTest::waitIdle(const std::string &forTitle) {

@@ -53,6 +53,9 @@ class SessionTest : public ::testing::Test {
     void waitIdle(const std::string &forTitle = "");
     // Waits until the session is idle and the host programs it started have ended.
     void waitProgramsEnded();
+    // Waits until the session has ended by itself (a program ended it); the test's checks at
+    // its end are then not made, there being no session left to ask.
+    void waitSessionEnded();
     wire::Snapshot::Reply snapshot();
     std::vector<wire::LogEntry> log();
     // Log entries of a kind whose text holds the given piece.
