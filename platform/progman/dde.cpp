@@ -8,8 +8,11 @@
  *
  * A conversation window takes WM_DDE_EXECUTE (carries out the command text and posts WM_DDE_ACK
  * with 0x8000 when every command worked, 0 otherwise, handing the command block back in the high
- * word) and WM_DDE_TERMINATE (answers it and goes). Requests, advises, unadvises and pokes are
- * refused with a negative acknowledgement that hands their item atom back. */
+ * word), WM_DDE_REQUEST (answers a request in CF_TEXT for the list of groups or a group's
+ * contents with WM_DDE_DATA, a response block the client releases, under the request's own item
+ * atom) and WM_DDE_TERMINATE (answers it and goes). A request for another item or format, and
+ * advises, unadvises and pokes, are refused with a negative acknowledgement that hands their item
+ * atom back. */
 #include <string.h>
 
 #include <list>
@@ -104,6 +107,35 @@ static void Refuse(HWND hServer, HWND hClient, ATOM aItem) {
         GlobalDeleteAtom(aItem);
 }
 
+/* A request: the data, in a block that goes to the client with the post, or a refusal. */
+static void OnRequest(HWND hServer, HWND hClient, WORD cfFormat, ATOM aItem) {
+    char item[NAME_SIZE];
+    std::string text;
+    if (cfFormat != CF_TEXT || !aItem || !GlobalGetAtomName(aItem, item, sizeof item) ||
+        !RequestText(item, &text)) {
+        Refuse(hServer, hClient, aItem);
+        return;
+    }
+    HANDLE hData = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof(DDEDATA) + text.size() + 1);
+    DDEDATA FAR *p = hData ? (DDEDATA FAR *)GlobalLock(hData) : NULL;
+    if (!p) {
+        if (hData) GlobalFree(hData);
+        SetStatus("DDE request: no memory for the answer to '" + std::string(item) + "'");
+        Refuse(hServer, hClient, aItem);
+        return;
+    }
+    p->fResponse = 1;
+    p->fRelease = 1;
+    p->fAckReq = 0;
+    p->cfFormat = CF_TEXT;
+    memcpy(p->Value, text.c_str(), text.size() + 1);
+    GlobalUnlock(hData);
+    if (!PostMessage(hClient, WM_DDE_DATA, hServer, MAKELONG(hData, aItem))) {
+        GlobalFree(hData);
+        GlobalDeleteAtom(aItem);
+    }
+}
+
 LONG FAR PASCAL PMDDEWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) {
     Conversation *c;
 
@@ -112,6 +144,8 @@ LONG FAR PASCAL PMDDEWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam)
             OnExecute(hWnd, (HWND)wParam, HIWORD(lParam));
             return 0;
         case WM_DDE_REQUEST:
+            OnRequest(hWnd, (HWND)wParam, LOWORD(lParam), HIWORD(lParam));
+            return 0;
         case WM_DDE_ADVISE:
         case WM_DDE_UNADVISE:
         case WM_DDE_POKE:

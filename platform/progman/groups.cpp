@@ -1,55 +1,50 @@
-/* groups.cpp: Program Manager's groups and the commands of its DDE execute interface.
+/* groups.cpp: Program Manager's groups, their windows and their items.
  *
- * PROGMAN.INI lists the groups: [Groups] Group1=RELAYHUB.GRP, Group2=... (numbers may have gaps).
- * Each group file, a profile file of the Windows directory, holds
+ * PROGMAN.INI lists the groups: [Groups] Group1=RELAYHUB.GRP, Group2=... (numbers may have gaps),
+ * and keeps the options in [Settings] (AutoArrange, MinOnRun). Each group file, a profile file of
+ * the Windows directory, holds
  *     [Group]  Name=RelayHub  Items=1
  *     [Item1]  Title=RelayHub  Command=D:\WIN\RELAYHUB.EXE
- * Every change is written at once, so the groups survive a restart.
+ * and, for an item that has them, Dir, IconPath, IconIndex, X, Y, HotKey and Minimize. A group
+ * file is written whole, under a name of its own and then renamed over the old one, each time the
+ * group changes, so the groups survive a restart and no half-written file is ever read.
+ *
+ * The Main group (Notepad, the Clipboard Viewer, the DOS prompt) comes with Program Manager: as
+ * long as the user has not changed it, it is not written anywhere, and PROGMAN.INI holds only
+ * what the user and the installers made. Its first change writes it to MAIN.GRP and PROGMAN.INI
+ * like any other group; once deleted, [Settings] NoMainGroup=1 keeps it from coming back.
  *
  * Each group has a window titled with its name, owned by the main window, holding a user button
  * (BS_USERBUTTON, which its parent paints: the item's icon with its title under it) per item
- * whose text is the item's title; clicking it starts the item's command with WinExec.
- *
- * Commands (names case-insensitive; the "current group" is the one last created or shown):
- *     CreateGroup(name[,groupfile])  makes the group and shows it, or activates the one of that
- *                                    name; without a file, one is named after the group
- *     ShowGroup(name,showcmd)        shows the group's window with ShowWindow's command 1 to 8
- *     AddItem(command[,title[,...]]) adds an item to the current group; the title defaults to
- *                                    the program's base name; up to 9 arguments, the ones after
- *                                    the title (icon, position, directory, hot key) are ignored
- *     DeleteGroup(name)              removes the group, its window and its file
- *     ExitProgman([savestate])       ends Program Manager after the acknowledgement
- * A command text is checked whole before anything is done; its commands then run in order and
- * the first one that fails stops the rest. The reason is shown on the main window's status
- * line. */
+ * whose text is the item's title. A click selects an item; a second click on it within the
+ * double-click time, or Enter, starts its command with WinExec. */
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <vector>
-
 #include "commands.h"
 #include "progman.h"
+#include "texts.h"
 
 #define VALUE_SIZE 512
-#define MAX_ITEM_ARGS 9
+#define DOUBLE_CLICK_MS 500
+#define CELL_W 80
+#define CELL_H 34
+#define COLUMNS 4
 
-struct Item {
-    std::string title;
-    std::string command;
-    HWND hButton;
-};
-
-struct Group {
-    std::string name;
-    std::string file;
-    int key; /* N of GroupN in PROGMAN.INI */
-    HWND hWnd;
-    std::vector<Item> items;
-};
+BOOL bAutoArrange, bMinOnRun;
 
 static char szGroupClass[] = "PMGroup";
-static std::vector<Group> groups;
-static std::string currentGroup;
+static std::list<Group> groups;
+static Group *activeGroup;
+
+/* The last click on an item, to tell a double-click from two clicks. */
+static Group *lastClickGroup;
+static int lastClickItem = -1;
+static DWORD lastClickTime;
+
+std::list<Group> &Groups(void) {
+    return groups;
+}
 
 BOOL RegisterGroupClass(void) {
     WNDCLASS wc;
@@ -81,84 +76,49 @@ static std::string GroupKey(int n) {
     return "Group" + std::to_string(n);
 }
 
-static Group *FindGroup(const std::string &name) {
+Group *FindGroup(const std::string &name) {
     for (auto &g : groups)
         if (progman::sameName(g.name, name)) return &g;
     return NULL;
 }
 
-static Group *FindGroupWindow(HWND hWnd) {
+static Group *GroupOfWindow(HWND hWnd) {
     for (auto &g : groups)
         if (g.hWnd == hWnd) return &g;
     return NULL;
 }
 
-static void AddButton(Group &g, size_t i) {
-    int col = (int)(i % 4), row = (int)(i / 4);
-    g.items[i].hButton = CreateWindow(
-        "BUTTON", g.items[i].title.c_str(), WS_CHILD | WS_VISIBLE | BS_USERBUTTON, 10 + col * 80,
-        10 + row * 34, 74, 28, g.hWnd, (HMENU)(FIRST_ITEM_ID + i), hInst, NULL);
+int FindItem(const Group &g, const std::string &title) {
+    for (size_t i = 0; i < g.items.size(); i++)
+        if (progman::sameName(g.items[i].title, title)) return (int)i;
+    return -1;
 }
 
-static void MakeWindow(Group &g, int showCmd) {
-    int n = (int)(&g - &groups[0]);
-    g.hWnd = CreateWindow(szGroupClass, g.name.c_str(), WS_OVERLAPPEDWINDOW, 40 + 24 * n,
-                          80 + 24 * n, 340, 200, hMainWnd, 0, hInst, NULL);
-    if (!g.hWnd) return;
-    for (size_t i = 0; i < g.items.size(); i++) AddButton(g, i);
-    ShowWindow(g.hWnd, showCmd);
-    UpdateWindow(g.hWnd);
-}
-
-void LoadGroups(void) {
-    std::string problems;
-    for (int n = 1; n <= 99 && groups.size() < MAX_GROUPS; n++) {
-        std::string file = Profile("Groups", GroupKey(n).c_str(), PROGMAN_INI);
-        if (file.empty()) continue;
-        Group g;
-        g.name = Profile("Group", "Name", file);
-        g.file = file;
-        g.key = n;
-        g.hWnd = 0;
-        if (g.name.empty() || FindGroup(g.name)) {
-            problems += (problems.empty() ? "" : "; ") + GroupKey(n) + "=" + file +
-                        (g.name.empty() ? " is missing or has no [Group] Name"
-                                        : " repeats the group " + g.name);
-            continue;
-        }
-        int count = atoi(Profile("Group", "Items", file).c_str());
-        for (int i = 1; i <= count; i++) {
-            std::string section = "Item" + std::to_string(i);
-            Item it;
-            it.command = Profile(section.c_str(), "Command", file);
-            it.title = Profile(section.c_str(), "Title", file);
-            it.hButton = 0;
-            if (!it.command.empty()) g.items.push_back(it);
-        }
-        groups.push_back(g);
-    }
-    for (auto &g : groups) MakeWindow(g, SW_SHOWNOACTIVATE);
-    if (!problems.empty()) SetStatus("PROGMAN.INI: " + problems);
-}
-
-void DestroyGroupWindows(void) {
+Group *ActiveGroup(void) {
     for (auto &g : groups)
-        if (g.hWnd) DestroyWindow(g.hWnd);
-    groups.clear();
+        if (&g == activeGroup) return &g;
+    return NULL;
 }
 
-/* ---- The commands ---- */
+/* ---- Files ---- */
 
-typedef std::vector<std::string> Args;
+/* The profile functions keep a file without a directory in the Windows directory, which is the
+ * session's directory; renaming and removing go to the same place. */
+static std::string HostPath(const std::string &file) {
+    const char *dir = getenv("WIN_SESSION");
+    return std::string(dir ? dir : ".") + "/" + file;
+}
 
-/* A group file is a plain file name of the Windows directory. */
-static BOOL CheckFileName(const std::string &file, std::string *why) {
-    if (file.empty() || file.size() > 127 ||
-        file.find_first_of("/\\:*?\"<>|") != std::string::npos) {
-        *why = "the group file '" + file + "' is not a plain file name";
-        return FALSE;
-    }
-    return TRUE;
+static void RemoveFile(const std::string &file) {
+    remove(HostPath(file).c_str());
+}
+
+std::string GroupFilePath(const Group &g) {
+    char dir[128];
+    WORD n = GetWindowsDirectory(dir, sizeof dir);
+    std::string d(dir, n);
+    if (!d.empty() && d.back() != '\\') d += '\\';
+    return d + g.file;
 }
 
 static BOOL FileInUse(const std::string &file) {
@@ -183,22 +143,232 @@ static std::string FileForGroup(const std::string &name) {
     return file;
 }
 
-/* The profile functions keep a file without a directory in the Windows directory, which is the
- * session's directory. */
-static void RemoveFile(const std::string &file) {
-    const char *dir = getenv("WIN_SESSION");
-    if (!dir) return;
-    std::string path = std::string(dir) + "/" + file;
-    remove(path.c_str());
+/* A group file is a plain file name of the Windows directory. */
+static BOOL CheckFileName(const std::string &file, std::string *why) {
+    if (file.empty() || file.size() > 127 ||
+        file.find_first_of("/\\:*?\"<>|") != std::string::npos) {
+        *why = "the group file '" + file + "' is not a plain file name";
+        return FALSE;
+    }
+    return TRUE;
 }
 
-static BOOL DoCreateGroup(const Args &a, std::string *why) {
-    if (Group *g = FindGroup(a[0])) {
-        currentGroup = g->name;
-        if (g->hWnd) ShowWindow(g->hWnd, SW_SHOWNORMAL);
-        return TRUE;
+static BOOL WriteItem(const Item &it, int n, const std::string &file) {
+    std::string s = "Item" + std::to_string(n);
+    BOOL ok = WriteProfile(s, "Title", it.title, file) && WriteProfile(s, "Command", it.command, file);
+    if (ok && !it.directory.empty()) ok = WriteProfile(s, "Dir", it.directory, file);
+    if (ok && !it.iconPath.empty()) ok = WriteProfile(s, "IconPath", it.iconPath, file);
+    if (ok && it.iconIndex) ok = WriteProfile(s, "IconIndex", std::to_string(it.iconIndex), file);
+    if (ok && it.x >= 0 && it.y >= 0)
+        ok = WriteProfile(s, "X", std::to_string(it.x), file) &&
+             WriteProfile(s, "Y", std::to_string(it.y), file);
+    if (ok && it.hotKey) ok = WriteProfile(s, "HotKey", std::to_string(it.hotKey), file);
+    if (ok && it.minimize) ok = WriteProfile(s, "Minimize", "1", file);
+    return ok;
+}
+
+/* Writes the group's file whole: into a file of its own, renamed over the old one. */
+static BOOL SaveGroupFile(const Group &g, std::string *why) {
+    std::string tmp = g.file + ".NEW";
+    RemoveFile(tmp);
+    BOOL ok = WriteProfile("Group", "Name", g.name, tmp) &&
+              WriteProfile("Group", "Items", std::to_string(g.items.size()), tmp);
+    for (size_t i = 0; ok && i < g.items.size(); i++) ok = WriteItem(g.items[i], (int)i + 1, tmp);
+    if (ok) ok = rename(HostPath(tmp).c_str(), HostPath(g.file).c_str()) == 0;
+    if (!ok) {
+        RemoveFile(tmp);
+        *why = "the group '" + g.name + "' cannot be written to " + g.file;
     }
-    if (a[0].empty()) {
+    return ok;
+}
+
+static int FreeGroupKey(void) {
+    int key = 1;
+    while (key <= 99 && !Profile("Groups", GroupKey(key).c_str(), PROGMAN_INI).empty()) key++;
+    return key;
+}
+
+/* The Main group as shipped becomes a group of the files before its first change. */
+static BOOL WriteOut(Group *g, std::string *why) {
+    if (g->key) return TRUE;
+    int key = FreeGroupKey();
+    if (key > 99) {
+        *why = "PROGMAN.INI has no free GroupN key";
+        return FALSE;
+    }
+    if (g->file.empty()) g->file = FileForGroup(g->name);
+    if (!SaveGroupFile(*g, why)) return FALSE;
+    if (!WriteProfile("Groups", GroupKey(key), g->file, PROGMAN_INI)) {
+        *why = "the group '" + g->name + "' cannot be listed in " PROGMAN_INI;
+        return FALSE;
+    }
+    g->key = key;
+    return TRUE;
+}
+
+/* Saves a change of the group; the group in memory is only kept when the file took it. */
+static BOOL SaveGroup(Group *g, std::string *why) {
+    if (!g->key) return WriteOut(g, why);
+    return SaveGroupFile(*g, why);
+}
+
+static void ReadItems(Group &g) {
+    g.items.clear();
+    int count = atoi(Profile("Group", "Items", g.file).c_str());
+    for (int i = 1; i <= count && (int)g.items.size() < MAX_ITEMS; i++) {
+        std::string s = "Item" + std::to_string(i);
+        Item it;
+        it.command = Profile(s.c_str(), "Command", g.file);
+        it.title = Profile(s.c_str(), "Title", g.file);
+        it.directory = Profile(s.c_str(), "Dir", g.file);
+        it.iconPath = Profile(s.c_str(), "IconPath", g.file);
+        it.iconIndex = atoi(Profile(s.c_str(), "IconIndex", g.file).c_str());
+        std::string x = Profile(s.c_str(), "X", g.file), y = Profile(s.c_str(), "Y", g.file);
+        if (!x.empty() && !y.empty()) it.x = atoi(x.c_str()), it.y = atoi(y.c_str());
+        it.hotKey = atoi(Profile(s.c_str(), "HotKey", g.file).c_str());
+        it.minimize = Profile(s.c_str(), "Minimize", g.file) == "1";
+        if (!it.command.empty()) g.items.push_back(it);
+    }
+}
+
+static void MainItems(Group &g) {
+    static const struct {
+        const char *title, *command;
+    } shipped[] = {
+        {"Notepad", "notepad"},
+        {"Clipboard Viewer", "clipbrd"},
+        {"DOS Prompt", "command"},
+    };
+    g.items.clear();
+    for (auto &s : shipped) {
+        Item it;
+        it.title = s.title;
+        it.command = s.command;
+        g.items.push_back(it);
+    }
+}
+
+/* ---- Windows ---- */
+
+/* The cell of the item: where AddItem put it, else the next in rows of four. */
+void ItemPosition(const Group &g, size_t i, int *x, int *y) {
+    const Item &it = g.items[i];
+    if (!bAutoArrange && it.x >= 0 && it.y >= 0) {
+        *x = it.x;
+        *y = it.y;
+        return;
+    }
+    *x = 10 + (int)(i % COLUMNS) * CELL_W;
+    *y = 10 + (int)(i / COLUMNS) * CELL_H;
+}
+
+static void DestroyButtons(Group &g) {
+    for (auto &it : g.items)
+        if (it.hButton) DestroyWindow(it.hButton), it.hButton = 0;
+}
+
+/* The group's items, made anew: one button each, at its place. */
+static void MakeButtons(Group &g) {
+    DestroyButtons(g);
+    if (!g.hWnd) return;
+    for (size_t i = 0; i < g.items.size(); i++) {
+        int x, y;
+        ItemPosition(g, i, &x, &y);
+        g.items[i].hButton =
+            CreateWindow("BUTTON", g.items[i].title.c_str(), WS_CHILD | WS_VISIBLE | BS_USERBUTTON,
+                         x, y, CELL_W - 6, CELL_H - 6, g.hWnd, (HMENU)(FIRST_ITEM_ID + i), hInst,
+                         NULL);
+    }
+}
+
+static int GroupIndex(const Group *g) {
+    int n = 0;
+    for (auto &x : groups) {
+        if (&x == g) return n;
+        n++;
+    }
+    return n;
+}
+
+static void MakeWindowAt(Group &g, int x, int y, int cx, int cy, int showCmd) {
+    g.hWnd = CreateWindow(szGroupClass, g.name.c_str(), WS_OVERLAPPEDWINDOW, x, y, cx, cy,
+                          hMainWnd, 0, hInst, NULL);
+    if (!g.hWnd) return;
+    MakeButtons(g);
+    ShowWindow(g.hWnd, showCmd);
+    UpdateWindow(g.hWnd);
+}
+
+static void MakeWindow(Group &g, int showCmd) {
+    int n = GroupIndex(&g);
+    MakeWindowAt(g, 40 + 24 * n, 80 + 24 * n, 340, 200, showCmd);
+}
+
+/* A group window goes to a new place: it is made anew there, with its items, as it was shown. */
+static void PlaceWindow(Group &g, int x, int y, int cx, int cy) {
+    if (!g.hWnd) return;
+    BOOL iconic = IsIconic(g.hWnd);
+    HWND old = g.hWnd;
+    for (auto &it : g.items) it.hButton = 0;
+    g.hWnd = 0;
+    DestroyWindow(old);
+    MakeWindowAt(g, x, y, cx, cy, iconic ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
+}
+
+void ActivateGroup(Group *g, int showCmd) {
+    if (!g) return;
+    activeGroup = g;
+    if (g->hWnd) ShowWindow(g->hWnd, showCmd);
+}
+
+void LoadGroups(void) {
+    std::string problems;
+    bAutoArrange = Profile("Settings", "AutoArrange", PROGMAN_INI) == "1";
+    bMinOnRun = Profile("Settings", "MinOnRun", PROGMAN_INI) == "1";
+    for (int n = 1; n <= 99 && groups.size() < MAX_GROUPS; n++) {
+        std::string file = Profile("Groups", GroupKey(n).c_str(), PROGMAN_INI);
+        if (file.empty()) continue;
+        Group g;
+        g.name = Profile("Group", "Name", file);
+        g.file = file;
+        g.key = n;
+        if (g.name.empty() || FindGroup(g.name)) {
+            problems += (problems.empty() ? "" : "; ") + GroupKey(n) + "=" + file +
+                        (g.name.empty() ? " is missing or has no [Group] Name"
+                                        : " repeats the group " + g.name);
+            continue;
+        }
+        ReadItems(g);
+        groups.push_back(g);
+    }
+    if (!FindGroup(MAIN_GROUP) && Profile("Settings", "NoMainGroup", PROGMAN_INI) != "1" &&
+        groups.size() < MAX_GROUPS) {
+        Group g;
+        g.name = MAIN_GROUP;
+        MainItems(g);
+        groups.push_front(g);
+    }
+    for (auto &g : groups) {
+        if (!g.items.empty()) g.selected = 0;
+        MakeWindow(g, SW_SHOWNOACTIVATE);
+    }
+    activeGroup = groups.empty() ? NULL : &groups.front();
+    if (!problems.empty()) SetStatus("PROGMAN.INI: " + problems);
+    UpdateWindowMenu();
+}
+
+void DestroyGroupWindows(void) {
+    for (auto &g : groups)
+        if (g.hWnd) DestroyWindow(g.hWnd);
+    groups.clear();
+    activeGroup = NULL;
+    lastClickGroup = NULL;
+}
+
+/* ---- Changes ---- */
+
+BOOL CreateGroup(const std::string &name, const std::string &file, std::string *why) {
+    if (name.empty()) {
         *why = "the group name is empty";
         return FALSE;
     }
@@ -206,173 +376,284 @@ static BOOL DoCreateGroup(const Args &a, std::string *why) {
         *why = "there are already " + std::to_string(MAX_GROUPS) + " groups";
         return FALSE;
     }
-    std::string file = a.size() > 1 && !a[1].empty() ? a[1] : FileForGroup(a[0]);
-    if (!CheckFileName(file, why)) return FALSE;
-    if (FileInUse(file)) {
-        *why = "the group file '" + file + "' belongs to another group";
+    std::string f = file.empty() ? FileForGroup(name) : file;
+    if (!CheckFileName(f, why)) return FALSE;
+    if (FileInUse(f)) {
+        *why = "the group file '" + f + "' belongs to another group";
         return FALSE;
     }
-    int key = 1;
-    while (key <= 99 && !Profile("Groups", GroupKey(key).c_str(), PROGMAN_INI).empty()) key++;
+    int key = FreeGroupKey();
     if (key > 99) {
         *why = "PROGMAN.INI has no free GroupN key";
         return FALSE;
     }
+    Group g;
+    g.name = name;
+    g.file = f;
     /* The group file first, so that PROGMAN.INI never names a file that is not there; a file
-     * left by an earlier group of that file name starts afresh. */
-    RemoveFile(file);
-    if (!WriteProfile("Group", "Name", a[0], file) || !WriteProfile("Group", "Items", "0", file) ||
-        !WriteProfile("Groups", GroupKey(key), file, PROGMAN_INI)) {
-        *why = "the group '" + a[0] + "' cannot be written to " + file + " and " PROGMAN_INI;
+     * left by an earlier group of that file name is replaced. */
+    if (!SaveGroupFile(g, why)) return FALSE;
+    if (!WriteProfile("Groups", GroupKey(key), f, PROGMAN_INI)) {
+        *why = "the group '" + name + "' cannot be listed in " PROGMAN_INI;
         return FALSE;
     }
-    groups.push_back({a[0], file, key, 0, {}});
-    currentGroup = a[0];
+    if (progman::sameName(name, MAIN_GROUP))
+        WritePrivateProfileString("Settings", "NoMainGroup", NULL, PROGMAN_INI);
+    g.key = key;
+    groups.push_back(g);
+    activeGroup = &groups.back();
     MakeWindow(groups.back(), SW_SHOWNORMAL);
+    UpdateWindowMenu();
     return TRUE;
 }
 
-static BOOL DoShowGroup(const Args &a, std::string *why) {
-    Group *g = FindGroup(a[0]);
-    if (!g) {
-        *why = "no group '" + a[0] + "'";
+BOOL DeleteGroup(Group *g, std::string *why) {
+    /* A deleted Main group does not come back as shipped. */
+    if (progman::sameName(g->name, MAIN_GROUP) &&
+        !WriteProfile("Settings", "NoMainGroup", "1", PROGMAN_INI)) {
+        *why = "the group '" + g->name + "' cannot be marked deleted in " PROGMAN_INI;
         return FALSE;
     }
-    char *end;
-    long cmd = strtol(a[1].c_str(), &end, 10);
-    if (a[1].empty() || *end || cmd < 1 || cmd > 8) {
-        *why = "the show command '" + a[1] + "' is not a number from 1 to 8";
-        return FALSE;
-    }
-    currentGroup = g->name;
-    if (g->hWnd) ShowWindow(g->hWnd, (int)cmd);
-    return TRUE;
-}
-
-/* The program's base name: the first word without its directory and extension. */
-static std::string DefaultTitle(const std::string &command) {
-    std::string word = command.substr(0, command.find(' '));
-    size_t slash = word.find_last_of("\\/:");
-    if (slash != std::string::npos) word = word.substr(slash + 1);
-    size_t dot = word.rfind('.');
-    if (dot != std::string::npos && dot > 0) word = word.substr(0, dot);
-    return word;
-}
-
-static BOOL DoAddItem(const Args &a, std::string *why) {
-    Group *g = currentGroup.empty() ? NULL : FindGroup(currentGroup);
-    if (!g) {
-        *why = "no current group to add the item to (CreateGroup or ShowGroup first)";
-        return FALSE;
-    }
-    if (a[0].empty()) {
-        *why = "the item's command is empty";
-        return FALSE;
-    }
-    Item it;
-    it.command = a[0];
-    it.title = a.size() > 1 && !a[1].empty() ? a[1] : DefaultTitle(a[0]);
-    it.hButton = 0;
-    std::string section = "Item" + std::to_string(g->items.size() + 1);
-    if (!WriteProfile(section, "Title", it.title, g->file) ||
-        !WriteProfile(section, "Command", it.command, g->file) ||
-        !WriteProfile("Group", "Items", std::to_string(g->items.size() + 1), g->file)) {
-        *why = "the item '" + it.title + "' cannot be written to " + g->file;
-        return FALSE;
-    }
-    g->items.push_back(it);
-    if (g->hWnd) AddButton(*g, g->items.size() - 1);
-    return TRUE;
-}
-
-static BOOL DoDeleteGroup(const Args &a, std::string *why) {
-    Group *g = FindGroup(a[0]);
-    if (!g) {
-        *why = "no group '" + a[0] + "'";
-        return FALSE;
-    }
-    if (!WritePrivateProfileString("Groups", GroupKey(g->key).c_str(), NULL, PROGMAN_INI)) {
-        *why = "the group '" + g->name + "' cannot be removed from " PROGMAN_INI;
-        return FALSE;
-    }
-    RemoveFile(g->file);
-    if (g->hWnd) DestroyWindow(g->hWnd);
-    if (progman::sameName(currentGroup, g->name)) currentGroup.clear();
-    groups.erase(groups.begin() + (g - &groups[0]));
-    return TRUE;
-}
-
-static BOOL DoExitProgman(const Args &a, std::string *why) {
-    if (!a.empty() && a[0] != "0" && a[0] != "1") {
-        *why = "the save state '" + a[0] + "' is not 0 or 1";
-        return FALSE;
-    }
-    return TRUE; /* the groups are saved as they change */
-}
-
-struct CommandDef {
-    const char *name;
-    size_t minArgs, maxArgs;
-    BOOL (*run)(const Args &, std::string *);
-};
-
-static const CommandDef commandDefs[] = {
-    {"CreateGroup", 1, 2, DoCreateGroup},     {"ShowGroup", 2, 2, DoShowGroup},
-    {"AddItem", 1, MAX_ITEM_ARGS, DoAddItem}, {"DeleteGroup", 1, 1, DoDeleteGroup},
-    {"ExitProgman", 0, 1, DoExitProgman},
-};
-
-static const CommandDef *FindCommand(const std::string &name) {
-    for (auto &d : commandDefs)
-        if (progman::sameName(d.name, name)) return &d;
-    return NULL;
-}
-
-BOOL ExecuteCommands(const std::string &text, BOOL *exitAfter) {
-    std::vector<progman::Command> cmds;
-    std::string why;
-    *exitAfter = FALSE;
-    if (!progman::parseCommands(text, &cmds, &why)) {
-        SetStatus("DDE execute: " + why + " in '" + text + "'");
-        return FALSE;
-    }
-    for (auto &c : cmds) {
-        const CommandDef *d = FindCommand(c.name);
-        if (!d)
-            why = "unknown command";
-        else if (c.args.size() < d->minArgs || c.args.size() > d->maxArgs)
-            why = "takes " + std::to_string(d->minArgs) + " to " + std::to_string(d->maxArgs) +
-                  " arguments, not " + std::to_string(c.args.size());
-        if (!d || !why.empty() || !d->run(c.args, &why)) {
-            SetStatus("DDE execute: " + c.name + ": " + why);
+    if (g->key) {
+        if (!WritePrivateProfileString("Groups", GroupKey(g->key).c_str(), NULL, PROGMAN_INI)) {
+            *why = "the group '" + g->name + "' cannot be removed from " PROGMAN_INI;
             return FALSE;
         }
-        if (d->run == DoExitProgman) *exitAfter = TRUE;
+        RemoveFile(g->file);
     }
-    SetStatus("");
+    if (g->hWnd) DestroyWindow(g->hWnd);
+    if (activeGroup == g) activeGroup = NULL;
+    if (lastClickGroup == g) lastClickGroup = NULL;
+    groups.remove_if([g](const Group &x) { return &x == g; });
+    if (!activeGroup && !groups.empty()) activeGroup = &groups.front();
+    UpdateWindowMenu();
     return TRUE;
 }
 
-/* ---- The group windows ---- */
-
-static void RunItem(HWND hWnd, const std::string command) {
-    WORD result = WinExec(command.c_str(), SW_SHOWNORMAL);
-    if (result < 32) {
-        std::string text = "Cannot run '" + command + "' (error " + std::to_string(result) + ").";
-        MessageBox(hWnd, text.c_str(), "Program Manager", MB_OK | MB_ICONEXCLAMATION);
+BOOL RenameGroup(Group *g, const std::string &name, std::string *why) {
+    if (name.empty()) {
+        *why = "the group name is empty";
+        return FALSE;
     }
+    Group *other = FindGroup(name);
+    if (other && other != g) {
+        *why = "there is already a group '" + other->name + "'";
+        return FALSE;
+    }
+    std::string old = g->name;
+    g->name = name;
+    if (!SaveGroup(g, why)) {
+        g->name = old;
+        return FALSE;
+    }
+    /* The Main group renamed is a group of the user's: the shipped one does not come back. */
+    if (progman::sameName(old, MAIN_GROUP) && !progman::sameName(name, MAIN_GROUP))
+        WriteProfile("Settings", "NoMainGroup", "1", PROGMAN_INI);
+    if (g->hWnd) SetWindowText(g->hWnd, name.c_str());
+    UpdateWindowMenu();
+    return TRUE;
+}
+
+/* Runs a change of a group's items; the group is written, or the change is undone. */
+template <typename Change>
+static BOOL ChangeItems(Group *g, std::string *why, Change change) {
+    DestroyButtons(*g);
+    std::vector<Item> before = g->items;
+    change();
+    if (!SaveGroup(g, why)) {
+        g->items = before;
+        MakeButtons(*g);
+        return FALSE;
+    }
+    if (g->selected >= (int)g->items.size()) g->selected = (int)g->items.size() - 1;
+    if (g->selected < 0 && !g->items.empty()) g->selected = 0;
+    MakeButtons(*g);
+    return TRUE;
+}
+
+BOOL InsertItem(Group *g, const Item &item, int at, std::string *why) {
+    if ((int)g->items.size() >= MAX_ITEMS) {
+        *why = "the group '" + g->name + "' already holds " + std::to_string(MAX_ITEMS) + " items";
+        return FALSE;
+    }
+    if (at < 0 || at > (int)g->items.size()) at = (int)g->items.size();
+    return ChangeItems(g, why, [&] {
+        Item it = item;
+        it.hButton = 0;
+        g->items.insert(g->items.begin() + at, it);
+    });
+}
+
+BOOL DeleteItem(Group *g, int index, std::string *why) {
+    return ChangeItems(g, why, [&] { g->items.erase(g->items.begin() + index); });
+}
+
+BOOL ChangeItem(Group *g, int index, const std::string &title, const std::string &command,
+                std::string *why) {
+    return ChangeItems(g, why, [&] {
+        g->items[index].title = title;
+        g->items[index].command = command;
+    });
+}
+
+/* A group is read again from its file (the Main group as shipped is made as shipped). */
+BOOL ReloadGroup(Group *g, std::string *why) {
+    DestroyButtons(*g);
+    if (g->key) {
+        std::string name = Profile("Group", "Name", g->file);
+        if (name.empty()) {
+            *why = "the group file " + g->file + " is missing or has no [Group] Name";
+            MakeButtons(*g);
+            return FALSE;
+        }
+        g->name = name;
+        ReadItems(*g);
+    } else {
+        MainItems(*g);
+    }
+    g->selected = g->items.empty() ? -1 : 0;
+    g->replaceAt = -1;
+    if (g->hWnd) SetWindowText(g->hWnd, g->name.c_str());
+    MakeButtons(*g);
+    UpdateWindowMenu();
+    return TRUE;
+}
+
+void ReloadAllGroups(void) {
+    DestroyGroupWindows();
+    SetStatus("");
+    LoadGroups();
+}
+
+void SaveOptions(void) {
+    WriteProfile("Settings", "AutoArrange", bAutoArrange ? "1" : "0", PROGMAN_INI);
+    WriteProfile("Settings", "MinOnRun", bMinOnRun ? "1" : "0", PROGMAN_INI);
+    for (auto &g : groups) MakeButtons(g);
+}
+
+/* Arrange Icons: every item of the group to its cell in rows, kept so. */
+void ArrangeItems(Group *g) {
+    if (!g) return;
+    std::string why;
+    BOOL placed = FALSE;
+    for (auto &it : g->items) placed |= it.x >= 0 || it.y >= 0;
+    if (placed) {
+        ChangeItems(g, &why, [&] {
+            for (auto &it : g->items) it.x = it.y = -1;
+        });
+        if (!why.empty()) SetStatus(why);
+    } else {
+        MakeButtons(*g);
+    }
+}
+
+/* Cascade: the open group windows one under the other, each a caption lower and to the right. */
+void CascadeGroups(void) {
+    int n = 0;
+    for (auto &g : groups) {
+        if (!g.hWnd || IsIconic(g.hWnd)) continue;
+        PlaceWindow(g, 20 + 20 * n, 60 + 20 * n, 340, 200);
+        n++;
+    }
+    if (Group *a = ActiveGroup()) ActivateGroup(a, SW_SHOW);
+}
+
+/* Tile: the open group windows side by side, in rows, sharing the area below the menu bar. */
+void TileGroups(void) {
+    std::vector<Group *> open;
+    for (auto &g : groups)
+        if (g.hWnd && !IsIconic(g.hWnd)) open.push_back(&g);
+    if (open.empty()) return;
+    int n = (int)open.size(), cols = 1;
+    while (cols * cols < n) cols++;
+    int rows = (n + cols - 1) / cols;
+    const int left = 4, top = 44, width = 632, height = 400;
+    for (int i = 0; i < n; i++) {
+        int r = i / cols, c = i % cols;
+        int inRow = r == rows - 1 ? n - r * cols : cols;
+        int w = width / inRow, h = height / rows;
+        PlaceWindow(*open[i], left + c * w, top + r * h, w, h);
+    }
+    if (Group *a = ActiveGroup()) ActivateGroup(a, SW_SHOW);
+}
+
+/* ---- Starting ---- */
+
+BOOL RunCommandLine(HWND hOwner, const std::string &command, BOOL minimized) {
+    WORD result = WinExec(command.c_str(), minimized ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
+    if (result < 32) {
+        MessageBox(hOwner, progman::winExecErrorText(result, command).c_str(), "Program Manager",
+                   MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (bMinOnRun) ShowWindow(hMainWnd, SW_MINIMIZE);
+    return TRUE;
+}
+
+void StartItem(Group *g, int index) {
+    if (!g || index < 0 || index >= (int)g->items.size()) return;
+    Item it = g->items[index];
+    RunCommandLine(g->hWnd ? g->hWnd : hMainWnd, it.command, it.minimize);
+}
+
+static void SelectItem(Group *g, int index) {
+    if (index < 0 || index >= (int)g->items.size()) return;
+    g->selected = index;
+    /* The group window keeps the focus, so that it hears the arrow keys. */
+    if (g->hWnd) SetFocus(g->hWnd);
+}
+
+/* A click on an item selects it; the second click of a double-click starts it. */
+static void ItemClicked(Group *g, int index) {
+    DWORD now = GetTickCount();
+    activeGroup = g;
+    if (lastClickGroup == g && lastClickItem == index && now - lastClickTime <= DOUBLE_CLICK_MS) {
+        lastClickGroup = NULL;
+        StartItem(g, index);
+        return;
+    }
+    lastClickGroup = g;
+    lastClickItem = index;
+    lastClickTime = now;
+    SelectItem(g, index);
+}
+
+/* The arrow keys move the selection from cell to cell. */
+static void MoveSelection(Group *g, WPARAM key) {
+    int n = (int)g->items.size(), s = g->selected < 0 ? 0 : g->selected;
+    if (!n) return;
+    if (key == VK_LEFT && s > 0) s--;
+    if (key == VK_RIGHT && s + 1 < n) s++;
+    if (key == VK_UP && s >= COLUMNS) s -= COLUMNS;
+    if (key == VK_DOWN && s + COLUMNS < n) s += COLUMNS;
+    if (key == VK_HOME) s = 0;
+    if (key == VK_END) s = n - 1;
+    SelectItem(g, s);
 }
 
 LONG FAR PASCAL PMGROUPWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) {
     Group *g;
     switch (wMsg) {
         case WM_COMMAND:
-            g = FindGroupWindow(hWnd);
-            if (g && wParam >= FIRST_ITEM_ID && (size_t)(wParam - FIRST_ITEM_ID) < g->items.size())
-                RunItem(hWnd, g->items[wParam - FIRST_ITEM_ID].command);
+            g = GroupOfWindow(hWnd);
+            if (g && wParam >= FIRST_ITEM_ID && (size_t)(wParam - FIRST_ITEM_ID) < g->items.size()) {
+                if (HIWORD(lParam) == BN_CLICKED) ItemClicked(g, wParam - FIRST_ITEM_ID);
+                if (HIWORD(lParam) == BN_DOUBLECLICKED) StartItem(g, wParam - FIRST_ITEM_ID);
+            }
             return 0;
+        case WM_KEYDOWN:
+            g = GroupOfWindow(hWnd);
+            if (g) {
+                activeGroup = g;
+                MoveSelection(g, wParam);
+            }
+            return 0;
+        case WM_SETFOCUS:
+            g = GroupOfWindow(hWnd);
+            if (g) activeGroup = g;
+            break;
         case WM_CLOSE:
-            /* A group is closed to an icon; DeleteGroup is what removes it. */
+            /* A group is closed to an icon; File > Delete is what removes it. */
             ShowWindow(hWnd, SW_MINIMIZE);
             return 0;
     }

@@ -1,13 +1,17 @@
 /* progman.cpp: Program Manager of the platform. It keeps program groups (PROGMAN.INI and one
- * group file each, in the Windows directory), shows a window per group with a button per item,
- * starts an item's command when it is clicked, and serves the DDE execute interface of
- * application and topic "PROGMAN" (dde.cpp, groups.cpp).
+ * group file each, in the Windows directory), shows a window per group with an item per program,
+ * starts an item's command, and serves the DDE interface of application and topic "PROGMAN"
+ * (dde.cpp, execute.cpp).
  *
- * The main window "Program Manager" holds one static control, the status line, which shows why
- * the last refused DDE command failed. */
+ * The main window "Program Manager" has the menu bar File, Options, Window and Help (progman.rc)
+ * and holds one static control, the status line, which shows why the last refused DDE command
+ * failed. Its keys (Enter, Delete, F7, F8, Alt+Enter, Shift+F4, Shift+F5) are the menu's
+ * accelerators, whichever of Program Manager's windows has the focus. */
 #include "progman.h"
 
 #define IDC_STATUS 10
+#define MENU_WINDOW 2      /* the Window menu's place on the bar */
+#define WINDOW_MENU_ITEMS 3 /* Cascade, Tile, Arrange Icons: what comes before the groups */
 
 HANDLE hInst;
 HWND hMainWnd;
@@ -19,10 +23,114 @@ void SetStatus(const std::string &text) {
     if (hStatus) SetWindowText(hStatus, text.c_str());
 }
 
+/* The Window menu ends with one entry per group, numbered, the active one checked. */
+void UpdateWindowMenu(void) {
+    HMENU bar = hMainWnd ? GetMenu(hMainWnd) : 0;
+    HMENU menu = bar ? GetSubMenu(bar, MENU_WINDOW) : 0;
+    if (!menu) return;
+    while (GetMenuItemCount(menu) > WINDOW_MENU_ITEMS)
+        DeleteMenu(menu, WINDOW_MENU_ITEMS, MF_BYPOSITION);
+    int n = 0;
+    for (auto &g : Groups()) {
+        if (n == 0) AppendMenu(menu, MF_SEPARATOR, 0, NULL);
+        std::string label = (n < 9 ? "&" : "") + std::to_string(n + 1) + " " + g.name;
+        AppendMenu(menu, MF_STRING | (&g == ActiveGroup() ? MF_CHECKED : 0), IDM_FIRSTGROUP + n,
+                   label.c_str());
+        n++;
+    }
+}
+
+static void InitPopup(HMENU menu, int place) {
+    Group *g = ActiveGroup();
+    BOOL iconic = g && g->hWnd && IsIconic(g->hWnd);
+    BOOL item = g && !iconic && g->selected >= 0 && g->selected < (int)g->items.size();
+    switch (place) {
+        case 0:
+            for (WORD id : {IDM_OPEN, IDM_MOVE, IDM_COPY})
+                EnableMenuItem(menu, id, MF_BYCOMMAND | (item ? MF_ENABLED : MF_GRAYED));
+            for (WORD id : {IDM_DELETE, IDM_PROPERTIES})
+                EnableMenuItem(menu, id, MF_BYCOMMAND | (g ? MF_ENABLED : MF_GRAYED));
+            break;
+        case 1:
+            CheckMenuItem(menu, IDM_AUTOARRANGE, MF_BYCOMMAND | (bAutoArrange ? MF_CHECKED : 0));
+            CheckMenuItem(menu, IDM_MINONRUN, MF_BYCOMMAND | (bMinOnRun ? MF_CHECKED : 0));
+            break;
+        case MENU_WINDOW:
+            UpdateWindowMenu();
+            break;
+    }
+}
+
+static void OnCommand(WORD id) {
+    Group *g = ActiveGroup();
+    switch (id) {
+        case IDM_NEW:
+            NewDialog();
+            break;
+        case IDM_OPEN:
+            if (g && !(g->hWnd && IsIconic(g->hWnd)))
+                StartItem(g, g->selected);
+            else if (g)
+                ActivateGroup(g, SW_RESTORE);
+            break;
+        case IDM_MOVE:
+        case IDM_COPY:
+            MoveOrCopyDialog(id == IDM_MOVE);
+            break;
+        case IDM_DELETE:
+            DeleteWithQuestion();
+            break;
+        case IDM_PROPERTIES:
+            PropertiesDialog();
+            break;
+        case IDM_RUN:
+            RunDialog();
+            break;
+        case IDM_EXIT:
+            ExitWindowsQuestion();
+            break;
+        case IDM_AUTOARRANGE:
+        case IDM_MINONRUN:
+            (id == IDM_AUTOARRANGE ? bAutoArrange : bMinOnRun) ^= TRUE;
+            CheckMenuItem(GetMenu(hMainWnd), id,
+                          MF_BYCOMMAND | ((id == IDM_AUTOARRANGE ? bAutoArrange : bMinOnRun)
+                                              ? MF_CHECKED
+                                              : MF_UNCHECKED));
+            SaveOptions();
+            break;
+        case IDM_CASCADE:
+            CascadeGroups();
+            break;
+        case IDM_TILE:
+            TileGroups();
+            break;
+        case IDM_ARRANGE:
+            ArrangeItems(g);
+            break;
+        case IDM_ABOUT:
+            AboutDialog();
+            break;
+        default:
+            if (id >= IDM_FIRSTGROUP && id < IDM_FIRSTGROUP + MAX_GROUPS) {
+                int n = 0;
+                for (auto &x : Groups())
+                    if (n++ == id - IDM_FIRSTGROUP) ActivateGroup(&x, SW_RESTORE);
+                UpdateWindowMenu();
+            }
+            break;
+    }
+}
+
 LONG FAR PASCAL PROGMANWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) {
     switch (wMsg) {
         case WM_DDE_INITIATE:
             DdeOnInitiate((HWND)wParam, LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        case WM_INITMENUPOPUP:
+            if (!HIWORD(lParam)) InitPopup((HMENU)wParam, LOWORD(lParam));
+            return 0;
+        case WM_COMMAND:
+            if (!lParam || HIWORD(lParam) == 1) OnCommand(wParam);
             return 0;
         case WM_DESTROY:
             DdeTerminateAll();
@@ -36,6 +144,7 @@ LONG FAR PASCAL PROGMANWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lPara
 int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow) {
     WNDCLASS wc;
     MSG msg;
+    HANDLE hAccel;
 
     /* One Program Manager at a time: a second one would answer every initiation again. */
     if (hPrevInstance) return 0;
@@ -49,7 +158,7 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     wc.hIcon = LoadIcon(hInstance, "PROGMAN");
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-    wc.lpszMenuName = NULL;
+    wc.lpszMenuName = "PROGMAN";
     wc.lpszClassName = szClassName;
     if (!RegisterClass(&wc)) return 0;
     if (!RegisterGroupClass() || !RegisterDdeClass()) return 0;
@@ -59,12 +168,14 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     if (!hMainWnd) return 0;
     hStatus = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 4, 600, 20, hMainWnd,
                            (HMENU)IDC_STATUS, hInstance, NULL);
+    hAccel = LoadAccelerators(hInstance, "PROGMAN");
 
     ShowWindow(hMainWnd, nCmdShow);
     UpdateWindow(hMainWnd);
     LoadGroups();
 
     while (GetMessage(&msg, 0, 0, 0)) {
+        if (hAccel && TranslateAccelerator(hMainWnd, hAccel, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

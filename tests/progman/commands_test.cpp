@@ -1,5 +1,6 @@
 // Program Manager's command text parser.
 #include "commands.h"
+#include "texts.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,48 @@ TEST(ProgmanCommands, NamesCompareWithoutCase) {
     EXPECT_TRUE(progman::sameName("CreateGroup", "CREATEGROUP"));
     EXPECT_TRUE(progman::sameName("relayhub", "RelayHub"));
     EXPECT_FALSE(progman::sameName("AddItem", "AddItems"));
+}
+
+}  // namespace
+
+// The texts Program Manager gives out.
+namespace {
+
+TEST(ProgmanTexts, AWinExecFailureIsToldAsWindowsTellsIt) {
+    struct Case {
+        unsigned result;
+        const char *command, *text;
+    } cases[] = {
+        {2, "nosuch.exe a b",
+         "Cannot find file nosuch.exe (or one of its components). Check to ensure the path and "
+         "filename are correct and that all required libraries are available."},
+        {3, "C:\\NO\\X.EXE", "Cannot find the path of C:\\NO\\X.EXE. Check to ensure the path "
+                             "and filename are correct."},
+        {0, "x", "Insufficient memory to run this application. Quit one or more Windows "
+                 "applications and then try again."},
+        {10, "new", "This application requires a newer version of Microsoft Windows."},
+        {11, "  data.txt", "Cannot run data.txt: it is not a valid Windows or DOS application."},
+        {21, "odd", "Cannot run odd (error 21)."},
+    };
+    for (auto &c : cases) EXPECT_EQ(progman::winExecErrorText(c.result, c.command), c.text);
+}
+
+TEST(ProgmanTexts, RequestAnswersAreLinesOfCommaSeparatedFields) {
+    EXPECT_EQ(progman::groupListText({"Main", "Relay Hub"}), "Main\r\nRelay Hub\r\n");
+    EXPECT_EQ(progman::groupListText({}), "");
+    progman::GroupInfo g{"Tools", "D:\\TOOLS.GRP", {}};
+    EXPECT_EQ(progman::groupInfoText(g), "\"Tools\",D:\\TOOLS.GRP,0\r\n");
+    progman::ItemInfo a;
+    a.title = "Edit A";
+    a.command = "notepad A.TXT";
+    a.x = 10;
+    a.y = 44;
+    progman::ItemInfo b{"B", "b.exe", "C:\\B", "C:\\B\\B.ICO", 90, 10, 2, 1345, true};
+    g.items = {a, b};
+    EXPECT_EQ(progman::groupInfoText(g),
+              "\"Tools\",D:\\TOOLS.GRP,2\r\n"
+              "\"Edit A\",\"notepad A.TXT\",,,10,44,0,0,0\r\n"
+              "\"B\",\"b.exe\",C:\\B,C:\\B\\B.ICO,90,10,2,1345,1\r\n");
 }
 
 }  // namespace

@@ -1,71 +1,12 @@
 // Program Manager in a session, driven through DDE by the test client ddeclient, which records
 // what it saw in a profile file of the session directory.
-#include <sys/stat.h>
-
-#include "fact_text.h"
-#include "fixture.h"
+#include "progman_fixture.h"
 
 namespace {
 
-using testing_session::SessionTest;
-
-const char kInstall[] =
-    "[CreateGroup(RelayHub,RELAYHUB.GRP)] [ShowGroup(RelayHub,1)] "
-    "[AddItem(notepad README.TXT,RelayHub)]";
-
-// The value of KEY= in a profile file's text (lines end with CR LF or LF), or "(none)".
-std::string iniValue(const std::string &text, const std::string &key) {
-    std::string find = "\n" + key + "=";
-    std::string t = "\n";
-    for (char ch : text)
-        if (ch != '\r') t += ch;
-    size_t p = t.find(find);
-    if (p == std::string::npos) return "(none)";
-    p += find.size();
-    return t.substr(p, t.find('\n', p) - p);
-}
-
-class Progman : public SessionTest {
-  protected:
-    void SetUp() override {
-        StartOptions o;
-        o.program = {"progman"};
-        startSession(o);
-        ASSERT_TRUE(window("Program Manager"));
-    }
-
-    // Runs the client with the given options and command text; returns its record.
-    std::string client(const std::string &args) {
-        std::string file = "C" + std::to_string(++runs_) + ".INI";
-        EXPECT_GE(run("ddeclient -l " + file + " " + args), 32);
-        waitIdle();
-        std::string rec = readFile(file);
-        EXPECT_EQ(iniValue(rec, "Done"), "1") << rec;
-        return rec;
-    }
-
-    bool fileExists(const std::string &name) {
-        struct stat st;
-        return stat((dir_ + "/" + name).c_str(), &st) == 0;
-    }
-
-    std::string status() {
-        auto main = window("Program Manager");
-        if (!main) return "(no Program Manager)";
-        for (auto &c : children(main->hwnd))
-            if (c.className == "STATIC") return c.title;
-        return "(no status line)";
-    }
-
-    // Nothing of the exchanges is left: no global block, no atom.
-    void expectNothingLeft() {
-        auto s = snapshot();
-        EXPECT_TRUE(s.blocks.empty()) << s.blocks.size() << " blocks left";
-        for (auto &a : s.atoms) ADD_FAILURE() << "atom '" << a.name << "' left, refs " << a.refs;
-    }
-
-    int runs_ = 0;
-};
+using progman_test::iniValue;
+using progman_test::kInstall;
+using progman_test::Progman;
 
 TEST_F(Progman, InstallMakesTheGroupWindowItemAndFiles) {
     auto rec = client(kInstall);
@@ -95,9 +36,14 @@ TEST_F(Progman, InstallMakesTheGroupWindowItemAndFiles) {
     expectNothingLeft();
 }
 
-TEST_F(Progman, ClickingAnItemStartsItsCommand) {
+TEST_F(Progman, DoubleClickingAnItemStartsItsCommand) {
     client(kInstall);
+    // The first click selects the item; the second, within the double-click time, starts it.
     auto r = click("RelayHub", "RelayHub");
+    ASSERT_TRUE(r.ok) << r.error;
+    waitIdle();
+    EXPECT_TRUE(logged("winexec", "(PROGMAN): \"notepad README.TXT\"").empty());
+    r = click("RelayHub", "RelayHub");
     ASSERT_TRUE(r.ok) << r.error;
     waitIdle("Notepad - README.TXT");
     EXPECT_EQ(logged("winexec", "(PROGMAN): \"notepad README.TXT\" -> ").size(), 1u);
@@ -214,8 +160,7 @@ TEST_F(Progman, GroupsSurviveARestart) {
     auto items = children(g->hwnd);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].title, "RelayHub");
-    auto r = click("RelayHub", "RelayHub");
-    ASSERT_TRUE(r.ok) << r.error;
+    openItem("RelayHub", "RelayHub");
     waitIdle("Notepad - README.TXT");
     expectNothingLeft();
 }
@@ -238,11 +183,15 @@ TEST_F(Progman, ADamagedGroupListIsReportedAndKept) {
 
 TEST_F(Progman, AnItemThatCannotStartSaysSo) {
     client("[CreateGroup(Tools)] [AddItem(nosuchprogram.exe,Broken)]");
-    ASSERT_TRUE(click("Tools", "Broken").ok);
+    openItem("Tools", "Broken");
     waitIdle("Program Manager");
     auto box = [&] {
         for (auto &w : snapshot().windows)
-            if (w.facts.text.get() == "Cannot run 'nosuchprogram.exe' (error 2).") return true;
+            if (w.facts.text.get() ==
+                "Cannot find file nosuchprogram.exe (or one of its components). Check to ensure "
+                "the path and filename are correct and that all required libraries are "
+                "available.")
+                return true;
         return false;
     };
     EXPECT_TRUE(box());

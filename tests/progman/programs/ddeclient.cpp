@@ -1,6 +1,6 @@
 /* ddeclient.cpp: a small DDE client for tests.
  *
- *   ddeclient [-a APP] [-t TOPIC] [-l FILE] [-q] [-n] [COMMANDS...]
+ *   ddeclient [-a APP] [-t TOPIC] [-l FILE] [-q] [-n] [-r ITEM [-f FORMAT]] [COMMANDS...]
  *
  * Broadcasts WM_DDE_INITIATE for APP and TOPIC (default PROGMAN; "-" means atom 0, any),
  * executes the rest of the command line (if any) on the first server that answered, then
@@ -11,17 +11,22 @@
  * it (positively, or negatively with -n); its atom is deleted when it is not acknowledged, its
  * block freed when fRelease is set. Data that arrives after its terminate is discarded: block
  * freed, atom deleted, nothing answered. It ends by itself only; a server that
- * never answers leaves it waiting.
+ * never answers leaves it waiting. With -r, after the execute (if any) it requests ITEM in
+ * FORMAT (default CF_TEXT) from the first server and waits for the data or the refusal.
  *
  * What happened goes into FILE (default DDECLNT.INI), section [result]:
  *   Servers=N, Server1=APP|TOPIC ...  the initiation's answers (names read from their atoms)
  *   Ack=0x8000 | 0x0000 | none        the execute's status word
  *   BlockBack=1|0                     the acknowledgement handed the command block back
- *   Data=ITEM|FORMAT|ACKREQ|RELEASE|TEXT;...   the data received
+ *   Data=ITEM|FORMAT|ACKREQ|RELEASE|TEXT;...   the data received (CR and LF in TEXT written
+ *                                     as \r and \n)
+ *   RequestAck=0x0000                 the request's refusal, with its atom handed back or not
+ *   RequestAtomBack=1|0
  *   Events=...                        the messages received, in order (ack, data,
  *                                     data-discarded, data-unreadable, terminate)
  *   Done=1                            every conversation ended */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
@@ -40,6 +45,8 @@ struct Server {
 
 static std::vector<Server> servers;
 static BOOL initiating, ackSeen, negativeData;
+static ATOM aRequest;        /* the item of the request on its way */
+static BOOL requestAnswered; /* its data or refusal came */
 static HANDLE hCommands;
 static std::string events, dataSeen;
 
@@ -85,7 +92,16 @@ static void OnData(HWND hServer, HANDLE hData, ATOM aItem) {
         return;
     }
     BOOL ackReq = p->fAckReq, release = p->fRelease;
-    std::string text((char *)p + 4, strnlen((char *)p + 4, GlobalSize(hData) - 4));
+    std::string raw((char *)p + 4, strnlen((char *)p + 4, GlobalSize(hData) - 4)), text;
+    for (char ch : raw) {
+        if (ch == '\r')
+            text += "\\r";
+        else if (ch == '\n')
+            text += "\\n";
+        else
+            text += ch;
+    }
+    if (aRequest && aItem == aRequest) requestAnswered = TRUE;
     dataSeen += (dataSeen.empty() ? "" : ";") + AtomName(aItem) + "|" +
                 std::to_string(p->cfFormat) + "|" + (ackReq ? "1" : "0") + "|" +
                 (release ? "1" : "0") + "|" + text;
@@ -113,6 +129,15 @@ LONG FAR PASCAL DDECLIENTWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lPa
                 return 0;
             }
             Event("ack");
+            if (aRequest && !requestAnswered && HIWORD(lParam) == aRequest) {
+                char status[16];
+                requestAnswered = TRUE;
+                snprintf(status, sizeof status, "0x%04X", LOWORD(lParam));
+                Record("RequestAck", status);
+                Record("RequestAtomBack", "1");
+                GlobalDeleteAtom(HIWORD(lParam));
+                return 0;
+            }
             if (hCommands && !ackSeen) {
                 char status[16];
                 ackSeen = TRUE;
@@ -152,6 +177,10 @@ static BOOL ExecuteAnswered(void) {
     return ackSeen || servers[0].ended;
 }
 
+static BOOL RequestDone(void) {
+    return requestAnswered || servers[0].ended;
+}
+
 /* Handles what is already on its way (PeekMessage lets the servers run first). */
 static void Drain(void) {
     MSG msg;
@@ -165,6 +194,8 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
     WNDCLASS wc;
     std::string app = "PROGMAN", topic = "PROGMAN";
     BOOL quick = FALSE;
+    std::string request;
+    WORD format = CF_TEXT;
     const char *p = lpszCmdLine ? lpszCmdLine : "";
 
     /* Options, then the command text as it stands. */
@@ -190,6 +221,10 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
             topic = value;
         else if (opt == 'l')
             logFile = value;
+        else if (opt == 'r')
+            request = value;
+        else if (opt == 'f')
+            format = (WORD)atoi(value.c_str());
         else
             return 1;
     }
@@ -233,6 +268,13 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
             }
         }
         if (!quick && hCommands) Pump(ExecuteAnswered);
+    }
+    if (!request.empty() && !servers.empty()) {
+        aRequest = GlobalAddAtom(request.c_str());
+        if (!PostMessage(servers[0].hWnd, WM_DDE_REQUEST, hClientWnd, MAKELONG(format, aRequest)))
+            GlobalDeleteAtom(aRequest);
+        else
+            Pump(RequestDone);
     }
     if (!quick) Drain();
     for (auto &s : servers)
