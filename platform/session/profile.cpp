@@ -362,6 +362,28 @@ bool modeToKeep(const std::string &path, mode_t *mode, std::string *error) {
     *mode = st.st_mode & 07777;
     return true;
 }
+
+// The temporary file for path given all of text and the mode, and on the disk, then closed.
+bool fillTemporary(common::UniqueFd fd, const std::string &name, std::string_view text, mode_t mode,
+                   const std::string &path, std::string *error) {
+    if (!common::writeAll(fd.get(), text)) {
+        *error = systemError("cannot write", name, errno) + " (writing " + path + ")";
+        return false;
+    }
+    if (::fchmod(fd.get(), mode) != 0) {
+        *error = systemError("cannot set the mode of", name, errno);
+        return false;
+    }
+    if (::fsync(fd.get()) != 0) {
+        *error = systemError("cannot flush", name, errno) + " (writing " + path + ")";
+        return false;
+    }
+    if (fd.close() != 0) {
+        *error = systemError("cannot close", name, errno) + " (writing " + path + ")";
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 bool writeFileAtomic(const std::string &path, std::string_view text, std::string *error) {
@@ -393,22 +415,7 @@ bool writeFileAtomic(const std::string &path, std::string_view text, std::string
     }
     TempFile temp(name);
 
-    if (!common::writeAll(fd.get(), text)) {
-        *error = systemError("cannot write", temp.path(), errno) + " (writing " + path + ")";
-        return false;
-    }
-    if (::fchmod(fd.get(), mode) != 0) {
-        *error = systemError("cannot set the mode of", temp.path(), errno);
-        return false;
-    }
-    if (::fsync(fd.get()) != 0) {
-        *error = systemError("cannot flush", temp.path(), errno) + " (writing " + path + ")";
-        return false;
-    }
-    if (fd.close() != 0) {
-        *error = systemError("cannot close", temp.path(), errno) + " (writing " + path + ")";
-        return false;
-    }
+    if (!fillTemporary(std::move(fd), temp.path(), text, mode, path, error)) return false;
     // Over the link's target: a link stays a link.
     if (::rename(temp.path().c_str(), target.c_str()) != 0) {
         *error = systemError("cannot rename " + temp.path() + " to", target, errno);
