@@ -183,10 +183,14 @@ struct CommandDef {
 };
 
 static const CommandDef commandDefs[] = {
-    {"CreateGroup", 1, 2, DoCreateGroup},     {"ShowGroup", 2, 2, DoShowGroup},
-    {"AddItem", 1, MAX_ITEM_ARGS, DoAddItem}, {"DeleteItem", 1, 1, DoDeleteItem},
-    {"ReplaceItem", 1, 1, DoReplaceItem},     {"DeleteGroup", 1, 1, DoDeleteGroup},
-    {"Reload", 0, 1, DoReload},               {"ExitProgman", 0, 1, DoExitProgman},
+    {"CreateGroup", 1, 2, DoCreateGroup},
+    {"ShowGroup", 2, 2, DoShowGroup},
+    {"AddItem", 1, MAX_ITEM_ARGS, DoAddItem},
+    {"DeleteItem", 1, 1, DoDeleteItem},
+    {"ReplaceItem", 1, 1, DoReplaceItem},
+    {"DeleteGroup", 1, 1, DoDeleteGroup},
+    {"Reload", 0, 1, DoReload},
+    {"ExitProgman", 0, 1, DoExitProgman},
 };
 
 static const CommandDef *FindCommand(const std::string &name) {

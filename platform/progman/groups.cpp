@@ -155,7 +155,8 @@ static BOOL CheckFileName(const std::string &file, std::string *why) {
 
 static BOOL WriteItem(const Item &it, int n, const std::string &file) {
     std::string s = "Item" + std::to_string(n);
-    BOOL ok = WriteProfile(s, "Title", it.title, file) && WriteProfile(s, "Command", it.command, file);
+    BOOL ok =
+        WriteProfile(s, "Title", it.title, file) && WriteProfile(s, "Command", it.command, file);
     if (ok && !it.directory.empty()) ok = WriteProfile(s, "Dir", it.directory, file);
     if (ok && !it.iconPath.empty()) ok = WriteProfile(s, "IconPath", it.iconPath, file);
     if (ok && it.iconIndex) ok = WriteProfile(s, "IconIndex", std::to_string(it.iconIndex), file);
@@ -274,10 +275,9 @@ static void MakeButtons(Group &g) {
     for (size_t i = 0; i < g.items.size(); i++) {
         int x, y;
         ItemPosition(g, i, &x, &y);
-        g.items[i].hButton =
-            CreateWindow("BUTTON", g.items[i].title.c_str(), WS_CHILD | WS_VISIBLE | BS_USERBUTTON,
-                         x, y, CELL_W - 6, CELL_H - 6, g.hWnd, (HMENU)(FIRST_ITEM_ID + i), hInst,
-                         NULL);
+        g.items[i].hButton = CreateWindow(
+            "BUTTON", g.items[i].title.c_str(), WS_CHILD | WS_VISIBLE | BS_USERBUTTON, x, y,
+            CELL_W - 6, CELL_H - 6, g.hWnd, (HMENU)(FIRST_ITEM_ID + i), hInst, NULL);
     }
 }
 
@@ -291,8 +291,8 @@ static int GroupIndex(const Group *g) {
 }
 
 static void MakeWindowAt(Group &g, int x, int y, int cx, int cy, int showCmd) {
-    g.hWnd = CreateWindow(szGroupClass, g.name.c_str(), WS_OVERLAPPEDWINDOW, x, y, cx, cy,
-                          hMainWnd, 0, hInst, NULL);
+    g.hWnd = CreateWindow(szGroupClass, g.name.c_str(), WS_OVERLAPPEDWINDOW, x, y, cx, cy, hMainWnd,
+                          0, hInst, NULL);
     if (!g.hWnd) return;
     MakeButtons(g);
     ShowWindow(g.hWnd, showCmd);
@@ -345,6 +345,7 @@ void LoadGroups(void) {
         groups.size() < MAX_GROUPS) {
         Group g;
         g.name = MAIN_GROUP;
+        g.file = FileForGroup(MAIN_GROUP); /* where its first change will write it */
         MainItems(g);
         groups.push_front(g);
     }
@@ -636,7 +637,8 @@ LONG FAR PASCAL PMGROUPWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lPara
     switch (wMsg) {
         case WM_COMMAND:
             g = GroupOfWindow(hWnd);
-            if (g && wParam >= FIRST_ITEM_ID && (size_t)(wParam - FIRST_ITEM_ID) < g->items.size()) {
+            if (g && wParam >= FIRST_ITEM_ID &&
+                (size_t)(wParam - FIRST_ITEM_ID) < g->items.size()) {
                 if (HIWORD(lParam) == BN_CLICKED) ItemClicked(g, wParam - FIRST_ITEM_ID);
                 if (HIWORD(lParam) == BN_DOUBLECLICKED) StartItem(g, wParam - FIRST_ITEM_ID);
             }

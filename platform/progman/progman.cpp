@@ -10,7 +10,7 @@
 #include "progman.h"
 
 #define IDC_STATUS 10
-#define MENU_WINDOW 2      /* the Window menu's place on the bar */
+#define MENU_WINDOW 2       /* the Window menu's place on the bar */
 #define WINDOW_MENU_ITEMS 3 /* Cascade, Tile, Arrange Icons: what comes before the groups */
 
 HANDLE hInst;
@@ -92,10 +92,10 @@ static void OnCommand(WORD id) {
         case IDM_AUTOARRANGE:
         case IDM_MINONRUN:
             (id == IDM_AUTOARRANGE ? bAutoArrange : bMinOnRun) ^= TRUE;
-            CheckMenuItem(GetMenu(hMainWnd), id,
-                          MF_BYCOMMAND | ((id == IDM_AUTOARRANGE ? bAutoArrange : bMinOnRun)
-                                              ? MF_CHECKED
-                                              : MF_UNCHECKED));
+            CheckMenuItem(
+                GetMenu(hMainWnd), id,
+                MF_BYCOMMAND | ((id == IDM_AUTOARRANGE ? bAutoArrange : bMinOnRun) ? MF_CHECKED
+                                                                                   : MF_UNCHECKED));
             SaveOptions();
             break;
         case IDM_CASCADE:

@@ -1,8 +1,9 @@
 // Program Manager's command text parser.
 #include "commands.h"
-#include "texts.h"
 
 #include <gtest/gtest.h>
+
+#include "texts.h"
 
 namespace {
 
@@ -98,10 +99,12 @@ TEST(ProgmanTexts, AWinExecFailureIsToldAsWindowsTellsIt) {
         {2, "nosuch.exe a b",
          "Cannot find file nosuch.exe (or one of its components). Check to ensure the path and "
          "filename are correct and that all required libraries are available."},
-        {3, "C:\\NO\\X.EXE", "Cannot find the path of C:\\NO\\X.EXE. Check to ensure the path "
-                             "and filename are correct."},
-        {0, "x", "Insufficient memory to run this application. Quit one or more Windows "
-                 "applications and then try again."},
+        {3, "C:\\NO\\X.EXE",
+         "Cannot find the path of C:\\NO\\X.EXE. Check to ensure the path "
+         "and filename are correct."},
+        {0, "x",
+         "Insufficient memory to run this application. Quit one or more Windows "
+         "applications and then try again."},
         {10, "new", "This application requires a newer version of Microsoft Windows."},
         {11, "  data.txt", "Cannot run data.txt: it is not a valid Windows or DOS application."},
         {21, "odd", "Cannot run odd (error 21)."},

@@ -113,6 +113,168 @@ TEST_F(Progman, TheFirstFailingCommandStopsTheRest) {
     EXPECT_EQ(iniValue(readFile("PROGMAN.INI"), "Group1"), "TOOLS.GRP");
 }
 
+// The commands in their documented forms, each against a group of its own; what each made is
+// read back through the request for the group's contents.
+TEST_F(Progman, EveryCommandInItsDocumentedForms) {
+    struct Case {
+        const char *commands, *group;
+        std::vector<std::string> items;  // the group window's item titles afterwards
+        const char *line;                // a line of the group's contents, or ""
+    } cases[] = {
+        {"[CreateGroup(Del)] [AddItem(notepad,One)] [AddItem(clipbrd,Two)] [AddItem(command,Three)]"
+         " [DeleteItem(two)]",
+         "Del",
+         {"One", "Three"},
+         "\"Three\",\"command\",,,90,10,0,0,0"},
+        // ReplaceItem keeps the replaced item's place for the next AddItem.
+        {"[CreateGroup(Rep)] [AddItem(notepad,One)] [AddItem(clipbrd,Two)] [ShowGroup(Rep,1)]"
+         " [ReplaceItem(One)] [AddItem(command,New)]",
+         "Rep",
+         {"New", "Two"},
+         "\"New\",\"command\",,,10,10,0,0,0"},
+        // Quotes keep commas, blanks and parentheses in an argument.
+        {"[CreateGroup(\"Q(1)\")] [AddItem(\"notepad A.TXT\",\"Edit, A\")]",
+         "Q(1)",
+         {"Edit, A"},
+         "\"Edit, A\",\"notepad A.TXT\",,,10,10,0,0,0"},
+        // All nine arguments: icon path and index, place, directory, hot key, run minimized.
+        {"[CreateGroup(Full)] [AddItem(notepad,X,clipbrd,2,100,50,C:\\WORK,1345,1)]",
+         "Full",
+         {"X"},
+         "\"X\",\"notepad\",C:\\WORK,clipbrd,100,50,2,1345,1"},
+        // A place of -1, -1 or empty arguments take the defaults: the next cell.
+        {"[CreateGroup(Defaults)] [AddItem(notepad,A,,,-1,-1)] [AddItem(notepad,B,,,,,,,)]",
+         "Defaults",
+         {"A", "B"},
+         "\"B\",\"notepad\",,,90,10,0,0,0"},
+        // Reload reads a group file that changed behind Program Manager's back.
+        {"[Reload(Filed)]", "Filed", {"From File", "Added"}, "\"Added\",\"notepad\",,,90,10,0,0,0"},
+    };
+    for (auto &c : cases) {
+        if (std::string(c.group) == "Filed") {
+            // The group as Program Manager knows it, then its file rewritten.
+            client("[CreateGroup(Filed,FILED.GRP)] [AddItem(command,Old)]");
+            writeFile("FILED.GRP",
+                      "[Group]\r\nName=Filed\r\nItems=2\r\n[Item1]\r\nTitle=From "
+                      "File\r\nCommand=clipbrd\r\n[Item2]\r\nTitle=Added\r\n"
+                      "Command=notepad\r\n");
+        }
+        auto rec = client(c.commands);
+        EXPECT_EQ(iniValue(rec, "Ack"), "0x8000") << c.commands << ": " << status();
+        EXPECT_EQ(itemsOf(c.group), c.items) << c.commands;
+        std::string contents = iniValue(request(c.group), "Data");
+        EXPECT_NE(contents.find(std::string("\\r\\n") + c.line + "\\r\\n"), std::string::npos)
+            << c.commands << "\n"
+            << contents;
+    }
+    // The run-minimized item starts as an icon.
+    openItem("Full", "X");
+    waitIdle("Notepad - (Untitled)");
+    EXPECT_TRUE(window("Notepad - (Untitled)")->iconic);
+    expectNothingLeft();
+}
+
+TEST_F(Progman, ShowGroupTakesTheShowCommandsOfShowWindow) {
+    client("[CreateGroup(Tools)] [CreateGroup(Other)]");
+    struct Case {
+        int cmd;
+        bool iconic, maximized, active;
+    } cases[] = {
+        {2, true, false, true},  {1, false, false, true},  {3, false, true, true},
+        {6, true, false, false}, {4, false, false, false}, {7, true, false, false},
+        {5, true, false, true},  {8, true, false, false},
+    };
+    for (auto &c : cases) {
+        client("[ShowGroup(Other,1)] [ShowGroup(Tools," + std::to_string(c.cmd) + ")]");
+        auto g = group("Tools");
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->visible, 1) << c.cmd;
+        EXPECT_EQ(g->iconic != 0, c.iconic) << c.cmd;
+        EXPECT_EQ(g->maximized != 0, c.maximized) << c.cmd;
+        EXPECT_EQ(g->active != 0, c.active) << c.cmd;
+    }
+}
+
+TEST_F(Progman, TheNewCommandsRefuseWhatIsWrongAndChangeNothing) {
+    struct Case {
+        const char *text, *status;
+    } cases[] = {
+        // Before any group is current.
+        {"[DeleteItem(x)]",
+         "DDE execute: DeleteItem: no current group (CreateGroup or ShowGroup first)"},
+        {"[ReplaceItem(x)]",
+         "DDE execute: ReplaceItem: no current group (CreateGroup or ShowGroup first)"},
+        {"[CreateGroup(E)] [DeleteItem(Nope)]",
+         "DDE execute: DeleteItem: no item 'Nope' in the group 'E'"},
+        {"[ReplaceItem(Nope)]", "DDE execute: ReplaceItem: no item 'Nope' in the group 'E'"},
+        {"[AddItem(notepad,X,,,5)]", "DDE execute: AddItem: the position needs both x and y"},
+        {"[AddItem(notepad,X,,two)]", "DDE execute: AddItem: the icon index 'two' is not a number"},
+        {"[AddItem(notepad,X,,,1,y)]", "DDE execute: AddItem: the y position 'y' is not a number"},
+        {"[AddItem(notepad,X,,,,,,F1)]", "DDE execute: AddItem: the hot key 'F1' is not a number"},
+        {"[AddItem(notepad,X,,,,,,,2)]",
+         "DDE execute: AddItem: the minimize flag '2' is not 0 or 1"},
+        {"[AddItem(a,b,c,d,e,f,g,h,i,j)]", "DDE execute: AddItem: takes 1 to 9 arguments, not 10"},
+        {"[Reload(Nowhere)]", "DDE execute: Reload: no group 'Nowhere'"},
+        {"[Reload(a,b)]", "DDE execute: Reload: takes 0 to 1 arguments, not 2"},
+    };
+    for (auto &c : cases) {
+        auto rec = client(c.text);
+        EXPECT_EQ(iniValue(rec, "Ack"), "0x0000") << c.text;
+        EXPECT_EQ(status(), c.status) << c.text;
+    }
+    EXPECT_EQ(itemsOf("E"), std::vector<std::string>{});
+    EXPECT_EQ(iniValue(readFile("E.GRP"), "Items"), "0");
+    expectNothingLeft();
+}
+
+TEST_F(Progman, ReloadWithoutANameReadsEveryGroupAgain) {
+    client("[CreateGroup(Tools,TOOLS.GRP)] [AddItem(notepad,Pad)]");
+    writeFile("TOOLS.GRP", "[Group]\r\nName=Tools\r\nItems=0\r\n");
+    // The Main group changed is read from its file; as shipped it is made as shipped.
+    client("[ShowGroup(Main,1)] [DeleteItem(DOS Prompt)]");
+    EXPECT_EQ(iniValue(client("[Reload()]"), "Ack"), "0x8000");
+    EXPECT_EQ(itemsOf("Tools"), std::vector<std::string>{});
+    EXPECT_EQ(itemsOf("Main"), (std::vector<std::string>{"Notepad", "Clipboard Viewer"}));
+    EXPECT_EQ(windowsOfClass("PMGroup").size(), 2u);
+    // The current group is still there, and still current.
+    EXPECT_EQ(iniValue(client("[AddItem(notepad)]"), "Ack"), "0x8000");
+    EXPECT_EQ(itemsOf("Main").size(), 3u);
+    expectNothingLeft();
+}
+
+TEST_F(Progman, RequestsAnswerTheGroupsAndAGroupsContentsInText) {
+    client(kInstall);
+    struct Case {
+        const char *item;
+        int format;
+        const char *data;  // "" for a refusal
+    } cases[] = {
+        {"PROGMAN", 1, "PROGMAN|1|0|1|Main\\r\\nRelayHub\\r\\n"},
+        {"groups", 1, "groups|1|0|1|Main\\r\\nRelayHub\\r\\n"},
+        {"relayhub", 1,
+         "relayhub|1|0|1|\"RelayHub\",D:\\RELAYHUB.GRP,1\\r\\n"
+         "\"RelayHub\",\"notepad README.TXT\",,,10,10,0,0,0\\r\\n"},
+        {"Main", 1,
+         "Main|1|0|1|\"Main\",D:\\MAIN.GRP,3\\r\\n\"Notepad\",\"notepad\",,,10,10,0,0,0\\r\\n"
+         "\"Clipboard Viewer\",\"clipbrd\",,,90,10,0,0,0\\r\\n"
+         "\"DOS Prompt\",\"command\",,,170,10,0,0,0\\r\\n"},
+        {"Nowhere", 1, ""},
+        {"PROGMAN", 2, ""},  // only CF_TEXT is served
+    };
+    for (auto &c : cases) {
+        auto rec = request(c.item, c.format);
+        if (*c.data) {
+            EXPECT_EQ(iniValue(rec, "Data"), c.data) << c.item;
+            EXPECT_EQ(iniValue(rec, "RequestAck"), "(none)") << c.item;
+        } else {
+            EXPECT_EQ(iniValue(rec, "Data"), "(none)") << c.item;
+            EXPECT_EQ(iniValue(rec, "RequestAck"), "0x0000") << c.item;
+            EXPECT_EQ(iniValue(rec, "RequestAtomBack"), "1") << c.item;
+        }
+    }
+    expectNothingLeft();
+}
+
 TEST_F(Progman, CreateGroupOfAnExistingGroupActivatesIt) {
     client("[CreateGroup(Tools)] [AddItem(notepad)] [CreateGroup(Other)]");
     auto rec = client("[CreateGroup(TOOLS,IGNORED.GRP)] [AddItem(notepad A.TXT,Edit A)]");

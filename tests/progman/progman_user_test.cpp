@@ -40,10 +40,10 @@ TEST_F(Progman, AFreshProgramManagerHasItsMenuBarAndTheMainGroup) {
     EXPECT_EQ(labels(*pm, 1, 0, 10),
               (std::vector<std::string>{"&New...", "&Open", "&Move...", "&Copy...", "&Delete",
                                         "&Properties...", "", "&Run...", "", "E&xit Windows..."}));
-    EXPECT_EQ(labels(*pm, 1, 10),
-              (std::vector<std::string>{"&Auto Arrange", "&Minimize on Use", "&Cascade", "&Tile",
-                                        "&Arrange Icons", "", "&1 Main",
-                                        "&About Program Manager..."}));
+    EXPECT_EQ(
+        labels(*pm, 1, 10),
+        (std::vector<std::string>{"&Auto Arrange", "&Minimize on Use", "&Cascade", "&Tile",
+                                  "&Arrange Icons", "", "&1 Main", "&About Program Manager..."}));
     EXPECT_EQ(itemsOf("Main"),
               (std::vector<std::string>{"Notepad", "Clipboard Viewer", "DOS Prompt"}));
     // As shipped, the Main group is Program Manager's own: nothing is written for it.
