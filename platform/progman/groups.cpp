@@ -600,8 +600,11 @@ void StartItem(Group *g, int index) {
 static void SelectItem(Group *g, int index) {
     if (index < 0 || index >= (int)g->items.size()) return;
     g->selected = index;
-    /* The group window keeps the focus, so that it hears the arrow keys. */
-    if (g->hWnd) SetFocus(g->hWnd);
+    /* The selected item has the focus, which shows it lit. */
+    if (g->items[index].hButton)
+        SetFocus(g->items[index].hButton);
+    else if (g->hWnd)
+        SetFocus(g->hWnd);
 }
 
 /* A click on an item selects it; the second click of a double-click starts it. */
@@ -630,6 +633,22 @@ static void MoveSelection(Group *g, WPARAM key) {
     if (key == VK_HOME) s = 0;
     if (key == VK_END) s = n - 1;
     SelectItem(g, s);
+}
+
+/* The arrow keys that reach an item are the group's: they move its selection. */
+BOOL GroupKeyMessage(const MSG *msg) {
+    if (msg->message != WM_KEYDOWN) return FALSE;
+    WPARAM k = msg->wParam;
+    if (k != VK_LEFT && k != VK_RIGHT && k != VK_UP && k != VK_DOWN && k != VK_HOME && k != VK_END)
+        return FALSE;
+    for (auto &g : groups)
+        for (auto &it : g.items)
+            if (it.hButton && it.hButton == msg->hwnd) {
+                activeGroup = &g;
+                MoveSelection(&g, k);
+                return TRUE;
+            }
+    return FALSE;
 }
 
 LONG FAR PASCAL PMGROUPWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) {

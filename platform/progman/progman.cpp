@@ -176,6 +176,7 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
 
     while (GetMessage(&msg, 0, 0, 0)) {
         if (hAccel && TranslateAccelerator(hMainWnd, hAccel, &msg)) continue;
+        if (GroupKeyMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

@@ -79,6 +79,7 @@ void ArrangeItems(Group *g);
 void CascadeGroups(void);
 void TileGroups(void);
 void SaveOptions(void);
+BOOL GroupKeyMessage(const MSG *msg);
 LONG FAR PASCAL PMGROUPWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam);
 
 /* dialogs.cpp */

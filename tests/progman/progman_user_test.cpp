@@ -76,6 +76,12 @@ TEST_F(Progman, EnterAndTheArrowKeysWorkTheSelection) {
     ASSERT_TRUE(click("Main", "Notepad").ok);  // selects only
     clock(1000);
     ASSERT_TRUE(key("Main", "Right").ok);
+    waitIdle();
+    // The selected item has the focus, which the screen shows lit.
+    auto items = children(group("Main")->hwnd);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(std::vector<int>({items[0].focus, items[1].focus, items[2].focus}),
+              std::vector<int>({0, 1, 0}));
     ASSERT_TRUE(key("Main", "Enter").ok);
     waitIdle();
     EXPECT_TRUE(logged("winexec", "\"notepad\"").empty());
