@@ -9,7 +9,12 @@
 
 #define TEXT_SIZE 256
 
-/* What the open dialog works on, and what it gives back. */
+/* What the open dialog works on, and what it gives back. A dialog's modal loop serves DDE
+ * commands too, so what it works on is looked for again, by name, once it has ended. */
+struct Target {
+    std::string group, item; /* item: empty for the group itself */
+    int index = -1;
+};
 static Group *dlgGroup;
 static int dlgItem = -1;
 static BOOL dlgNewObject; /* the properties dialog makes a new group or item */
@@ -43,6 +48,34 @@ static Group *Selection(int *item) {
     if (!g) return NULL;
     if (g->hWnd && IsIconic(g->hWnd)) return g;
     if (g->selected >= 0 && g->selected < (int)g->items.size()) *item = g->selected;
+    return g;
+}
+
+static Target TargetOf(Group *g, int item) {
+    Target t;
+    if (g) t.group = g->name;
+    if (g && item >= 0 && item < (int)g->items.size()) t.item = g->items[item].title;
+    t.index = item;
+    return t;
+}
+
+/* The group (and *item, the item's index) of a target, if they are still there; else a box
+ * says what went. */
+static Group *Refind(const Target &t, int *item) {
+    Group *g = FindGroup(t.group);
+    *item = -1;
+    if (g && !t.item.empty()) {
+        if (t.index >= 0 && t.index < (int)g->items.size() && g->items[t.index].title == t.item)
+            *item = t.index;
+        else
+            *item = FindItem(*g, t.item);
+    }
+    if (!g || (!t.item.empty() && *item < 0)) {
+        Complain(hMainWnd,
+                 (t.item.empty() ? "The group '" + t.group : "The program item '" + t.item) +
+                     "' was removed meanwhile.");
+        return NULL;
+    }
     return g;
 }
 
@@ -136,7 +169,9 @@ static void ItemProperties(Group *g, int item) {
     dlgNewObject = item >= (int)g->items.size();
     dlgText1 = dlgNewObject ? "" : g->items[item].title;
     dlgText2 = dlgNewObject ? "" : g->items[item].command;
+    Target t = TargetOf(g, dlgNewObject ? -1 : item);
     if (RunModal(IDD_ITEMPROPS, (FARPROC)PROPSDLGPROC) != IDOK) return;
+    if (!(g = Refind(t, &item))) return;
     std::string title = dlgText1.empty() ? TitleOf(dlgText2) : dlgText1, why;
     BOOL ok;
     if (dlgNewObject) {
@@ -157,7 +192,10 @@ static void GroupProperties(Group *g) {
     dlgNewObject = g == NULL;
     dlgText1 = g ? g->name : "";
     dlgText2 = g ? g->file : "";
+    Target t = TargetOf(g, -1);
     if (RunModal(IDD_GROUPPROPS, (FARPROC)PROPSDLGPROC) != IDOK) return;
+    int item;
+    if (!dlgNewObject && !(g = Refind(t, &item))) return;
     std::string why;
     BOOL ok;
     if (g) {
@@ -229,7 +267,12 @@ BOOL FAR PASCAL MOVEDLGPROC(HWND hDlg, UINT wMsg, WPARAM wParam, LPARAM lParam) 
             return FALSE;
         case WM_COMMAND:
             if (wParam == IDOK) {
-                dlgChoice = (int)SendDlgItemMessage(hDlg, IDC_TOGROUP, CB_GETCURSEL, 0, 0);
+                char name[TEXT_SIZE] = "";
+                int n = (int)SendDlgItemMessage(hDlg, IDC_TOGROUP, CB_GETCURSEL, 0, 0);
+                if (n >= 0 &&
+                    SendDlgItemMessage(hDlg, IDC_TOGROUP, CB_GETLBTEXTLEN, n, 0) < TEXT_SIZE)
+                    SendDlgItemMessagePointer(hDlg, IDC_TOGROUP, CB_GETLBTEXT, n, name);
+                dlgText1 = name;
                 EndDialog(hDlg, IDOK);
                 return TRUE;
             }
@@ -248,12 +291,15 @@ void MoveOrCopyDialog(BOOL move) {
     if (!g || item < 0) return; /* only an item moves or is copied */
     dlgGroup = g;
     dlgItem = item;
+    Target t = TargetOf(g, item);
     if (RunModal(move ? IDD_MOVE : IDD_COPY, (FARPROC)MOVEDLGPROC) != IDOK) return;
-    Group *to = NULL;
-    int n = 0;
-    for (auto &x : Groups())
-        if (n++ == dlgChoice) to = &x;
-    if (!to || (move && to == g)) return;
+    if (!(g = Refind(t, &item))) return;
+    Group *to = FindGroup(dlgText1);
+    if (!to) {
+        Complain(hMainWnd, "The group '" + dlgText1 + "' was removed meanwhile.");
+        return;
+    }
+    if (move && to == g) return;
     Item it = g->items[item];
     std::string why;
     if (!InsertItem(to, it, -1, &why) || (move && !DeleteItem(g, item, &why)))
@@ -270,8 +316,10 @@ void DeleteWithQuestion(void) {
     std::string question =
         item >= 0 ? "Are you sure you want to delete the item '" + g->items[item].title + "'?"
                   : "Are you sure you want to delete the group '" + g->name + "'?";
+    Target t = TargetOf(g, item);
     if (MessageBox(hMainWnd, question.c_str(), "Delete", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
+    if (!(g = Refind(t, &item))) return;
     std::string why;
     BOOL ok = item >= 0 ? DeleteItem(g, item, &why) : DeleteGroup(g, &why);
     if (!ok) Complain(hMainWnd, "Cannot delete: " + why + ".");

@@ -368,11 +368,22 @@ void DestroyGroupWindows(void) {
 
 /* ---- Changes ---- */
 
-BOOL CreateGroup(const std::string &name, const std::string &file, std::string *why) {
+/* A group's name is its window's title: not empty, and short enough for one. */
+static BOOL CheckGroupName(const std::string &name, std::string *why) {
     if (name.empty()) {
         *why = "the group name is empty";
         return FALSE;
     }
+    if (name.size() > MAX_NAME) {
+        *why = "the group name of " + std::to_string(name.size()) + " characters is longer than " +
+               std::to_string(MAX_NAME);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CreateGroup(const std::string &name, const std::string &file, std::string *why) {
+    if (!CheckGroupName(name, why)) return FALSE;
     if (groups.size() >= MAX_GROUPS) {
         *why = "there are already " + std::to_string(MAX_GROUPS) + " groups";
         return FALSE;
@@ -432,10 +443,7 @@ BOOL DeleteGroup(Group *g, std::string *why) {
 }
 
 BOOL RenameGroup(Group *g, const std::string &name, std::string *why) {
-    if (name.empty()) {
-        *why = "the group name is empty";
-        return FALSE;
-    }
+    if (!CheckGroupName(name, why)) return FALSE;
     Group *other = FindGroup(name);
     if (other && other != g) {
         *why = "there is already a group '" + other->name + "'";

@@ -20,6 +20,7 @@
 #define PROGMAN_INI "PROGMAN.INI"
 #define MAX_GROUPS 40
 #define MAX_ITEMS 50
+#define MAX_NAME 128 /* the longest group name */
 #define FIRST_ITEM_ID 100
 #define MAIN_GROUP "Main"
 

@@ -197,7 +197,7 @@ TEST_F(Progman, ShowGroupTakesTheShowCommandsOfShowWindow) {
 
 TEST_F(Progman, TheNewCommandsRefuseWhatIsWrongAndChangeNothing) {
     struct Case {
-        const char *text, *status;
+        std::string text, status;
     } cases[] = {
         // Before any group is current.
         {"[DeleteItem(x)]",
@@ -215,6 +215,8 @@ TEST_F(Progman, TheNewCommandsRefuseWhatIsWrongAndChangeNothing) {
          "DDE execute: AddItem: the minimize flag '2' is not 0 or 1"},
         {"[AddItem(a,b,c,d,e,f,g,h,i,j)]", "DDE execute: AddItem: takes 1 to 9 arguments, not 10"},
         {"[Reload(Nowhere)]", "DDE execute: Reload: no group 'Nowhere'"},
+        {"[CreateGroup(" + std::string(129, 'x') + ")]",
+         "DDE execute: CreateGroup: the group name of 129 characters is longer than 128"},
         {"[Reload(a,b)]", "DDE execute: Reload: takes 0 to 1 arguments, not 2"},
     };
     for (auto &c : cases) {

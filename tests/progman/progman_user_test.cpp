@@ -211,6 +211,32 @@ TEST_F(Progman, AnItemWithoutACommandLineIsRefused) {
     EXPECT_EQ(readFile("PROGMAN.INI"), "");
 }
 
+TEST_F(Progman, WhatADialogWorksOnMayGoWhileItIsOpen) {
+    // The dialog's loop serves DDE: an installer removes the item meanwhile.
+    ASSERT_TRUE(click("Main", "Notepad").ok);
+    ASSERT_TRUE(menu("Program Manager", "File>Properties...").ok);
+    waitIdle("Program Item Properties");
+    EXPECT_EQ(iniValue(client("[ShowGroup(Main,1)] [DeleteItem(Notepad)]"), "Ack"), "0x8000");
+    ASSERT_TRUE(type("Program Item Properties", "Pad").ok);
+    ASSERT_TRUE(click("Program Item Properties", "OK").ok);
+    waitIdle();
+    EXPECT_EQ(boxes(),
+              (std::vector<std::string>{"The program item 'Notepad' was removed meanwhile."}));
+    ASSERT_TRUE(key("Program Manager", "Enter").ok);
+    waitIdle();
+    EXPECT_EQ(itemsOf("Main"), (std::vector<std::string>{"Clipboard Viewer", "DOS Prompt"}));
+
+    // And the group a Delete question is about.
+    client("[CreateGroup(Tools)]");
+    ASSERT_TRUE(menu("Tools", "Mi&nimize").ok);
+    ASSERT_TRUE(menu("Program Manager", "File>Delete").ok);
+    waitIdle();
+    client("[DeleteGroup(Tools)]");
+    ASSERT_TRUE(click("Delete", "&Yes").ok);
+    waitIdle();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"The group 'Tools' was removed meanwhile."}));
+}
+
 TEST_F(Progman, DeleteAsksFirstThenRemovesTheItemOrTheGroup) {
     client("[CreateGroup(Tools,TOOLS.GRP)] [AddItem(notepad,Pad)] [AddItem(clipbrd,Clip)]");
     ASSERT_TRUE(click("Tools", "Clip").ok);
