@@ -4,7 +4,8 @@
  * Commands (names case-insensitive; the "current group" is the one a command last created,
  * activated or showed; AddItem, DeleteItem and ReplaceItem work on it):
  *     CreateGroup(name[,groupfile])  makes the group and shows it, or activates the one of that
- *                                    name; without a file, one is named after the group
+ *                                    name; the file is a name or a DOS path in the Windows
+ *                                    directory, without one it is named after the group
  *     ShowGroup(name,showcmd)        shows the group's window with ShowWindow's command 1 to 8
  *     AddItem(command[,title[,iconpath[,iconindex[,x,y[,directory[,hotkey[,minimize]]]]]]])
  *                                    adds an item; the title defaults to the program's base

@@ -113,12 +113,34 @@ static void RemoveFile(const std::string &file) {
     remove(HostPath(file).c_str());
 }
 
-std::string GroupFilePath(const Group &g) {
+/* The Windows directory's DOS path, with its backslash at the end. */
+static std::string WindowsDirectory(void) {
     char dir[128];
     WORD n = GetWindowsDirectory(dir, sizeof dir);
-    std::string d(dir, n);
+    std::string d(dir, n < sizeof dir ? n : 0);
     if (!d.empty() && d.back() != '\\') d += '\\';
-    return d + g.file;
+    return d;
+}
+
+std::string GroupFilePath(const Group &g) {
+    return WindowsDirectory() + g.file;
+}
+
+/* A group file given as a DOS path names its file of the Windows directory, where the group
+ * files are kept; a path elsewhere is refused. */
+static BOOL FileOfPath(const std::string &path, std::string *file, std::string *why) {
+    size_t cut = path.find_last_of("\\:");
+    if (cut == std::string::npos) {
+        *file = path;
+        return TRUE;
+    }
+    std::string dir = path.substr(0, cut + 1), windows = WindowsDirectory();
+    if (!progman::sameName(dir, windows)) {
+        *why = "the group file '" + path + "' is not in the Windows directory " + windows;
+        return FALSE;
+    }
+    *file = path.substr(cut + 1);
+    return TRUE;
 }
 
 static BOOL FileInUse(const std::string &file) {
@@ -388,7 +410,8 @@ BOOL CreateGroup(const std::string &name, const std::string &file, std::string *
         *why = "there are already " + std::to_string(MAX_GROUPS) + " groups";
         return FALSE;
     }
-    std::string f = file.empty() ? FileForGroup(name) : file;
+    std::string f = FileForGroup(name);
+    if (!file.empty() && !FileOfPath(file, &f, why)) return FALSE;
     if (!CheckFileName(f, why)) return FALSE;
     if (FileInUse(f)) {
         *why = "the group file '" + f + "' belongs to another group";

@@ -167,6 +167,12 @@ TEST_F(Progman, EveryCommandInItsDocumentedForms) {
             << c.commands << "\n"
             << contents;
     }
+    // A group file may be named by its DOS path in the Windows directory.
+    EXPECT_EQ(iniValue(client("[CreateGroup(Pathed,d:\\PATHED.GRP)]"), "Ack"), "0x8000");
+    EXPECT_EQ(iniValue(request("Pathed"), "Data"),
+              "Pathed|1|0|1|\"Pathed\",D:\\PATHED.GRP,0\\r\\n");
+    EXPECT_TRUE(fileExists("PATHED.GRP"));
+
     // The run-minimized item starts as an icon.
     openItem("Full", "X");
     waitIdle("Notepad - (Untitled)");
@@ -215,6 +221,9 @@ TEST_F(Progman, TheNewCommandsRefuseWhatIsWrongAndChangeNothing) {
          "DDE execute: AddItem: the minimize flag '2' is not 0 or 1"},
         {"[AddItem(a,b,c,d,e,f,g,h,i,j)]", "DDE execute: AddItem: takes 1 to 9 arguments, not 10"},
         {"[Reload(Nowhere)]", "DDE execute: Reload: no group 'Nowhere'"},
+        {"[CreateGroup(Far,C:\\FAR.GRP)]",
+         "DDE execute: CreateGroup: the group file 'C:\\FAR.GRP' is not in the Windows "
+         "directory D:\\"},
         {"[CreateGroup(" + std::string(129, 'x') + ")]",
          "DDE execute: CreateGroup: the group name of 129 characters is longer than 128"},
         {"[Reload(a,b)]", "DDE execute: Reload: takes 0 to 1 arguments, not 2"},
