@@ -121,9 +121,11 @@ Launcher::~Launcher() {
     if (stack_) munmap(stack_, Child::kStackSize);
 }
 
-Launched Launcher::start(LaunchPlan plan) {
-    Launched out;
-    auto c = std::make_unique<Child>();
+namespace {
+
+// The child's part of a plan: its argv and environment as the exec takes them.
+std::unique_ptr<Launcher::Child> childOf(LaunchPlan plan) {
+    auto c = std::make_unique<Launcher::Child>();
     c->plan = std::move(plan);
     c->argv = pointers(c->plan.args);
     if (c->plan.sharedEnv)
@@ -132,58 +134,88 @@ Launched Launcher::start(LaunchPlan plan) {
     c->envp.push_back(nullptr);
     c->path = c->plan.path.c_str();
     c->cwd = c->plan.cwd.c_str();
-    auto cannot = [&](const std::string &what) {
-        out.failed = Launched::Failed::Process;
-        out.error = errno;
-        out.what = what + ": " + std::strerror(errno);
-        return out;
-    };
+    return c;
+}
+
+// A start that failed before its exec: no process could be made, for the errno's reason.
+Launched noProcess(const std::string &what) {
+    Launched out;
+    out.failed = Launched::Failed::Process;
+    out.error = errno;
+    out.what = what + ": " + std::strerror(errno);
+    return out;
+}
+
+// A child whose chdir or exec failed: it has ended, or is about to, and is waited for here, so
+// that nobody has to watch it.
+Launched failedExec(const Launcher::Child &c, pid_t pid, int pidfd, Launched::Failed failed) {
+    if (pidfd >= 0) close(pidfd);
+    waitpid(pid, nullptr, 0);
+    Launched out;
+    out.failed = failed;
+    out.error = __atomic_load_n(&c.error, __ATOMIC_RELAXED);
+    out.what = std::string(failed == Launched::Failed::Directory ? "chdir to " + c.plan.cwd
+                                                                 : "exec of " + c.plan.path) +
+               ": " + std::strerror(out.error);
+    return out;
+}
+
+}  // namespace
+
+pid_t Launcher::spawn(Child &c, int *pidfd, std::string *what) {
 #if defined(__x86_64__)
     if (!stack_) {
         void *s = mmap(nullptr, Child::kStackSize, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-        if (s == MAP_FAILED) return cannot("no stack for the child");
+        if (s == MAP_FAILED) {
+            *what = "no stack for the child";
+            return -1;
+        }
         stack_ = s;
     }
     char *top = static_cast<char *>(stack_) + Child::kStackSize;
     // The kernel gives the process's descriptor with it (close-on-exec); without a descriptor
     // free, the child comes without one.
     constexpr int kFlags = CLONE_VM | CLONE_CHILD_CLEARTID | SIGCHLD;
-    pid_t pid =
-        clone(childMain, top, kFlags | CLONE_PIDFD, c.get(), &out.pidfd, nullptr, &c->inMemory);
+    pid_t pid = clone(childMain, top, kFlags | CLONE_PIDFD, &c, pidfd, nullptr, &c.inMemory);
     if (pid < 0 && (errno == EMFILE || errno == ENFILE)) {
-        out.pidfd = -1;
-        pid = clone(childMain, top, kFlags, c.get(), nullptr, nullptr, &c->inMemory);
+        *pidfd = -1;
+        pid = clone(childMain, top, kFlags, &c, nullptr, nullptr, &c.inMemory);
     }
     if (pid < 0) {
-        out.pidfd = -1;
-        return cannot("clone");
+        *pidfd = -1;
+        *what = "clone";
+        return -1;
     }
     // Until its exec has succeeded or failed, as vfork waits: the outcome is the start's.
-    for (pid_t v; (v = readInMemory(&c->inMemory)) != 0;)
-        syscall(SYS_futex, &c->inMemory, FUTEX_WAIT, v, nullptr, nullptr, 0);
+    for (pid_t v; (v = readInMemory(&c.inMemory)) != 0;)
+        syscall(SYS_futex, &c.inMemory, FUTEX_WAIT, v, nullptr, nullptr, 0);
 #else
     pid_t pid = vfork();
-    if (pid == 0) vforkChild(*c);
-    if (pid < 0) return cannot("vfork");
-#endif
-    auto failed = static_cast<Launched::Failed>(__atomic_load_n(&c->failed, __ATOMIC_ACQUIRE));
-    if (failed != Launched::Failed::Nothing) {
-        // The child has ended, or is about to: it is waited for here, and nobody watches it.
-        if (out.pidfd >= 0) close(out.pidfd);
-        out.pidfd = -1;
-        waitpid(pid, nullptr, 0);
-        out.failed = failed;
-        out.error = __atomic_load_n(&c->error, __ATOMIC_RELAXED);
-        out.what = std::string(failed == Launched::Failed::Directory ? "chdir to " + c->plan.cwd
-                                                                     : "exec of " + c->plan.path) +
-                   ": " + std::strerror(out.error);
-        return out;
+    if (pid == 0) vforkChild(c);
+    if (pid < 0) {
+        *what = "vfork";
+        return -1;
     }
-#if !defined(__x86_64__)
-    out.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    *pidfd = -1;
 #endif
+    return pid;
+}
+
+Launched Launcher::start(LaunchPlan plan) {
+    auto c = childOf(std::move(plan));
+    int pidfd = -1;
+    std::string what;
+    const pid_t pid = spawn(*c, &pidfd, &what);
+    if (pid < 0) return noProcess(what);
+    auto failed = static_cast<Launched::Failed>(__atomic_load_n(&c->failed, __ATOMIC_ACQUIRE));
+    if (failed != Launched::Failed::Nothing) return failedExec(*c, pid, pidfd, failed);
+#if !defined(__x86_64__)
+    pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#endif
+    Launched out;
     out.pid = pid;
+    out.pidfd = pidfd;
     return out;
 }
 

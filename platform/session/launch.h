@@ -53,6 +53,10 @@ class Launcher {
     struct Child;  // a child that uses the session's memory until its exec
 
   private:
+    // Starts the child and waits for its exec's outcome: its pid, or -1 with errno and `what`
+    // saying what could not be done.
+    pid_t spawn(Child &c, int *pidfd, std::string *what);
+
     void *stack_ = nullptr;  // the one child's stack: every start waits for its child's exec
 };
 
