@@ -337,6 +337,20 @@ static void PlaceWindow(Group &g, int x, int y, int cx, int cy) {
     MakeWindowAt(g, x, y, cx, cy, iconic ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
 }
 
+/* Hides the shown group windows, or shows again those it hid, each as it was. */
+void ShowGroupWindows(BOOL show) {
+    for (auto &g : groups) {
+        if (!g.hWnd) continue;
+        if (!show && IsWindowVisible(g.hWnd)) {
+            g.hiddenWithMain = TRUE;
+            ShowWindow(g.hWnd, SW_HIDE);
+        } else if (show && g.hiddenWithMain) {
+            g.hiddenWithMain = FALSE;
+            ShowWindow(g.hWnd, SW_SHOWNA);
+        }
+    }
+}
+
 void ActivateGroup(Group *g, int showCmd) {
     if (!g) return;
     activeGroup = g;
@@ -618,7 +632,7 @@ BOOL RunCommandLine(HWND hOwner, const std::string &command, BOOL minimized) {
                    MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    if (bMinOnRun) ShowWindow(hMainWnd, SW_MINIMIZE);
+    if (bMinOnRun) SendMessage(hMainWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     return TRUE;
 }
 

@@ -126,6 +126,15 @@ LONG FAR PASCAL PROGMANWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lPara
         case WM_DDE_INITIATE:
             DdeOnInitiate((HWND)wParam, LOWORD(lParam), HIWORD(lParam));
             return 0;
+        case WM_SYSCOMMAND:
+            /* The group windows go with Program Manager's: hidden while it is an icon. */
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowGroupWindows(FALSE);
+            if ((wParam & 0xFFF0) == SC_RESTORE || (wParam & 0xFFF0) == SC_MAXIMIZE) {
+                LONG r = DefWindowProc(hWnd, wMsg, wParam, lParam);
+                ShowGroupWindows(TRUE);
+                return r;
+            }
+            break;
         case WM_INITMENUPOPUP:
             if (!HIWORD(lParam)) InitPopup((HMENU)wParam, LOWORD(lParam));
             return 0;

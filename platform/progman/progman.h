@@ -42,8 +42,9 @@ struct Group {
     int key = 0; /* N of GroupN in PROGMAN.INI; 0 for the Main group while it is as shipped */
     HWND hWnd = 0;
     std::vector<Item> items;
-    int selected = -1;  /* the selected item, or -1 */
-    int replaceAt = -1; /* where ReplaceItem made room for the next AddItem, or -1 */
+    int selected = -1;           /* the selected item, or -1 */
+    int replaceAt = -1;          /* where ReplaceItem made room for the next AddItem, or -1 */
+    BOOL hiddenWithMain = FALSE; /* hidden while Program Manager is an icon */
 };
 
 extern HANDLE hInst;
@@ -62,6 +63,7 @@ std::list<Group> &Groups(void);
 Group *FindGroup(const std::string &name);
 Group *ActiveGroup(void);
 void ActivateGroup(Group *g, int showCmd);
+void ShowGroupWindows(BOOL show);
 int FindItem(const Group &g, const std::string &title);
 BOOL CreateGroup(const std::string &name, const std::string &file, std::string *why);
 BOOL DeleteGroup(Group *g, std::string *why);

@@ -396,6 +396,20 @@ TEST_F(Progman, TheWindowMenuListsTheGroupsAndArrangesThem) {
     EXPECT_EQ(itemsOf("Main").size(), 3u);  // the items go with their windows
 }
 
+TEST_F(Progman, TheGroupWindowsGoWithProgramManagersWindow) {
+    client("[CreateGroup(Tools)] [ShowGroup(Tools,7)]");  // an icon
+    ASSERT_TRUE(menu("Program Manager", "Mi&nimize").ok);
+    waitIdle();
+    EXPECT_TRUE(window("Program Manager")->iconic);
+    for (auto &g : windowsOfClass("PMGroup")) EXPECT_FALSE(g.visible) << g.title;
+    ASSERT_TRUE(menu("Program Manager", "&Restore").ok);
+    waitIdle();
+    EXPECT_TRUE(group("Main")->visible);
+    EXPECT_FALSE(group("Main")->iconic);
+    EXPECT_TRUE(group("Tools")->visible);
+    EXPECT_TRUE(group("Tools")->iconic);  // each as it was
+}
+
 TEST_F(Progman, ExitWindowsAsksThenEndsTheSession) {
     ASSERT_TRUE(menu("Program Manager", "File>Exit Windows...").ok);
     waitIdle();
