@@ -46,7 +46,7 @@ std::string winExecErrorText(unsigned result, const std::string &commandLine) {
             return "This application was written for an earlier version of Windows; it cannot "
                    "run in protected mode.";
         case 16:
-            return "Cannot run a second copy of " + program + ".";
+            return "Cannot start more than one copy of " + program + ".";
         default:
             return "Cannot run " + program + " (error " + std::to_string(result) + ").";
     }
