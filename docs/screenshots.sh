@@ -4,11 +4,12 @@
 #   docs/progman.png   Program Manager after RELAYHUB installed itself in it
 #   docs/notepad.png   Notepad started from the DOS prompt with RELAYCMD, showing the README
 #   docs/clipview.png  the Clipboard Viewer showing a request and its reply
+#   docs/progman-menu.png  Program Manager with its File menu open over the Main group
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export PATH="$PWD/build/bin:$PATH"
 dir=$(mktemp -d)
-trap 'win stop --dir "$dir/s" 2>/dev/null || true; win stop --dir "$dir/v" 2>/dev/null || true; rm -rf "$dir"' EXIT
+trap 'for s in s v p; do win stop --dir "$dir/$s" 2>/dev/null || true; done; rm -rf "$dir"' EXIT
 
 eval "$(win start --dir "$dir/s" --clock manual relayhub)"
 export WIN_SESSION
@@ -44,3 +45,13 @@ win wait --for Clipboard
 deadclient close nosuch.exe README.md 2>/dev/null || true
 win wait
 win shot docs/clipview.png
+
+# Program Manager alone, as a fresh session has it, its File menu opened from the keyboard.
+win stop
+eval "$(win start --dir "$dir/p" --clock manual progman)"
+export WIN_SESSION
+win wait --for "Program Manager"
+win click Main Notepad
+win key "Program Manager" Alt+F
+win wait
+win shot docs/progman-menu.png
