@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "bios_keys.h"
+#include "keyboard.h"
 #include "machine_screen.h"
 
 namespace command {
@@ -24,15 +26,28 @@ Waited waitForInput(int fd, int other) {
     sigaddset(&block, SIGINT);
     ::sigprocmask(SIG_BLOCK, &block, &previous);
     Waited waited = Waited::Interrupt;
+    const bool console = fd == STDIN_FILENO && dos::windowKeys();
+    const int watched = console && dos::windowIsConsole() ? -1 : fd;
     while (!interruptRequested) {
-        pollfd p[2] = {{fd, POLLIN, 0}, {other, POLLIN, 0}};
-        int r = ::ppoll(p, other >= 0 ? 2 : 1, nullptr, &previous);
+        pollfd p[2] = {{watched, POLLIN, 0}, {other, POLLIN, 0}};
+        bool key = false;
+        int r = console ? dos::pollWithWindowKeys(p, other >= 0 ? 2 : 1, &previous, &key)
+                        : ::ppoll(p, other >= 0 ? 2 : 1, nullptr, &previous);
+        if (key) {
+            waited = Waited::Key;
+            break;
+        }
         if (r < 0 && errno != EINTR) {
             waited = Waited::Input;  // a failure is left for the read to report
             break;
         }
         if (r > 0) {
             waited = p[0].revents ? Waited::Input : Waited::Other;
+            break;
+        }
+        // The window's keys have gone, and standard input is no console: nothing can come.
+        if (console && watched < 0 && other < 0 && !dos::windowKeys()) {
+            waited = Waited::Input;
             break;
         }
     }
@@ -179,7 +194,16 @@ void Console::clearScreen() {
 std::optional<char> Console::key() {
     SingleKeys keys(in_);
     for (;;) {
-        if (!waitForInput(in_)) return std::nullopt;
+        const Waited waited = waitForInput(in_, -1);
+        if (waited == Waited::Interrupt) return std::nullopt;
+        if (waited == Waited::Key) {
+            const uint16_t k = dos::takeWindowKey().value_or(0);
+            if (k == wire::kKeyCtrlC) {
+                interruptRequested = 1;
+                return std::nullopt;
+            }
+            return static_cast<char>(k & 0xFF);
+        }
         char c;
         ssize_t n = readReady(in_, &c);
         if (n == 1) return c;
@@ -192,7 +216,34 @@ std::optional<std::string> Console::readLine() {
     std::string line;
     bool any = false;
     for (;;) {
-        if (!waitForInput(in_)) return std::nullopt;
+        const Waited waited = waitForInput(in_, -1);
+        if (waited == Waited::Interrupt) return std::nullopt;
+        if (waited == Waited::Key) {
+            // A key typed into the window: shown on the screen alone, as the terminal's own
+            // echo is not in the output either.
+            const uint16_t k = dos::takeWindowKey().value_or(0);
+            const char c = static_cast<char>(k & 0xFF);
+            if (k == wire::kKeyCtrlC) {
+                interruptRequested = 1;
+                return std::nullopt;
+            }
+            if (c == '\r') {
+                screenOnly("\n");
+                return line;
+            }
+            if (c == '\b') {
+                if (!line.empty()) {
+                    line.pop_back();
+                    screenOnly("\b \b");
+                }
+                continue;
+            }
+            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+                line += c;
+                screenOnly(std::string(1, c));
+            }
+            continue;
+        }
         char c;
         ssize_t n = readReady(in_, &c);
         if (n < 0 && errno == EAGAIN) continue;

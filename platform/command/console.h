@@ -19,8 +19,11 @@ extern volatile int interruptRequested;
 // one that comes just before it is not lost. False for Ctrl-C.
 bool waitForInput(int fd);
 
-// The same, watching a second descriptor beside it (none when -1): what ended the wait.
-enum class Waited { Input, Interrupt, Other };
+// The same, watching a second descriptor beside it (none when -1): what ended the wait. When
+// fd is standard input, the keys typed into the machine's window count as its input too (Key:
+// one is there, for dos::takeWindowKey); standard input itself is not watched when the window
+// is the machine's only console.
+enum class Waited { Input, Interrupt, Other, Key };
 Waited waitForInput(int fd, int other);
 
 // Reads one byte of fd once waitForInput has said that it can be read. A terminal is read
@@ -83,11 +86,13 @@ class Console {
     void setOut(int fd) { out_ = fd; }
 
     // One key from standard input, read without echo and without waiting for Enter when it
-    // is a terminal. nullopt at the end of the input, or when Ctrl-C interrupted the wait.
+    // is a terminal, or typed into the machine's window. nullopt at the end of the input, or
+    // when Ctrl-C interrupted the wait.
     std::optional<char> key();
 
     // A whole line from standard input (without its line end); nullopt at its end, or when
-    // Ctrl-C interrupted it (interruptRequested tells which).
+    // Ctrl-C interrupted it (interruptRequested tells which). Keys typed into the machine's
+    // window type into the line too, shown on the screen as they come.
     std::optional<std::string> readLine();
 
     // Ends the line that Ctrl-C broke off as DOS does, with "^C" and a line end; the "^C" is

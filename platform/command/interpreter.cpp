@@ -11,7 +11,9 @@
 #include "command_help.h"
 #include "completion.h"
 #include "drives.h"
+#include "keyboard.h"
 #include "drives.h"
+#include "keyboard.h"
 #include "line_input.h"
 #include "parser.h"
 #include "session_link.h"
@@ -368,6 +370,8 @@ int Interpreter::runExternal(const Invocation &inv) {
 
 void Interpreter::interactive(const std::string &historyFile, SessionLink *session) {
     LineInput input(historyFile, session);
+    // Whoever typed a line into the window waits for the prompt to come back.
+    dos::actOnKeys(true);
     input.setCompleter([this](std::string_view word) { return completeFileName(drives_, word); });
     // Said once, on a line of its own, the moment the session's end is known.
     auto sessionEnded = [&] {
@@ -380,7 +384,7 @@ void Interpreter::interactive(const std::string &historyFile, SessionLink *sessi
         // The line editor showed the prompt and the typed line on the terminal itself.
         if (input.editing()) console_.screenOnly(echo_ ? prompt() : std::string());
         if (r == LineInput::Result::End) {
-            if (input.editing()) console_.text("\n");
+            if (input.showsLine()) console_.text("\n");
             break;
         }
         if (r == LineInput::Result::EndKey) {
@@ -403,7 +407,7 @@ void Interpreter::interactive(const std::string &historyFile, SessionLink *sessi
         if (input.editing()) console_.screenOnly(line + "\n");
         if (trim(line).empty()) continue;
         runLine(line);
-        if (echo_ && input.editing() && !exit_) console_.text("\n");
+        if (echo_ && input.showsLine() && !exit_) console_.text("\n");
     }
 }
 

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "bios_keys.h"
 #include "console.h"
+#include "keyboard.h"
+#include "screen_line.h"
 #include "session_link.h"
 
 namespace command {
@@ -24,6 +27,7 @@ struct EditState {
     FILE *out = nullptr;
     bool inputEnded = false;    // the terminal gave no more (it went away)
     bool sessionEnded = false;  // the session's link broke
+    std::string typed;          // what a key typed into the window sends, still to be read
 };
 
 namespace {
@@ -36,6 +40,26 @@ const char *promptText(EditLine *) {
     return state.prompt.c_str();
 }
 
+// What a key typed into the window sends to the line editor: the bytes the terminal sends for
+// it. Empty for a key the editor has no use for.
+std::string terminalBytes(uint16_t key) {
+    switch (key) {
+        case wire::kKeyUp: return "\033[A";
+        case wire::kKeyDown: return "\033[B";
+        case wire::kKeyRight: return "\033[C";
+        case wire::kKeyLeft: return "\033[D";
+        case wire::kKeyHome: return "\033[H";
+        case wire::kKeyEnd: return "\033[F";
+        case wire::kKeyDelete: return "\033[3~";
+        case wire::kKeyEscape: return "\025";  // DOS's Escape empties the line: ^U
+        case wire::kKeyEnter: return "\r";
+        case wire::kKeyBackspace: return "\177";
+    }
+    const unsigned char ch = static_cast<unsigned char>(key & 0xFF);
+    if (ch == 0 || ch >= 0x80) return "";
+    return std::string(1, static_cast<char>(ch));
+}
+
 // Reads one character for libedit, so that Ctrl-C (a signal) ends the line being edited
 // instead of being retried, and so that the end of the watched session ends it too.
 int readChar(EditLine *, wchar_t *out) {
@@ -45,9 +69,23 @@ int readChar(EditLine *, wchar_t *out) {
     // modes; a Ctrl-Z typed ahead (of COPY CON) must stay a character.
     ConsoleKeys::renew();
     for (;;) {
+        if (!state.typed.empty()) {
+            *out = static_cast<unsigned char>(state.typed[0]);
+            state.typed.erase(0, 1);
+            return 1;
+        }
         int link = state.session ? state.session->fd() : -1;
         Waited waited = waitForInput(fd, link);
         if (waited == Waited::Interrupt) return -1;
+        if (waited == Waited::Key) {
+            const uint16_t key = dos::takeWindowKey().value_or(0);
+            if (key == wire::kKeyCtrlC) {  // as Ctrl-C at the terminal
+                interruptRequested = 1;
+                return -1;
+            }
+            state.typed = terminalBytes(key);
+            continue;
+        }
         if (waited == Waited::Other) {
             if (!state.session->ended()) continue;  // something to drop, not the end
             state.sessionEnded = true;
@@ -168,6 +206,10 @@ struct LineInput::Editor {
 
 LineInput::LineInput(std::string historyFile, SessionLink *session)
     : historyFile_(std::move(historyFile)), session_(session) {
+    if (dos::windowIsConsole()) {
+        onScreen_ = true;
+        return;
+    }
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return;
     std::setlocale(LC_CTYPE, "");
     auto ed = std::make_unique<Editor>();
@@ -213,6 +255,7 @@ void LineInput::setCompleter(Completer completer) {
 
 LineInput::Result LineInput::read(const std::string &prompt, std::string &line) {
     line.clear();
+    if (onScreen_) return readOnScreen(prompt, line);
     if (!editor_) {
         Console console;
         interruptRequested = 0;
@@ -225,6 +268,7 @@ LineInput::Result LineInput::read(const std::string &prompt, std::string &line) 
     }
     state.prompt = prompt;
     state.inputEnded = state.sessionEnded = false;
+    state.typed.clear();
     interruptRequested = 0;
     bindKeys(editor_->el);
     if (!editor_->unfinished.empty()) el_push(editor_->el, editor_->unfinished.c_str());
@@ -252,6 +296,40 @@ LineInput::Result LineInput::read(const std::string &prompt, std::string &line) 
         HistEvent ev;
         history(editor_->history, &ev, H_ENTER, line.c_str());
         if (!historyFile_.empty()) history(editor_->history, &ev, H_SAVE, historyFile_.c_str());
+    }
+    return Result::Line;
+}
+
+}  // namespace command
+
+namespace command {
+
+LineInput::Result LineInput::readOnScreen(const std::string &prompt, std::string &line) {
+    Console console;
+    console.screenOnly(prompt);
+    ScreenLine edit(screenHistory_);
+    interruptRequested = 0;
+    for (;;) {
+        const int link = session_ ? session_->fd() : -1;
+        const Waited waited = waitForInput(STDIN_FILENO, link);
+        if (waited == Waited::Interrupt) return Result::Interrupted;
+        if (waited == Waited::Other) {
+            if (session_->ended()) return Result::SessionEnded;
+            continue;
+        }
+        if (waited != Waited::Key) {
+            if (!dos::windowKeys()) return Result::End;  // the window has gone
+            continue;
+        }
+        const ScreenLine::Outcome outcome = edit.key(dos::takeWindowKey().value_or(0));
+        if (outcome == ScreenLine::Outcome::Interrupted) return Result::Interrupted;
+        if (outcome == ScreenLine::Outcome::Done) break;
+    }
+    line = edit.text();
+    if (line.find_first_not_of(" \t") != std::string::npos &&
+        (screenHistory_.empty() || screenHistory_.back() != line)) {
+        screenHistory_.push_back(line);
+        if (screenHistory_.size() > 500) screenHistory_.erase(screenHistory_.begin());
     }
     return Result::Line;
 }

@@ -1,7 +1,9 @@
 // Reading the lines typed at the prompt: on a terminal with line editing and a history
 // (libedit: arrows, Home/End, Ctrl-L redraws, Tab completes a file name), kept in a file across
-// prompts and runs; otherwise plain lines from standard input, read byte by byte so that what
-// follows a line is left for the programs the interpreter runs.
+// prompts and runs, with the keys typed into the machine's window as if typed at the terminal;
+// in a machine whose only console is its window, edited on its screen (screen_line.h) with a
+// history of the prompt's life; otherwise plain lines from standard input, read byte by byte so
+// that what follows a line is left for the programs the interpreter runs.
 #pragma once
 
 #include <functional>
@@ -39,10 +41,16 @@ class LineInput {
     Result read(const std::string &prompt, std::string &line);
 
     bool editing() const { return editor_ != nullptr; }
+    // Whether the prompt and the line are shown as they are typed: by the terminal's editor,
+    // or on the screen.
+    bool showsLine() const { return editor_ != nullptr || onScreen_; }
 
   private:
+    Result readOnScreen(const std::string &prompt, std::string &line);
     struct Editor;
     std::unique_ptr<Editor> editor_;
+    bool onScreen_ = false;
+    std::vector<std::string> screenHistory_;
     std::string historyFile_;
     SessionLink *session_;
 };

@@ -1,5 +1,6 @@
 // The machine's console for DOS programs: the BIOS video calls (INT 10h) on the machine's
-// screen, and DOS's output functions (INT 21h) to standard output and standard error.
+// screen, DOS's output functions (INT 21h) to standard output and standard error, and the
+// keyboard's (INT 16h, INT 21h's input functions).
 #ifndef PLATFORM_DOS_CONSOLE_SERVICES_H
 #define PLATFORM_DOS_CONSOLE_SERVICES_H
 
@@ -22,5 +23,21 @@ bool dos_video_service(union REGS *regs);
 // screen. Returns false, the registers as they were, for any other function or handle. A
 // string or buffer that runs past conventional memory stops the program with a message.
 bool dos_output_service(union REGS *regs, const struct SREGS *sregs);
+
+// INT 21h console input, from the machine's keyboard (keyboard.h): AH=01h a key with echo,
+// 06h with DL=FFh a key without waiting (AL=0 for none), 07h a key without echo, 08h the same
+// with Ctrl-C, 0Ah a line into the buffer at DS:DX (its size, then the count and the text and
+// a CR), 0Bh whether a key is there (AL=FFh) or not (00h), 0Ch the buffer emptied and then the
+// function in AL. A key that types no character gives 0, and its scan code on the next call.
+// Ctrl-C at 01h, 08h and 0Ah shows "^C" and ends the program, by the signal Ctrl-C sends on a
+// terminal. When no key can come any more, a read gives Ctrl-Z (1Ah). Returns false, the
+// registers as they were, for any other function.
+bool dos_input_service(union REGS *regs, const struct SREGS *sregs);
+
+// INT 16h: AH=00h and 10h wait for a key (AX the keystroke: scan code in AH, character in AL;
+// 0 when none can come any more), 01h and 11h the key there, left for the next read (AX=0 for
+// none: the registers carry no zero flag), 02h and 12h the shift flags (none held). Returns
+// false, the registers as they were, for any other function.
+bool dos_keyboard_service(union REGS *regs);
 
 #endif

@@ -1,7 +1,7 @@
 // Software interrupts. The machine answers only INT 2Fh AH = 17h (WinOldAp's clipboard),
 // AX = 1600h, 1680h and 1683h (the DOS box's services in 386 enhanced mode), INT 1Ah AH = 0
-// (the timer's tick count), INT 10h's text mode video calls and INT 21h's console output (see
-// console_services.h); any other interrupt or function finds nobody, and the registers come
+// (the timer's tick count), INT 10h's text mode video calls, INT 16h's keyboard calls and INT
+// 21h's console output and input (see console_services.h); any other interrupt or function finds nobody, and the registers come
 // back as they went in.
 #include <dos.h>
 
@@ -24,7 +24,9 @@ extern "C" int int86x(int intno, union REGS *inregs, union REGS *outregs, struct
     if (intno == 0x2F && regs.h.ah == 0x16 && !dos_enhanced_mode_service(&regs)) regs = *inregs;
     if (intno == 0x1A && regs.h.ah == 0x00) dos_timer_ticks(&regs);
     if (intno == 0x10 && !dos_video_service(&regs)) regs = *inregs;
-    if (intno == 0x21 && !dos_output_service(&regs, segregs)) regs = *inregs;
+    if (intno == 0x16 && !dos_keyboard_service(&regs)) regs = *inregs;
+    if (intno == 0x21 && !dos_output_service(&regs, segregs) && !dos_input_service(&regs, segregs))
+        regs = *inregs;
     *outregs = regs;
     return outregs->x.ax;
 }

@@ -27,6 +27,7 @@ struct Client {
     uint16_t hInstance = 0;
     uint32_t slot = 0;  // heap task slot
     uint16_t dosWindow = 0;  // a DOS machine's window
+    uint16_t dosBox = 0;     // the window of the box whose keyboard it reads (0: none)
     uint16_t keptBlock = 0;  // kept by its open for what it puts, while it has the clipboard open
     bool dead = false;
     ClientLink link;

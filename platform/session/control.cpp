@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "bios_keys.h"
 #include "key_names.h"
 #include "menu_path.h"
 #include "server.h"
@@ -225,14 +226,6 @@ void Server::dosWindowCommand(Client &c, uint32_t seq, Window &w, uint16_t comma
     reply(c, seq, wire::ErrorReply{1, ""});
 }
 
-// The DOS machine reads its keyboard from its terminal: keys sent to its window would wait in a
-// queue that nobody reads, so they are refused, not lost.
-wire::ErrorReply Server::dosWindowTakesNoKeys(const Window &w) {
-    return wire::ErrorReply{0, "'" + w.title +
-                                   "' is a DOS window: its machine takes keys from its terminal, "
-                                   "not from the session"};
-}
-
 void Server::on(Client &c, uint32_t seq, const wire::Click &r) {
     std::string error;
     Window *first = windows_.resolve(r.window, &error);
@@ -283,7 +276,12 @@ void Server::on(Client &c, uint32_t seq, const wire::Key &r) {
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
     auto key = wire::parseKey(r.key);
     if (!key) return reply(c, seq, wire::ErrorReply{0, "unknown key '" + r.key + "'"});
-    if (w->className == "WinOldAp") return reply(c, seq, dosWindowTakesNoKeys(*w));
+    if (w->className == "WinOldAp") {
+        auto stroke = wire::biosKeystroke(*key);
+        if (!stroke)
+            return reply(c, seq, wire::ErrorReply{0, "'" + r.key + "' types nothing in a DOS window"});
+        return reply(c, seq, typeIntoDosWindow(*w, {*stroke}));
+    }
     const auto &mods = key->modifiers;
     uint16_t to = keyTarget(*w);
     if (Client *t = client(window(to)->owner)) {
@@ -323,7 +321,11 @@ void Server::on(Client &c, uint32_t seq, const wire::Type &r) {
     std::string error;
     Window *w = windows_.resolve(r.window, &error);
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
-    if (w->className == "WinOldAp") return reply(c, seq, dosWindowTakesNoKeys(*w));
+    if (w->className == "WinOldAp") {
+        std::vector<uint16_t> keys;
+        for (unsigned char ch : r.text) keys.push_back(wire::biosKeystrokeOf(ch));
+        return reply(c, seq, typeIntoDosWindow(*w, keys));
+    }
     uint16_t to = keyTarget(*w);
     if (Client *t = client(window(to)->owner))
         for (unsigned char ch : r.text) engine_.post(*t, {to, WM_CHAR, ch, 1, now()});

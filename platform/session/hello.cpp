@@ -134,8 +134,11 @@ bool Server::admitDos(Client &c, uint32_t seq, const wire::Hello &r, wire::Hello
         return false;
     }
     seatTask(c, out);
-    out.hwnd = c.dosWindow =
-        windows_.createDos(c.id, c.module, opts_.mode == wire::Mode::Enhanced && !r.box);
+    const bool windowed = opts_.mode == wire::Mode::Enhanced;
+    out.hwnd = c.dosWindow = windows_.createDos(c.id, c.module, windowed && !r.box);
+    // A machine in a box of its own reads its own window's keyboard, one in another's box
+    // that box's.
+    if (windowed) c.dosBox = r.box && window(r.box) ? r.box : r.box ? 0 : c.dosWindow;
     return true;
 }
 

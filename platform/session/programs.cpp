@@ -25,13 +25,15 @@ namespace {
 int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 // The session's environment for the programs it starts: its own, but for what names a session,
-// a task or a DOS command tail, which the session gives each program anew.
+// a task, a DOS command tail or a DOS machine's box, screen and console, which the session
+// gives each program anew (a session started from a DOS prompt is not in that prompt's box).
 std::vector<std::string> inheritedEnvironment() {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         std::string_view v(*e);
         if (v.starts_with("WIN_SESSION=") || v.starts_with("WIN_TASK=") ||
-            v.starts_with("DOS_CMDTAIL="))
+            v.starts_with("DOS_CMDTAIL=") || v.starts_with("DOS_BOX=") ||
+            v.starts_with("DOS_SCREEN=") || v.starts_with("DOS_CONSOLE="))
             continue;
         env.emplace_back(v);
     }
@@ -170,6 +172,9 @@ Launched ProgramStarter::spawn(const std::string &path, std::vector<std::string>
     if (!inherited_) inherited_ = inheritedEnvironment();
     std::vector<std::string> env{"WIN_SESSION=" + opts_.dir};
     if (!token.empty()) env.push_back("WIN_TASK=" + token);
+    // A program that is no Windows program runs as a DOS machine would, with no terminal: its
+    // console is its window.
+    if (hostOnly) env.push_back("DOS_CONSOLE=window");
     LaunchPlan plan{path, std::move(args), std::move(env), &*inherited_, opts_.currentDir,
                     devNull_ ? devNull_.get() : -1, out,
                     hostOnly ? placement_.programCpus() : nullptr,

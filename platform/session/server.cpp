@@ -191,6 +191,7 @@ void Server::dropClient(Client &c) {
     engine_.leave(c.id);
     std::erase_if(waiters_, [&](auto &w) { return w.client == c.id; });
     dosTurns_.gone(c.id);
+    dosKeyboards_.clientGone(c.id);
     placement_.gone(c.id);
     if (c.kind != wire::ClientKind::Control && c.hello) {
         taskGone(c);
@@ -218,6 +219,7 @@ void Server::taskGone(Client &c) {
 bool Server::idle() const {
     if (!programs_.pending().empty() || programs_.queued()) return false;
     if (!dosTurns_.empty()) return false;  // a DOS machine's call waits its turn
+    if (dosKeyboards_.busy()) return false;  // a DOS box is busy with keys typed into it
     // A Windows program whose task has left the session is still on its way to its end until
     // its process has ended.
     auto connected = [this](pid_t pid) {

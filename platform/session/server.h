@@ -23,6 +23,7 @@
 #include "atoms.h"
 #include "client.h"
 #include "clipboard_state.h"
+#include "dos_keyboards.h"
 #include "dos_turns.h"
 #include "global_heap.h"
 #include "log.h"
@@ -189,7 +190,8 @@ class Server : private MessageHost {
     std::vector<wire::TaskSnap> taskSnapshot() const;
     wire::WindowSnap windowSnapshot(const Window &w) const;
     void dosWindowCommand(Client &c, uint32_t seq, Window &w, uint16_t command);
-    static wire::ErrorReply dosWindowTakesNoKeys(const Window &w);
+    // Keys typed into a DOS box's window go to its machine's keyboard (dos_machines.cpp).
+    wire::ErrorReply typeIntoDosWindow(const Window &w, const std::vector<uint16_t> &keys);
     uint16_t keyTarget(const Window &w);
 
     Options opts_;
@@ -209,6 +211,7 @@ class Server : private MessageHost {
     GlobalHeap heap_;
     Placement placement_;
     DosTurns dosTurns_;
+    DosKeyboards dosKeyboards_;
 
     // USER
     ClassTable classes_;

@@ -34,6 +34,9 @@ void Server::windowsGone(const std::vector<uint16_t> &gone) {
     for (auto h : gone) {
         timers_.windowGone(h);
         clip_.windowGone(h);
+        // The programs that waited for a key in a box that has gone are told there is none.
+        for (auto &reader : dosKeyboards_.boxGone(h))
+            replyTo(reader.client, reader.seq, wire::DosKeys::Reply{});
     }
 }
 

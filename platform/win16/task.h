@@ -43,6 +43,18 @@ class Task {
         ++traffic_;
         return conn_.call(req);
     }
+    // The two halves of a call (Connection::send and replyTo), for a DOS machine that waits for
+    // the answer beside its terminal: send gives 0 when the link is broken. fd() is the link.
+    template <class T> uint32_t send(const T &req) {
+        if (!conn_.connected()) return 0;
+        ++traffic_;
+        return conn_.send(req);
+    }
+    template <class T> std::optional<typename T::Reply> replyTo(uint32_t seq) {
+        if (!conn_.connected() || !seq) return std::nullopt;
+        return conn_.replyTo<T>(seq);
+    }
+    int fd() const { return conn_.connected() ? conn_.fd() : -1; }
     // A request whose result the caller knows (see Connection::post).
     template <class T>
     bool post(const T &req) {

@@ -76,6 +76,21 @@ struct ReleaseTimeSlice {
     WIRE_FIELDS()
     using Reply = Empty;
 };
+// A DOS machine reads the keyboard of its box's window: every key typed into the window (by
+// the page, `win key` and `win type`) that no program of the box has read yet, as BIOS
+// keystrokes (bios_keys.h), oldest first. With `wait` and no key there, the reply comes when a
+// key is typed; the machine's next DosKeys ends that wait (its reply then comes first, with
+// none). A box holding keys not yet read is busy; so is one whose machine was given keys with
+// `busyTillNext` (a prompt that acts on its line), until that machine next reads the keyboard.
+struct DosKeys {
+    uint8_t wait = 0;
+    uint8_t busyTillNext = 0;
+    WIRE_FIELDS(wait, busyTillNext)
+    struct Reply {
+        std::vector<uint16_t> keys;
+        WIRE_FIELDS(keys)
+    };
+};
 struct SetClipboardViewer : HwndRequest {
     using Reply = HandleReply;
 };

@@ -50,10 +50,13 @@ std::optional<KeyPress> parseKey(std::string_view name) {
         }
     // A letter or a digit stands for its key (the letter's upper case) and types itself; with
     // Ctrl a letter types its control character, with Alt nothing (Alt makes it a system key).
-    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
+    // Another printable character types itself, by a key without a name here.
+    if (name.size() == 1 && name[0] > 0x20 && name[0] < 0x7F) {
         const char c = name[0];
         const bool letter = std::isalpha(static_cast<unsigned char>(c));
-        k.vk = static_cast<uint16_t>(std::toupper(static_cast<unsigned char>(c)));
+        k.vk = std::isalnum(static_cast<unsigned char>(c))
+                   ? static_cast<uint16_t>(std::toupper(static_cast<unsigned char>(c)))
+                   : 0;
         auto held = [&](uint16_t vk) {
             return std::find(k.modifiers.begin(), k.modifiers.end(), vk) != k.modifiers.end();
         };

@@ -16,8 +16,8 @@ struct KeyPress {
     std::vector<uint16_t> modifiers;  // virtual keys held down around it, in order
 };
 
-// The key a name stands for, compared without regard to case, or a letter or digit ("f",
-// "Alt+F"); nullopt for none.
+// The key a name stands for, compared without regard to case, or a printable character ("f",
+// "Alt+F", "?"); nullopt for none.
 std::optional<KeyPress> parseKey(std::string_view name);
 
 // The names, for messages: "Enter, Escape, Tab, ...".

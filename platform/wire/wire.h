@@ -95,6 +95,7 @@ namespace wire {
     X(GetClipboardFormatName, 91, 0)                                  \
     /* DOS machines */                                                \
     X(ReleaseTimeSlice, 90, kDosCall)                                 \
+    X(DosKeys, 96, 0)                                                 \
     /* control requests of the `win` command */                       \
     X(Snapshot, 100, 0)                                               \
     X(GetLog, 101, 0)                                                 \

@@ -19,7 +19,12 @@
  *   print TEXT             printf
  *   stderr TEXT            fputs to stderr
  * The reports are printed after the last step, a line each, so that they change nothing on the
- * screen that a later step reads. */
+ * screen that a later step reads. The keyboard's steps print what they read at once, a line
+ * each, for whoever waits for it:
+ *   key16, peek16          INT 16h AH=00h or 01h: "key=XXXX" (AX)
+ *   char21 F               INT 21h AH=F (01h, 06h with DL=FFh, 07h, 08h): "char=XX" (AL)
+ *   ready21                INT 21h AH=0Bh: "ready=XX" (AL)
+ *   line21 N               INT 21h AH=0Ah with room for N characters and the CR: "line=TEXT" */
 #include <dos.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -177,6 +182,38 @@ static void step(char *line) {
         dos_write(1, text);
     } else if (strcmp(word, "err") == 0) {
         dos_write(2, text);
+    } else if (strcmp(word, "key16") == 0 || strcmp(word, "peek16") == 0) {
+        regs.h.ah = word[0] == 'k' ? 0x00 : 0x01;
+        int86(0x16, &regs, &regs);
+        printf("key=%04X\n", regs.x.ax);
+        fflush(stdout);
+    } else if (strcmp(word, "char21") == 0 && sscanf(text, "%i", &n) == 1) {
+        regs.h.ah = (unsigned char)n;
+        regs.h.dl = 0xFF;
+        int86(0x21, &regs, &regs);
+        printf("char=%02X\n", regs.h.al);
+        fflush(stdout);
+    } else if (strcmp(word, "ready21") == 0) {
+        regs.h.ah = 0x0B;
+        int86(0x21, &regs, &regs);
+        printf("ready=%02X\n", regs.h.al);
+        fflush(stdout);
+    } else if (strcmp(word, "line21") == 0 && sscanf(text, "%i", &n) == 1) {
+        struct SREGS sregs;
+        unsigned char far *block = (unsigned char far *)_fmalloc(n + 3);
+        int i;
+
+        segread(&sregs);
+        block[0] = (unsigned char)(n + 1);
+        regs.h.ah = 0x0A;
+        regs.x.dx = FP_OFF(block);
+        sregs.ds = FP_SEG(block);
+        int86x(0x21, &regs, &regs, &sregs);
+        printf("\nline=");
+        for (i = 0; i < block[1]; i++) putchar(block[2 + i]);
+        printf("\n");
+        fflush(stdout);
+        _ffree(block);
     } else if (strcmp(word, "print") == 0) {
         printf("%s", text);
     } else if (strcmp(word, "stderr") == 0) {

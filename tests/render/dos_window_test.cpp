@@ -69,6 +69,30 @@ class RunningPaint {
         }
     }
 
+    // Gives one step that reads the keyboard, and gives back what it read: the rest of the
+    // line that begins with `said` in what the step printed.
+    std::string ask(const std::string &step, const std::string &said) {
+        const size_t from = out_.size();
+        std::string line = step + "\n";
+        EXPECT_EQ(write(to_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        for (;;) {
+            size_t at = out_.find(said, from);
+            size_t end = at == std::string::npos ? at : out_.find('\n', at);
+            if (end != std::string::npos) {
+                std::string read = out_.substr(at + said.size(), end - at - said.size());
+                if (!read.empty() && read.back() == '\r') read.pop_back();
+                return read;
+            }
+            char buf[512];
+            ssize_t n = read(from_, buf, sizeof buf);
+            if (n <= 0) {
+                ADD_FAILURE() << "SCRPAINT ended before answering " << step << "; it wrote: " << out_;
+                return "";
+            }
+            out_.append(buf, static_cast<size_t>(n));
+        }
+    }
+
     // Ends the program with its last step; its exit code.
     int finish() {
         if (pid_ <= 0) return -1;
@@ -240,22 +264,103 @@ TEST_F(DosWindowTest, TheProgramsThePromptStartsShowInThePromptsWindow) {
     EXPECT_TRUE(windowsOfClass("WinOldAp").empty()) << "the box's window outlived EXIT";
 }
 
-// The machine reads its keyboard from its terminal: keys for its window are refused, not left
-// in a queue that nobody reads.
-TEST_F(DosWindowTest, KeysForItAreRefusedNotLost) {
+// Keys typed into the window are the machine's keyboard: INT 16h gives each as its keystroke
+// (scan code and character), INT 21h the characters, a key that types none as 0 and then its
+// scan code, and a line edited with Backspace; keys typed before a program reads wait for it.
+TEST_F(DosWindowTest, KeysTypedIntoItReachItsProgramThroughInt16hAndInt21h) {
     startSession();
     RunningPaint paint(dir_);
     paint.steps("out ready\n", "ready");
     waitIdle();
-    const std::string said =
-        "'SCRPAINT' is a DOS window: its machine takes keys from its terminal, not from the session";
-    wire::ErrorReply k = key("SCRPAINT", "Enter");
-    EXPECT_FALSE(k.ok);
-    EXPECT_EQ(k.error, said);
-    wire::ErrorReply t = type("SCRPAINT", "dir");
-    EXPECT_FALSE(t.ok);
-    EXPECT_EQ(t.error, said);
+    struct Typed {
+        std::string key, text;  // one of them
+        std::string step, said, read;
+    };
+    const Typed cases[] = {
+        {"", "a", "key16", "key=", "1E61"},
+        {"Shift+A", "", "key16", "key=", "1E41"},
+        {"Up", "", "key16", "key=", "4800"},
+        {"Enter", "", "key16", "key=", "1C0D"},
+        {"Ctrl+c", "", "key16", "key=", "2E03"},
+        {"F4", "", "key16", "key=", "3E00"},
+        {"", "z", "peek16", "key=", "2C7A"},  // left there: the next read takes it
+        {"", "", "char21 8", "char=", "7A"},
+        {"Left", "", "char21 7", "char=", "00"},
+        {"", "", "char21 7", "char=", "4B"},
+        {"", "", "ready21", "ready=", "00"},
+        {"", "q", "char21 1", "char=", "71"},
+        {"", "dirt\by\r", "line21 20", "line=", "diry"},
+    };
+    for (const Typed &t : cases) {
+        SCOPED_TRACE(t.step + " after '" + t.key + t.text + "'");
+        if (!t.key.empty()) {
+            wire::ErrorReply k = key("SCRPAINT", t.key);
+            ASSERT_TRUE(k.ok) << k.error;
+        }
+        if (!t.text.empty()) {
+            wire::ErrorReply k = type("SCRPAINT", t.text);
+            ASSERT_TRUE(k.ok) << k.error;
+        }
+        EXPECT_EQ(paint.ask(t.step, t.said), t.read);
+    }
+    waitIdle();
+    // What INT 21h echoed is on the screen: 'q', and the line as Backspace left it.
+    json w = screenJson();
+    const std::vector<std::string> lines = w["screen"]["lines"];
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "diry"), lines.end()) << w["screen"].dump();
     EXPECT_EQ(paint.finish(), 0);
+}
+
+// A key that the BIOS has no code for is refused, and so is more than the box's keyboard holds.
+TEST_F(DosWindowTest, KeysThatCannotBeTypedAreRefused) {
+    startSession();
+    RunningPaint paint(dir_);
+    paint.steps("out ready\n", "ready");
+    waitIdle();
+    wire::ErrorReply k = key("SCRPAINT", "Ctrl+;");
+    EXPECT_FALSE(k.ok);
+    EXPECT_EQ(k.error, "'Ctrl+;' types nothing in a DOS window");
+    EXPECT_TRUE(type("SCRPAINT", std::string(4000, 'x')).ok);
+    wire::ErrorReply t = type("SCRPAINT", std::string(100, 'y'));
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.error, "the keyboard of 'SCRPAINT' holds 4000 keys not yet read; 100 more do not "
+                       "fit in its 4096");
+    EXPECT_EQ(paint.finish(), 0);
+}
+
+// COMMAND that Windows starts (`win run command`) has no terminal: its window is its console.
+// The prompt's line is edited on the screen with the keys typed into the window (Backspace,
+// the arrows, Up for the lines typed before, Escape, Ctrl-C), each line is carried out as
+// typed, and EXIT closes the window. Whoever types a line can wait for the prompt to be back.
+TEST_F(DosWindowTest, APromptThatWindowsStartedTakesItsLinesFromItsWindow) {
+    startSession();
+    ASSERT_GE(run("command"), 32);
+    waitIdle("COMMAND");
+    auto enter = [&](const std::vector<std::string> &keys) {
+        for (const std::string &k : keys) {
+            wire::ErrorReply r = k.size() > 1 && k[0] == '<' ? key("COMMAND", k.substr(1))
+                                                              : type("COMMAND", k);
+            ASSERT_TRUE(r.ok) << k << ": " << r.error;
+        }
+        waitIdle();
+    };
+    enter({"echo one", "<Enter"});
+    enter({"<Up", "<Left", "<Left", "<Left", "t", "<Enter"});
+    enter({"echo fx", "<Backspace", "our", "<Enter"});
+    enter({"garbage", "<Escape", "echo two", "<Enter"});
+    enter({"echo three", "<Ctrl+c"});
+    json w = screenJson();
+    std::vector<std::string> lines = w["screen"]["lines"];
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    ASSERT_EQ(lines.size(), 14u) << w["screen"].dump();
+    const std::string prompt = lines[0].substr(0, lines[0].find('>') + 1);
+    ASSERT_FALSE(prompt.empty()) << lines[0];
+    const std::vector<std::string> expected{
+        prompt + "echo one", "one", "", prompt + "echo tone", "tone", "", prompt + "echo four",
+        "four", "", prompt + "echo two", "two", "", prompt + "echo three^C", prompt};
+    EXPECT_EQ(lines, expected);
+    enter({"exit", "<Enter"});
+    EXPECT_TRUE(windowsOfClass("WinOldAp").empty()) << "the window outlived EXIT";
 }
 
 // Outside 386 enhanced mode a DOS program runs full screen: its machine has no window.
