@@ -90,9 +90,12 @@ std::vector<Command> Desk::click(const Scene &scene, const Frame &frame, int x, 
         case Hit::Caption:
             if (dbl && (w->style & WS_MAXIMIZEBOX))
                 return sysCommand(w->maximized ? kScRestore : kScMaximize);
-            return {};
+            [[fallthrough]];
         case Hit::Window:
         case Hit::Client:
+            // A click on a window that is not the active one makes it so.
+            if (!w->active) return {{Command::Activate, handleName(w->handle), ""}};
+            return {};
         case Hit::MenuItem:
         case Hit::BarItem:
         case Hit::MenuBar:

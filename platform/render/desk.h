@@ -15,10 +15,10 @@
 
 namespace render {
 
-// A request for the session: choose a system menu item, click a control, press a key. The
-// window is a handle ("0x2004"); the item and the control are ids.
+// A request for the session: choose a system menu item, click a control, press a key, make a
+// window the active one. The window is a handle ("0x2004"); the item and the control are ids.
 struct Command {
-    enum Kind { Menu, Click, Key } kind;
+    enum Kind { Menu, Click, Key, Activate } kind;
     std::string window, target;
     bool operator==(const Command &) const = default;
 };

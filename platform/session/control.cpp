@@ -226,6 +226,15 @@ void Server::dosWindowCommand(Client &c, uint32_t seq, Window &w, uint16_t comma
     reply(c, seq, wire::ErrorReply{1, ""});
 }
 
+void Server::on(Client &c, uint32_t seq, const wire::Activate &r) {
+    std::string error;
+    Window *w = windows_.resolve(r.window, &error);
+    if (!w) return reply(c, seq, wire::ErrorReply{0, error});
+    if (!windows_.activate(*w))
+        return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' cannot be activated"});
+    reply(c, seq, wire::ErrorReply{1, ""});
+}
+
 void Server::on(Client &c, uint32_t seq, const wire::Click &r) {
     std::string error;
     Window *first = windows_.resolve(r.window, &error);

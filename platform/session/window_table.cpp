@@ -241,6 +241,17 @@ std::optional<bool> WindowTable::show(Window &w, uint16_t cmd) {
     return was;
 }
 
+bool WindowTable::activate(Window &w) {
+    if (w.parent != 0 || !w.visible || !w.enabled) return false;
+    active_ = w.hwnd;
+    const Window *f = get(focus_);
+    while (f && f->hwnd != w.hwnd) f = get(f->parent);
+    if (!f && !w.iconic) focus_ = w.hwnd;
+    std::erase(zorder_, w.hwnd);
+    zorder_.insert(zorder_.begin(), w.hwnd);
+    return true;
+}
+
 void WindowTable::setText(Window &w, const std::string &text) {
     w.title = text;
     w.needsPaint = w.visible;

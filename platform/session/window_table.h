@@ -60,6 +60,9 @@ class WindowTable {
     // ShowWindow: the window's new state, and the focus, the active window and the order.
     // Returns whether it was visible, nullopt for an unknown command.
     std::optional<bool> show(Window &w, uint16_t cmd);
+    // A visible, enabled top-level window becomes the active one, on top of the others, with
+    // the focus when it holds none of it yet; false for any other.
+    bool activate(Window &w);
     void setEnabled(Window &w, bool enabled) { w.enabled = enabled; }
     void setText(Window &w, const std::string &text);
     void invalidate(Window &w, bool erase);

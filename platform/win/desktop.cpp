@@ -111,6 +111,8 @@ class LiveScreen {
                     r = conn.call(wire::Click{c.window, c.target}, &why);
                 if (c.kind == render::Command::Key)
                     r = conn.call(wire::Key{c.window, c.target}, &why);
+                if (c.kind == render::Command::Activate)
+                    r = conn.call(wire::Activate{c.window}, &why);
                 if (r && !r->ok) std::fprintf(stderr, "win desktop: %s\n", r->error.c_str());
             }
             wire::Wait wait;

@@ -70,11 +70,13 @@ const keys = { Enter: "Enter", Escape: "Escape", Tab: "Tab", " ": "Space", Backs
                Delete: "Delete", Insert: "Insert", Home: "Home", End: "End", PageUp: "PageUp",
                PageDown: "PageDown", ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up",
                ArrowDown: "Down", F4: "F4" };
+// A printable character is its own name, Shift already in it.
 document.addEventListener("keydown", e => {
-  const k = keys[e.key];
+  const k = keys[e.key] || (e.key.length === 1 && e.key > " " && e.key <= "~" && !e.metaKey ? e.key : "");
   if (!k) return;
   e.preventDefault();
-  const name = (e.ctrlKey ? "Ctrl+" : "") + (e.altKey ? "Alt+" : "") + (e.shiftKey ? "Shift+" : "") + k;
+  const shift = e.shiftKey && k !== e.key;
+  const name = (e.ctrlKey ? "Ctrl+" : "") + (e.altKey ? "Alt+" : "") + (shift ? "Shift+" : "") + k;
   send({ kind: "key", key: name });
 });
 window.desktop = {

@@ -123,6 +123,12 @@ struct Key {
     WIRE_FIELDS(window, key)
     using Reply = ErrorReply;
 };
+// The window becomes the active one, on top of the others, as a click on it makes it.
+struct Activate {
+    std::string window;
+    WIRE_FIELDS(window)
+    using Reply = ErrorReply;
+};
 // Characters typed to the focus of a window, one WM_CHAR each.
 struct Type {
     std::string window, text;

@@ -109,7 +109,8 @@ namespace wire {
     X(Stop, 109, 0)                                                   \
     X(Type, 110, 0)                                                   \
     X(Spy, 111, 0)                                                    \
-    X(WatchScreen, 112, 0)
+    X(WatchScreen, 112, 0)                                            \
+    X(Activate, 117, kScreen)
 
 // What the session sends a client besides replies: messages for its windows, reads of its data.
 #define WIRE_EVENTS(X) \
