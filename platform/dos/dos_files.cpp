@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include "dos_names.h"
 #include "drive_table.h"
 #include "task.h"
 
@@ -24,16 +25,18 @@ std::optional<dosfs::Drives> sessionDrives() {
 
 }  // namespace
 
-std::optional<std::string> dosPathOf(const std::string &hostPath) {
-    auto drives = sessionDrives();
-    if (!drives) return std::nullopt;
-    auto dos = drives->dosPathOf(hostPath);
-    if (!dos) return std::nullopt;
-    return dos->text();
+std::optional<std::string> programPath() {
+    const std::string &own = w16::Task::get().hello().modulePath;
+    if (own.empty()) return std::nullopt;
+    return own;
 }
 
 std::optional<std::string> hostFileOf(const std::string &name, bool willCreate) {
     if (name.empty() || name[0] == '/') return std::nullopt;
+    // The program's own file, also where the session gave a program on no drive its path.
+    if (const std::string &own = w16::Task::get().hello().modulePath;
+        !own.empty() && dosfs::upper(name) == own)
+        return w16::Task::get().exePath();
     const bool dosPath = name.find('\\') != std::string::npos || name.find(':') != std::string::npos;
     if (!dosPath && ::access(name.c_str(), F_OK) == 0) return std::nullopt;
     auto drives = sessionDrives();

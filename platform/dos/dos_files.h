@@ -10,9 +10,9 @@
 
 namespace dos {
 
-// The DOS path of a host file on the drives of the session the machine has joined; nullopt on
-// plain DOS, and for a file on no drive.
-std::optional<std::string> dosPathOf(const std::string &hostPath);
+// The DOS path of the program's file, as the session the machine joined gives it (on the
+// drives, or on the system's drive for a file on none); nullopt on plain DOS.
+std::optional<std::string> programPath();
 
 // The host file a name given to fopen stands for: with a drive or a backslash, the DOS path on
 // the session's drives (read against the machine's current directory); a name alone, as it

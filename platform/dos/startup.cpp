@@ -72,11 +72,11 @@ std::string executablePath(const char *argv0) {
     return argv0 != nullptr ? argv0 : "";
 }
 
-// The program's path as DOS records it: its DOS path on the drives of the machine's session.
-// On plain DOS, or for a program on no drive, the host path, which still names it.
-std::string programPath(const char *argv0) {
-    const std::string host = executablePath(argv0);
-    return dosPathOf(host).value_or(host);
+// The program's path as DOS records it: in a session, the DOS path the session gives it (on
+// its drives, or on the system's drive for a program on none); on plain DOS its host path.
+std::string ownPath(const char *argv0) {
+    if (auto dos = dos::programPath()) return *dos;
+    return executablePath(argv0);
 }
 
 void putWord(std::uint32_t linear, std::uint16_t value) {
@@ -178,7 +178,7 @@ int dos_run(int argc, char **argv) {
     // program's path is on, come with the join too.
     dos_join_session();
     dos::machineScreen();
-    dos::writeEnvironment(dos::programPath(argc > 0 ? argv[0] : nullptr));
+    dos::writeEnvironment(dos::ownPath(argc > 0 ? argv[0] : nullptr));
     int programArgc = 0;
     char **programArgv = dos::buildArgv(splitTail(*tail), &programArgc);
     return dos_program_main(programArgc, programArgv);

@@ -10,8 +10,8 @@
 //    standard error and the result 1, before the program runs;
 //  - the PSP with that tail, and the environment block: the environment's NAME=value strings, an
 //    empty string, the word 0001h and the program's full path: the running executable's DOS
-//    path on the drives of the session the machine joins, its host path on plain DOS or when
-//    it lies on no drive;
+//    path as the session the machine joins gives it (on its drives, or on the system's drive
+//    for a program on none), its host path on plain DOS;
 //  - argv: argv[0] is that full path, the rest is split from the tail;
 //  - standard output in text mode (LF goes out as CR LF);
 //  - the machine's screen, which standard output and standard error are shown on too (see

@@ -24,6 +24,7 @@ struct Client {
     wire::ClientKind kind = wire::ClientKind::Control;
     pid_t pid = 0;
     std::string module, exePath;
+    std::string modulePath;  // its program's DOS path, as the hello gave it
     uint16_t hInstance = 0;
     uint32_t slot = 0;  // heap task slot
     uint16_t dosWindow = 0;  // a DOS machine's window

@@ -89,11 +89,13 @@ std::vector<wire::TaskSnap> Server::taskSnapshot() const {
             state = "DOS";
         }
         out.push_back({o->id, o->hInstance, static_cast<uint16_t>(o->kind),
-                       static_cast<uint32_t>(o->pid), o->module, o->exePath, state});
+                       static_cast<uint32_t>(o->pid), o->module, o->exePath, state,
+                       o->modulePath});
     }
     for (auto &p : programs_.pending())
         out.push_back(
-            {0, p.hInstance, 1, static_cast<uint32_t>(p.pid), p.module, p.exePath, "starting"});
+            {0, p.hInstance, 1, static_cast<uint32_t>(p.pid), p.module, p.exePath, "starting",
+             p.dosPath});
     return out;
 }
 

@@ -107,6 +107,7 @@ bool Server::admitTask(Client &c, uint32_t seq, const wire::Hello &r, wire::Hell
     c.module = start->module;
     c.hInstance = start->hInstance;
     c.exePath = start->exePath;
+    c.modulePath = out.modulePath = start->dosPath;
     out.hInstance = start->hInstance;
     out.cmdShow = start->show;
     out.cmdLine = start->cmdLine;
@@ -124,6 +125,7 @@ bool Server::admitTask(Client &c, uint32_t seq, const wire::Hello &r, wire::Hell
 bool Server::admitDos(Client &c, uint32_t seq, const wire::Hello &r, wire::Hello::Reply &out) {
     placement_.dosJoined(c.id, c.pid, r.waitsAwake, r.cpu);
     c.module = r.module.empty() ? "DOS" : upper(r.module);
+    if (!r.exePath.empty()) c.modulePath = out.modulePath = programs_.programDosPath(r.exePath);
     c.slot = heap_.addTask(c.id);
     if (!c.slot) {
         // A DOS machine without a place has no WinOldAp task, and no services: it is told so

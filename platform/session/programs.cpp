@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <set>
 #include <utility>
 
+#include "dos_names.h"
 #include "host_words.h"
 #include "program_search.h"
 #include "text_helpers.h"
@@ -98,6 +100,48 @@ uint16_t ProgramStarter::newInstance() {
     }
 }
 
+std::string ProgramStarter::programDosPath(const std::string &hostPath) {
+    if (auto dos = drives_.dosPathOf(hostPath)) return dos->text();
+    for (const auto &[dos, host] : placed_)
+        if (host == hostPath) return dos;
+    const auto system = std::find_if(opts_.drives.begin(), opts_.drives.end(),
+                                     [](const wire::DriveSnap &d) { return d.role == "system"; });
+    if (system == opts_.drives.end()) return hostPath;
+    const auto slash = hostPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash);
+    const std::string base = hostPath.substr(slash + 1);
+    std::string name;
+    for (const auto &e : dosfs::listDirectory(dir))
+        if (e.host == base) name = e.dosName;
+    if (name.empty()) name = dosfs::isDosName(base) ? dosfs::upper(base) : "PROGRAM";
+    const std::string root{static_cast<char>(system->letter), ':', '\\'};
+    std::set<std::string> taken;
+    for (const auto &e : dosfs::listDirectory(system->root)) taken.insert(root + e.dosName);
+    for (const auto &[dos, host] : placed_) taken.insert(dos);
+    auto [stem, ext] = dosfs::splitDosName(name);
+    std::string path = root + name;
+    for (int n = 1; taken.count(path); ++n) {
+        const std::string mark = "~" + std::to_string(n);
+        path = root + stem.substr(0, 8 - mark.size()) + mark + (ext.empty() ? "" : "." + ext);
+    }
+    placed_[path] = hostPath;
+    return path;
+}
+
+std::optional<std::string> ProgramStarter::placedProgram(const std::string &word) const {
+    if (placed_.empty()) return std::nullopt;
+    std::string error;
+    auto dos = drives_.parse(word, &error);
+    if (!dos) return std::nullopt;
+    std::string text = dos->text();
+    if (auto it = placed_.find(text); it != placed_.end()) return it->second;
+    // Typed with the extension DOS gives a program: the host's programs have none.
+    if (text.size() > 4 && text.ends_with(".EXE"))
+        if (auto it = placed_.find(text.substr(0, text.size() - 4)); it != placed_.end())
+            return it->second;
+    return std::nullopt;
+}
+
 uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
                                  const std::string &caller) {
     auto result = [&](uint16_t v, const std::string &how) {
@@ -113,7 +157,10 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
     // A program named by its DOS path is found at the host path it names; a name of the
     // program alone, or a host path, is looked for as it stands.
     std::string program = words[0];
-    if (auto host = dosfs::hostPathOf(program, drives_)) program = *host;
+    if (auto placed = placedProgram(program))
+        program = *placed;
+    else if (auto host = dosfs::hostPathOf(program, drives_))
+        program = *host;
     auto found = locateProgram(program, opts_.currentDir, searchDirs());
     if (found.path.empty()) return result(found.error, found.why);
     auto kind = kinds_.classify(found.path, &found.st);
@@ -138,15 +185,22 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
         auto [error, why] = startFailure(started, found.path);
         return result(error, why);
     }
+    // The log says the program's DOS path, as the programs see it, with its host path.
+    std::string dosPath = kind.windows ? programDosPath(found.path) : found.path;
+    if (!kind.windows)
+        if (auto dos = drives_.dosPathOf(found.path)) dosPath = dos->text();
+    const std::string where =
+        dosPath == found.path ? found.path : dosPath + " (" + found.path + ")";
     if (kind.windows) {
         PendingStart p{token, common::upper(kind.windows->name), found.path, "", hInstance, show,
-                       started.pid, slot};
+                       started.pid, slot, dosPath};
         for (size_t i = 1; i < words.size(); ++i) p.cmdLine += (i > 1 ? " " : "") + words[i];
         addPending(std::move(p));
     }
     watchChild(started.pid, started.pidfd, hInstance, kind.windows.has_value());
-    return result(hInstance, kind.windows ? "Windows program " + common::upper(kind.windows->name)
-                                          : "non-Windows program");
+    return result(hInstance, kind.windows ? "Windows program " +
+                                                common::upper(kind.windows->name) + ", " + where
+                                          : "non-Windows program, " + where);
 }
 
 const std::vector<std::string> &ProgramStarter::searchDirs() {

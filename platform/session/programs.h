@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct PendingStart {
     uint16_t hInstance = 0, show = 0;
     pid_t pid = 0;
     uint32_t slot = 0;  // its place in the task table, kept for it until its hello
+    std::string dosPath;  // its program's DOS path (see ProgramStarter::programDosPath)
 };
 
 // What the starter asks of the tasks that run.
@@ -48,6 +50,14 @@ class ProgramStarter {
     ProgramStarter(const Options &opts, Log &log, const Placement &placement, RunningTasks tasks,
                    std::function<void(int, bool)> watch);
     ProgramStarter(const ProgramStarter &) = delete;
+
+    // The DOS path of a program file: its path on the session's drives; a file on no drive is
+    // given a name of its own in the root of the system's drive, which WinExec then finds it by
+    // (the name of its file, or an alias when a file there or another program has it). The
+    // host path itself when the session has no system's drive.
+    std::string programDosPath(const std::string &hostPath);
+    // The host path of a DOS path given to a program on no drive, if the word is one.
+    std::optional<std::string> placedProgram(const std::string &word) const;
 
     // WinExec: the instance handle of the started program, or the error (0 to 31). Logged.
     uint16_t winExec(const std::string &cmdLine, uint16_t show, const std::string &caller);
@@ -103,6 +113,7 @@ class ProgramStarter {
 
     const Options &opts_;
     dosfs::Drives drives_;  // the session's, at its current directory
+    std::map<std::string, std::string> placed_;  // a program's DOS path on the system's drive: host
     Log &log_;
     const Placement &placement_;
     RunningTasks tasks_;

@@ -233,6 +233,12 @@ WindowTree buildWindowTree(const std::vector<wire::WindowSnap> &windows) {
     return t;
 }
 
+std::string programText(const wire::TaskSnap &t) {
+    if (t.modulePath.empty() || t.modulePath == t.exePath) return printable(t.exePath);
+    if (t.exePath.empty()) return printable(t.modulePath);
+    return printable(t.modulePath) + "  (" + printable(t.exePath) + ")";
+}
+
 std::string statusText(const wire::Snapshot::Reply &s) {
     std::string out;
     out += format("mode    %s\n", modeLongName(s.mode));
@@ -247,12 +253,13 @@ std::string statusText(const wire::Snapshot::Reply &s) {
                                            : "");
     out += format("tasks   %zu\n", s.tasks.size());
     if (!s.tasks.empty()) {
-        out += format("    %4s  %-9s  %-8s  %7s  %-8s  %s\n", "id", "hInstance", "kind", "pid",
-                      "module", "state");
+        out += format("    %4s  %-9s  %-8s  %7s  %-8s  %-18s  %s\n", "id", "hInstance", "kind",
+                      "pid", "module", "state", "program");
         for (const auto &t : s.tasks)
-            out += format("    %4u  %-9s  %-8s  %7u  %-8s  %s\n", t.id, hex4(t.hInstance).c_str(),
-                          taskKindName(t.kind).c_str(), t.pid, cEscape(t.module).c_str(),
-                          cEscape(t.state).c_str());
+            out += format("    %4u  %-9s  %-8s  %7u  %-8s  %-18s  %s\n", t.id,
+                          hex4(t.hInstance).c_str(), taskKindName(t.kind).c_str(), t.pid,
+                          cEscape(t.module).c_str(), cEscape(t.state).c_str(),
+                          programText(t).c_str());
     }
     out += format("heap    %u of %u bytes used, %zu blocks\n", s.heapUsed, s.heapLimit,
                   s.blocks.size());
@@ -280,6 +287,7 @@ std::string statusJson(const wire::Snapshot::Reply &s) {
                          {"pid", t.pid},
                          {"module", jsonText(t.module)},
                          {"exePath", jsonText(t.exePath)},
+                         {"modulePath", jsonText(t.modulePath)},
                          {"state", jsonText(t.state)}});
     Json blocks = Json::array();
     for (const auto &b : s.blocks)

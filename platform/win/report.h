@@ -31,6 +31,10 @@ WindowTree buildWindowTree(const std::vector<wire::WindowSnap> &windows);
 // list", "vertical scroll bar"...; "" for a window of another class.
 std::string controlKind(const wire::WindowSnap &w);
 
+// A task's program as it sees it, its DOS path, with the host path beside it when they
+// differ: "S:\NOTEPAD  (/usr/lib/relay/notepad)".
+std::string programText(const wire::TaskSnap &t);
+
 std::string statusText(const wire::Snapshot::Reply &s);
 std::string statusJson(const wire::Snapshot::Reply &s);
 std::string screenText(const wire::Snapshot::Reply &s);

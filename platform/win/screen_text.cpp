@@ -176,6 +176,9 @@ class ScreenPrinter {
         head += "  " + states(w) + "  " + placementSaid(i);
         if (top) head += format("  style 0x%08X", w.style);
         if (!w.classIcon.empty()) head += "  class icon " + w.classIcon;
+        if (top)
+            for (const auto &t : s_.tasks)
+                if (t.id == w.ownerTask && t.id != 0) head += "  program " + programText(t);
         return head;
     }
 

@@ -66,6 +66,10 @@ std::optional<std::string> hostFileOf(const std::string &name, bool willCreate, 
     if (!error) error = &ignored;
     // A host path (a program of the platform may pass one) stands as it is.
     if (!name.empty() && name[0] == '/') return name;
+    // The task's own file, also where the session gave a program on no drive its path.
+    if (const std::string &own = Task::get().hello().modulePath;
+        !own.empty() && dosfs::upper(name) == own)
+        return Task::get().exePath();
     if (drives().list().empty()) return name;  // no drives: the host's own names
     std::string why;
     auto found = drives().resolve(name, &why);
@@ -88,7 +92,11 @@ std::string profileFileOf(const std::string &name) {
 }  // namespace w16
 
 int FAR PASCAL GetModuleFileName(HANDLE, LPSTR lpFilename, int nSize) {
-    return w16::copyText(w16::dosPathOf(Task::get().exePath()), lpFilename, nSize);
+    // The session says where the task's file is on the drives (it gives one on no drive a
+    // path on the system's drive).
+    const std::string &own = Task::get().hello().modulePath;
+    return w16::copyText(own.empty() ? w16::dosPathOf(Task::get().exePath()) : own, lpFilename,
+                         nSize);
 }
 
 WORD FAR PASCAL GetWindowsDirectory(LPSTR lpBuffer, WORD nSize) {

@@ -23,7 +23,8 @@ struct TaskSnap {
     uint16_t kind = 0;
     uint32_t pid = 0;
     std::string module, exePath, state;
-    WIRE_FIELDS(id, hInstance, kind, pid, module, exePath, state)
+    std::string modulePath;  // the program's DOS path, as the task sees it
+    WIRE_FIELDS(id, hInstance, kind, pid, module, exePath, state, modulePath)
 };
 struct WindowSnap {
     uint16_t hwnd = 0, parent = 0, id = 0;

@@ -48,8 +48,11 @@ struct Hello {
         // directories of Windows and of the system's programs.
         std::vector<DriveSnap> drives;
         std::string windowsDir, systemDir;
+        // The DOS path of the task's (or the DOS machine's) program file, as it sees its own:
+        // on the drives, or on the system's drive for a file on none.
+        std::string modulePath;
         WIRE_FIELDS(taskId, hInstance, hPrevInstance, cmdShow, hwnd, cmdLine, mode, debug, heapSlot,
-                    cpu, drives, windowsDir, systemDir)
+                    cpu, drives, windowsDir, systemDir, modulePath)
     };
 };
 

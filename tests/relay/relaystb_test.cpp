@@ -141,6 +141,33 @@ INSTANTIATE_TEST_SUITE_P(
                       StartedBy{"HostPath", {"a.txt"}}),
     [](const auto &info) { return std::string(info.param.how); });
 
+// A Windows program on no drive is given a DOS path on the system's drive (an alias, for S:
+// has a NOTEPAD of its own): its stub forwards that path, and it is this program that starts.
+class RelaystbOnNoDrive : public RelayTest {
+  protected:
+    void SetUp() override {
+        std::filesystem::copy_file(testing_session::bin("notepad"), copy_);
+        StartOptions o;
+        o.drives = {"C=" + c_.str()};
+        startWithHub(o);
+    }
+    const testing_support::TempDir c_{"relaystb-c"}, elsewhere_{"relaystb-elsewhere"};
+    const std::string copy_ = elsewhere_.str() + "/notepad";
+};
+
+TEST_F(RelaystbOnNoDrive, ForwardsThePathTheSessionGaveItsProgram) {
+    auto r = testing_session::runProgram(copy_, {"b.txt"}, {"WIN_SESSION=" + dir_});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.code, 0);
+    auto starts = hubStarts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_NE(starts[0].find(": \"S:\\NOTEPA~1 b.txt\" -> "), std::string::npos) << starts[0];
+    waitIdle("Notepad - B.TXT");
+    bool started = false;
+    for (auto &t : snapshot().tasks) started = started || t.exePath == copy_;
+    EXPECT_TRUE(started) << "the copy on no drive runs";
+}
+
 TEST_F(Relaystb, WithoutRelayHubNothingIsPrinted) {
     menu("RelayHub", "&Close");
     waitIdle();

@@ -76,4 +76,43 @@ TEST_F(Files, WinExecTakesDosPathsAndGivesAHostProgramTheHostPaths) {
     EXPECT_EQ(text(host("Sub Dir/copy.txt")), "note");
 }
 
+// Every task has a DOS path for its own file, however WinExec was given the program: a program
+// on no drive gets one in the root of the system's drive (an alias where S: has a file of that
+// name already), and WinExec finds it by that path again.
+TEST_F(Files, EveryTaskHasADosPathForItsProgramOnADriveOrOnTheSystemsDrive) {
+    namespace fs = std::filesystem;
+    const testing_support::TempDir elsewhere{"files-test-elsewhere"};
+    fs::create_directories(host("apps"));
+    fs::copy_file(testing_session::bin("probe"), host("apps/probe"));
+    fs::copy_file(testing_session::bin("probe"), elsewhere.str() + "/probe");
+    fs::copy_file(testing_session::bin("probe"), elsewhere.str() + "/ToolProgram");
+    struct Case {
+        std::string cmdLine, name, module, exePath;
+    } cases[] = {
+        {host("apps/probe"), "OnC", "C:\\APPS\\PROBE", host("apps/probe")},
+        {testing_session::bin("probe"), "OnS", "S:\\PROBE", testing_session::bin("probe")},
+        {elsewhere.str() + "/probe", "Nowhere", "S:\\PROBE~1", elsewhere.str() + "/probe"},
+        {elsewhere.str() + "/ToolProgram", "Nowhere2", "S:\\TOOLPR~1",
+         elsewhere.str() + "/ToolProgram"},
+        // By the path it was given: the same program again.
+        {"s:\\probe~1.exe", "Again", "S:\\PROBE~1", elsewhere.str() + "/probe"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cmdLine);
+        uint16_t h = run(c.cmdLine + " files " + c.name);
+        ASSERT_GE(h, 32);
+        waitIdle(c.name);
+        EXPECT_EQ(value(c.name, "module"), c.module);
+        auto t = task(h);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->exePath, c.exePath);
+        EXPECT_EQ(t->modulePath, c.module);
+    }
+    // The log says where the program is as the programs see it, and on the host.
+    EXPECT_EQ(logged("winexec", "Windows program PROBE, S:\\PROBE~1 (" + elsewhere.str() +
+                                    "/probe)")
+                  .size(),
+              2u);
+}
+
 }  // namespace

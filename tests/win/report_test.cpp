@@ -55,7 +55,7 @@ wire::Snapshot::Reply screen() {
     s.windows.push_back(window(0x50, 0x99, "Static", "orphan"));
     s.windows.push_back(window(0x60, 0x62, "Static", "circle a"));
     s.windows.push_back(window(0x62, 0x60, "Static", "circle b"));
-    s.tasks.push_back({1, 0x0106, 1, 4242, "RELAYHUB", "/bin/relayhub", "waiting"});
+    s.tasks.push_back({1, 0x0106, 1, 4242, "RELAYHUB", "/bin/relayhub", "waiting", "S:\\RELAYHUB"});
     s.heapLimit = 65536;
     s.heapUsed = 96;
     s.blocks.push_back({0x000E, 0x2002, 0, 64, 1, 1});
@@ -304,6 +304,22 @@ TEST(StatusJson, CarriesModeClockTasksHeapAndAtoms) {
     EXPECT_EQ(v.at("heap").at("limit"), 65536);
     EXPECT_EQ(v.at("heap").at("blocks"), 1);
     EXPECT_EQ(v.at("atoms").at(0).at("name"), "RelayHub");
+}
+
+// A task's program is shown by its DOS path, as the task sees it, with the host path beside.
+TEST(ProgramText, IsTheDosPathWithTheHostPathBeside) {
+    std::string status = wincmd::statusText(screen());
+    EXPECT_NE(status.find("  waiting             S:\\RELAYHUB  (/bin/relayhub)\n"),
+              std::string::npos)
+        << status;
+    std::string out = wincmd::screenText(screen());
+    EXPECT_NE(out.find("  program S:\\RELAYHUB  (/bin/relayhub)\n"), std::string::npos) << out;
+    const Json v = jsontest::parse(wincmd::statusJson(screen()));
+    EXPECT_EQ(v.at("tasks").at(0).at("modulePath"), "S:\\RELAYHUB");
+    EXPECT_EQ(v.at("tasks").at(0).at("exePath"), "/bin/relayhub");
+    // A DOS machine the session gave no DOS path, or a path that is the host's: the host path.
+    wire::TaskSnap t{2, 0, 2, 1, "X", "/bin/x", "DOS", ""};
+    EXPECT_EQ(wincmd::programText(t), "/bin/x");
 }
 
 TEST(StatusText, NamesTheModeAndTheTasks) {
