@@ -84,7 +84,12 @@ ProgramStarter::ProgramStarter(const Options &opts, Log &log, const Placement &p
     nextInstance_ = static_cast<uint16_t>((opts_.firstInstance & ~7u) | 6u);
     if (nextInstance_ < 32) nextInstance_ = 0x26;
     for (const auto &d : opts_.drives) drives_.add(static_cast<char>(d.letter), d.root);
-    drives_.enter(opts_.currentDir);
+    // The session's current directory, which its programs start in, is a DOS directory as
+    // every task's is: where `win start` ran when that lies on a drive, else the current
+    // drive's.
+    currentDir_ = opts_.currentDir;
+    if (!drives_.enter(opts_.currentDir) && !drives_.list().empty())
+        currentDir_ = drives_.hostDirectory(drives_.currentDir()).value_or(opts_.currentDir);
 }
 
 uint16_t ProgramStarter::newInstance() {
@@ -161,7 +166,7 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
         program = *placed;
     else if (auto host = dosfs::hostPathOf(program, drives_))
         program = *host;
-    auto found = locateProgram(program, opts_.currentDir, searchDirs());
+    auto found = locateProgram(program, currentDir_, searchDirs());
     if (found.path.empty()) return result(found.error, found.why);
     auto kind = kinds_.classify(found.path, &found.st);
     if (kind.error) return result(kind.error, kind.why);
@@ -207,7 +212,7 @@ const std::vector<std::string> &ProgramStarter::searchDirs() {
     const char *path = getenv("PATH");
     if (!dirs_ || dirsPath_ != (path ? path : "")) {
         dirsPath_ = path ? path : "";
-        dirs_ = session::searchDirs(opts_.currentDir, opts_.dir, opts_.systemDir, path);
+        dirs_ = session::searchDirs(currentDir_, opts_.dir, opts_.systemDir, path);
     }
     return *dirs_;
 }
@@ -229,7 +234,7 @@ Launched ProgramStarter::spawn(const std::string &path, std::vector<std::string>
     // A program that is no Windows program runs as a DOS machine would, with no terminal: its
     // console is its window.
     if (hostOnly) env.push_back("DOS_CONSOLE=window");
-    LaunchPlan plan{path, std::move(args), std::move(env), &*inherited_, opts_.currentDir,
+    LaunchPlan plan{path, std::move(args), std::move(env), &*inherited_, currentDir_,
                     devNull_ ? devNull_.get() : -1, out,
                     hostOnly ? placement_.programCpus() : nullptr,
                     hostOnly ? placement_.awayCpus() : nullptr};

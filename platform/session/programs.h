@@ -113,6 +113,7 @@ class ProgramStarter {
 
     const Options &opts_;
     dosfs::Drives drives_;  // the session's, at its current directory
+    std::string currentDir_;  // the host directory of the session's current DOS directory
     std::map<std::string, std::string> placed_;  // a program's DOS path on the system's drive: host
     Log &log_;
     const Placement &placement_;

@@ -76,6 +76,16 @@ TEST_F(Files, WinExecTakesDosPathsAndGivesAHostProgramTheHostPaths) {
     EXPECT_EQ(text(host("Sub Dir/copy.txt")), "note");
 }
 
+// A host program that a task starts runs in the host directory of the task's current DOS
+// directory (C:\ here: the session was started in a directory on no drive), and the words
+// that are DOS paths reach it as host paths.
+TEST_F(Files, AHostProgramStartedByATaskRunsInTheTasksCurrentDirectory) {
+    probe("exec", "E", "/bin/cp SUBDIR~1\\NOTE.TXT copy2.txt");
+    EXPECT_GE(std::stoi(value("E", "exec")), 32) << value("E", "exec");
+    waitProgramsEnded();
+    EXPECT_EQ(text(host("copy2.txt")), "note");
+}
+
 // Every task has a DOS path for its own file, however WinExec was given the program: a program
 // on no drive gets one in the root of the system's drive (an alias where S: has a file of that
 // name already), and WinExec finds it by that path again.
