@@ -250,6 +250,8 @@ LONG FAR PASCAL DefWindowProc(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam
         case WM_CLOSE:
             DestroyWindow(hWnd);
             return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(hWnd, &ps);
@@ -343,9 +345,26 @@ BOOL FAR PASCAL PostMessage(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) 
 
 void FAR PASCAL PostQuitMessage(int nExitCode) { Task::get().call(wire::PostQuit{nExitCode}); }
 
-// Ends the Windows session, and every task with it: this one does not return from the call, as
-// in Windows once the session ends. The session's end is told once it is under way.
+// Ends the Windows session, and every task with it, when every top-level window agrees: each
+// is asked with WM_QUERYENDSESSION, and hears WM_ENDSESSION with whether the session ends. When
+// one refuses, the call returns FALSE; otherwise it does not return, as in Windows once the
+// session ends. DOS machines' windows are not asked: their programs end with the session.
 BOOL FAR PASCAL ExitWindows(DWORD, WORD) {
+    auto snap = Task::get().call(wire::Snapshot{});
+    if (!snap) return FALSE;
+    std::vector<HWND> asked;
+    BOOL agreed = TRUE;
+    for (const auto &w : snap->windows) {
+        if (w.parent || w.className == "WinOldAp" || !IsWindow(w.hwnd)) continue;
+        asked.push_back(w.hwnd);
+        if (!SendMessage(w.hwnd, WM_QUERYENDSESSION, 0, 0)) {
+            agreed = FALSE;
+            break;
+        }
+    }
+    for (HWND h : asked)
+        if (IsWindow(h)) SendMessage(h, WM_ENDSESSION, agreed, 0);
+    if (!agreed) return FALSE;
     Task::get().call(wire::Stop{});
     std::_Exit(0);
 }
