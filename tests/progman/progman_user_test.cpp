@@ -419,12 +419,32 @@ TEST_F(Progman, ExitWindowsAsksThenEndsTheSession) {
     EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(window("Program Manager"));
 
+    // Every window is asked first, and one that says no keeps the session.
+    EXPECT_GE(run("endquery refuse"), 32);
+    waitIdle("End Query");
+    ASSERT_TRUE(menu("Program Manager", "File>Exit Windows...").ok);
+    waitIdle();
+    ASSERT_TRUE(click("Exit Windows", "OK").ok);
+    waitIdle();
+    auto heard = readFile("ENDQUERY.INI");
+    EXPECT_EQ(iniValue(heard, "Asked"), "1") << heard;
+    EXPECT_EQ(iniValue(heard, "EndSession"), "0") << heard;
+    EXPECT_TRUE(window("Program Manager"));
+    ASSERT_TRUE(menu("End Query", "&Close").ok);
+    waitIdle();
+
+    writeFile("ENDQUERY.INI", "");
+    EXPECT_GE(run("endquery"), 32);
+    waitIdle("End Query");
     ASSERT_TRUE(menu("Program Manager", "File>Exit Windows...").ok);
     waitIdle();
     ASSERT_TRUE(click("Exit Windows", "OK").ok);
     waitSessionEnded();
     struct stat st;
     EXPECT_NE(stat((dir_ + "/socket").c_str(), &st), 0) << "the session's socket is still there";
+    heard = readFile("ENDQUERY.INI");
+    EXPECT_EQ(iniValue(heard, "Asked"), "1") << heard;
+    EXPECT_EQ(iniValue(heard, "EndSession"), "1") << heard;
 }
 
 TEST_F(Progman, AboutShowsItsBox) {
