@@ -337,6 +337,13 @@ static void PlaceWindow(Group &g, int x, int y, int cx, int cy) {
     MakeWindowAt(g, x, y, cx, cy, iconic ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
 }
 
+/* The group the File menu works on; the Window menu checks it. */
+static void SetActive(Group *g) {
+    if (activeGroup == g) return;
+    activeGroup = g;
+    UpdateWindowMenu();
+}
+
 /* Hides the shown group windows, or shows again those it hid, each as it was. */
 void ShowGroupWindows(BOOL show) {
     for (auto &g : groups) {
@@ -353,7 +360,7 @@ void ShowGroupWindows(BOOL show) {
 
 void ActivateGroup(Group *g, int showCmd) {
     if (!g) return;
-    activeGroup = g;
+    SetActive(g);
     if (g->hWnd) ShowWindow(g->hWnd, showCmd);
 }
 
@@ -655,7 +662,7 @@ static void SelectItem(Group *g, int index) {
 /* A click on an item selects it; the second click of a double-click starts it. */
 static void ItemClicked(Group *g, int index) {
     DWORD now = GetTickCount();
-    activeGroup = g;
+    SetActive(g);
     if (lastClickGroup == g && lastClickItem == index && now - lastClickTime <= DOUBLE_CLICK_MS) {
         lastClickGroup = NULL;
         StartItem(g, index);
@@ -689,7 +696,7 @@ BOOL GroupKeyMessage(const MSG *msg) {
     for (auto &g : groups)
         for (auto &it : g.items)
             if (it.hButton && it.hButton == msg->hwnd) {
-                activeGroup = &g;
+                SetActive(&g);
                 MoveSelection(&g, k);
                 return TRUE;
             }
@@ -710,13 +717,13 @@ LONG FAR PASCAL PMGROUPWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lPara
         case WM_KEYDOWN:
             g = GroupOfWindow(hWnd);
             if (g) {
-                activeGroup = g;
+                SetActive(g);
                 MoveSelection(g, wParam);
             }
             return 0;
         case WM_SETFOCUS:
             g = GroupOfWindow(hWnd);
-            if (g) activeGroup = g;
+            if (g) SetActive(g);
             break;
         case WM_CLOSE:
             /* A group is closed to an icon; File > Delete is what removes it. */

@@ -374,6 +374,11 @@ TEST_F(Progman, TheWindowMenuListsTheGroupsAndArrangesThem) {
     waitIdle();
     EXPECT_TRUE(group("Tools")->active);
     EXPECT_EQ(menuFlags(*window("Program Manager"), 311) & MF_CHECKED, MF_CHECKED);
+    // A click in a group makes it the active one, checked at once.
+    ASSERT_TRUE(click("Main", "Notepad").ok);
+    waitIdle();
+    EXPECT_EQ(menuFlags(*window("Program Manager"), 310) & MF_CHECKED, MF_CHECKED);
+    EXPECT_EQ(menuFlags(*window("Program Manager"), 311) & MF_CHECKED, 0);
 
     // Tile: side by side, none over another; Cascade: each a step down and right of the last.
     ASSERT_TRUE(key("Program Manager", "Shift+F4").ok);  // Window > Tile
