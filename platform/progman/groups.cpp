@@ -524,7 +524,24 @@ static BOOL ChangeItems(Group *g, std::string *why, Change change) {
     return TRUE;
 }
 
+/* What an item's file keeps must come back whole when the file is read: no text of an item is
+ * longer than a profile value that is read, and its title is no longer than a group's name. */
+static BOOL CheckText(const char *what, const std::string &text, size_t most, std::string *why) {
+    if (text.size() <= most) return TRUE;
+    *why = std::string("the ") + what + " of " + std::to_string(text.size()) +
+           " characters is longer than " + std::to_string(most);
+    return FALSE;
+}
+
+static BOOL CheckItem(const Item &it, std::string *why) {
+    return CheckText("title", it.title, MAX_NAME, why) &&
+           CheckText("command line", it.command, VALUE_SIZE - 1, why) &&
+           CheckText("directory", it.directory, VALUE_SIZE - 1, why) &&
+           CheckText("icon path", it.iconPath, VALUE_SIZE - 1, why);
+}
+
 BOOL InsertItem(Group *g, const Item &item, int at, std::string *why) {
+    if (!CheckItem(item, why)) return FALSE;
     if ((int)g->items.size() >= MAX_ITEMS) {
         *why = "the group '" + g->name + "' already holds " + std::to_string(MAX_ITEMS) + " items";
         return FALSE;
@@ -543,6 +560,10 @@ BOOL DeleteItem(Group *g, int index, std::string *why) {
 
 BOOL ChangeItem(Group *g, int index, const std::string &title, const std::string &command,
                 std::string *why) {
+    Item changed = g->items[index];
+    changed.title = title;
+    changed.command = command;
+    if (!CheckItem(changed, why)) return FALSE;
     return ChangeItems(g, why, [&] {
         g->items[index].title = title;
         g->items[index].command = command;

@@ -221,6 +221,10 @@ TEST_F(Progman, TheNewCommandsRefuseWhatIsWrongAndChangeNothing) {
          "DDE execute: AddItem: the minimize flag '2' is not 0 or 1"},
         {"[AddItem(a,b,c,d,e,f,g,h,i,j)]", "DDE execute: AddItem: takes 1 to 9 arguments, not 10"},
         {"[Reload(Nowhere)]", "DDE execute: Reload: no group 'Nowhere'"},
+        {"[ShowGroup(E,1)] [AddItem(notepad," + std::string(129, 't') + ")]",
+         "DDE execute: AddItem: the title of 129 characters is longer than 128"},
+        {"[AddItem(notepad " + std::string(505, 'a') + ",T)]",
+         "DDE execute: AddItem: the command line of 513 characters is longer than 511"},
         {"[CreateGroup(Far,C:\\FAR.GRP)]",
          "DDE execute: CreateGroup: the group file 'C:\\FAR.GRP' is not in the Windows "
          "directory D:\\"},
