@@ -141,6 +141,14 @@ bool Server::admitDos(Client &c, uint32_t seq, const wire::Hello &r, wire::Hello
     // A machine in a box of its own reads its own window's keyboard, one in another's box
     // that box's.
     if (windowed) c.dosBox = r.box && window(r.box) ? r.box : r.box ? 0 : c.dosWindow;
+    // A machine that WinExec started shows its window as WinExec was told to: Program
+    // Manager's DOS prompt comes up active, on top.
+    if (windowed && !r.box)
+        if (auto show = programs_.hostShow(c.pid))
+            if (Window *w = window(c.dosWindow)) {
+                windows_.show(*w, *show);
+                w->needsPaint = w->erase = false;  // WinOldAp draws the screen itself
+            }
     return true;
 }
 

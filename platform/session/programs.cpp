@@ -202,7 +202,7 @@ uint16_t ProgramStarter::winExec(const std::string &cmdLine, uint16_t show,
         for (size_t i = 1; i < words.size(); ++i) p.cmdLine += (i > 1 ? " " : "") + words[i];
         addPending(std::move(p));
     }
-    watchChild(started.pid, started.pidfd, hInstance, kind.windows.has_value());
+    watchChild(started.pid, started.pidfd, hInstance, kind.windows.has_value(), show);
     return result(hInstance, kind.windows ? "Windows program " +
                                                 common::upper(kind.windows->name) + ", " + where
                                           : "non-Windows program, " + where);
@@ -243,8 +243,15 @@ Launched ProgramStarter::spawn(const std::string &path, std::vector<std::string>
 
 void ProgramStarter::addPending(PendingStart p) { pending_.push_back(std::move(p)); }
 
-void ProgramStarter::watchChild(pid_t pid, int pidfd, uint16_t hInstance, bool windows) {
-    Child ch{pid, common::UniqueFd(pidfd >= 0 ? pidfd : pidfdOpen(pid)), hInstance, windows};
+std::optional<uint16_t> ProgramStarter::hostShow(pid_t pid) const {
+    for (auto &ch : children_)
+        if (ch.pid == pid && !ch.windows) return ch.show;
+    return std::nullopt;
+}
+
+void ProgramStarter::watchChild(pid_t pid, int pidfd, uint16_t hInstance, bool windows,
+                                uint16_t show) {
+    Child ch{pid, common::UniqueFd(pidfd >= 0 ? pidfd : pidfdOpen(pid)), hInstance, windows, show};
     if (ch.pidfd) watch_(ch.pidfd.get(), true);
     children_.push_back(std::move(ch));
 }

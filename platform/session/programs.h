@@ -78,6 +78,9 @@ class ProgramStarter {
     void ready(int fd);
     // Whether every Windows program started has connected (or ended): connected(pid).
     bool windowsProgramsConnected(const std::function<bool(pid_t)> &connected) const;
+    // The show command WinExec gave the host program of this process, which it started and
+    // watches; nullopt for a process it did not start (a DOS program run from a terminal).
+    std::optional<uint16_t> hostShow(pid_t pid) const;
     // Whether a host program it started (one whose end it watches) is still running.
     bool hostProgramsRunning() const;
 
@@ -96,6 +99,7 @@ class ProgramStarter {
         common::UniqueFd pidfd;
         uint16_t hInstance = 0;
         bool windows = false;
+        uint16_t show = 0;  // the show command WinExec was given
     };
     struct Queued {
         std::string cmdLine;
@@ -109,7 +113,7 @@ class ProgramStarter {
     Launched spawn(const std::string &path, std::vector<std::string> args,
                    const std::string &token, bool hostOnly);
     void addPending(PendingStart p);
-    void watchChild(pid_t pid, int pidfd, uint16_t hInstance, bool windows);
+    void watchChild(pid_t pid, int pidfd, uint16_t hInstance, bool windows, uint16_t show);
 
     const Options &opts_;
     dosfs::Drives drives_;  // the session's, at its current directory

@@ -175,4 +175,36 @@ void Browser::click(int x, int y, int clickCount) {
                                               {"clickCount", i}});
 }
 
+void Browser::type(const std::string &text) {
+    for (char c : text) {
+        const std::string s(1, c);
+        call("Input.dispatchKeyEvent", {{"type", "keyDown"}, {"key", s}, {"text", s}});
+        call("Input.dispatchKeyEvent", {{"type", "keyUp"}, {"key", s}});
+    }
+}
+
+void Browser::press(const std::string &key) {
+    struct Known {
+        const char *key;
+        int code;
+        const char *text;
+    };
+    static const Known kKnown[] = {{"Enter", 13, "\r"},     {"Backspace", 8, ""},
+                                   {"Escape", 27, ""},       {"ArrowUp", 38, ""},
+                                   {"ArrowDown", 40, ""},    {"ArrowLeft", 37, ""},
+                                   {"ArrowRight", 39, ""}};
+    int code = 0;
+    std::string text;
+    for (const Known &k : kKnown)
+        if (key == k.key) code = k.code, text = k.text;
+    nlohmann::json down{{"type", text.empty() ? "rawKeyDown" : "keyDown"},
+                        {"key", key},
+                        {"code", key},
+                        {"windowsVirtualKeyCode", code}};
+    if (!text.empty()) down["text"] = text;
+    call("Input.dispatchKeyEvent", down);
+    call("Input.dispatchKeyEvent",
+         {{"type", "keyUp"}, {"key", key}, {"code", key}, {"windowsVirtualKeyCode", code}});
+}
+
 }  // namespace render_test

@@ -28,6 +28,10 @@ class Browser {
     nlohmann::json evaluate(const std::string &expression);
     // A press and release of the left button at a point of the page.
     void click(int x, int y, int clickCount = 1);
+    // Each character of text typed, a key press and release each.
+    void type(const std::string &text);
+    // A key pressed and released by its DOM name ("Enter", "Backspace", "ArrowUp").
+    void press(const std::string &key);
 
     // One command; its result. Throws std::runtime_error for an error answer, or when no answer
     // comes within the time-out.

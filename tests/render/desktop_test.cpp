@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "adapter.h"
@@ -364,6 +366,97 @@ TEST_F(DesktopTest, AScreenshotOfTheLoadedPageIsTheScreen) {
     ASSERT_EQ(picture->height, expected.canvas.height());
     EXPECT_TRUE(picture->pixels == expected.canvas.pixels())
         << "the screenshot is not the screen with the Options dialog";
+}
+
+// The relay used in one place, the page, from a fresh session with RELAYHUB and Program Manager
+// and no terminal: the DOS prompt started from Program Manager's Main group comes up in a window
+// of its own, takes the RELAYCMD line typed on the page and shows the banner and the next
+// prompt, Notepad comes up with the file, and EXIT typed there (the DOS window made active by a
+// click on it) closes the window.
+class DesktopDosTest : public testing_session::SessionTest {
+  protected:
+    void SetUp() override {
+        StartOptions o;
+        o.program = {"progman"};
+        o.winIni = "[windows]\r\nload=relayhub\r\n";
+        std::ofstream(c_.str() + "/README.MD") << "# The file's first line\r\nand its second\r\n";
+        o.drives = {"C=" + c_.str()};
+        startSession(o);
+        waitIdle("Program Manager");
+    }
+    render::Frame screen() {
+        render::IconSource icons;
+        return render::draw(render::sceneFromSnapshot(
+            snapshot(), icons, fs::path(testing_session::bin("win")).parent_path()));
+    }
+    void settle(render_test::Browser &b) {
+        b.evaluate("window.desktop.settle()");
+        waitIdle();
+    }
+    testing_support::TempDir c_{"relay-c"};  // drive C:, where the prompt starts
+};
+
+TEST_F(DesktopDosTest, ADosPromptStartedFromProgramManagerRelaysToNotepadThroughThePage) {
+    auto program = render_test::Browser::find();
+    if (!program) GTEST_SKIP() << "no Chromium here: the page is not tried in a browser";
+    ASSERT_TRUE(window("RelayHub")) << "RELAYHUB runs, from WIN.INI's load=";
+    DesktopServer server(dir_);
+    render_test::Browser browser(*program, dir_ + "/browser-profile");
+    browser.open(server.address);
+    browser.evaluate("new Promise(r => { const f = () => window.desktop && window.desktop.frame() "
+                     "> 0 ? r(0) : setTimeout(f, 5); f(); })");
+
+    // The DOS Prompt item of the Main group, clicked twice: a double-click starts it.
+    auto main = window("Main");
+    ASSERT_TRUE(main);
+    std::optional<render::Rect> item;
+    render::Frame f = screen();
+    for (auto &c : children(main->hwnd))
+        if (c.title == "DOS Prompt") item = f.rectOf(c.hwnd, Hit::Control);
+    ASSERT_TRUE(item) << "no DOS Prompt item in the Main group";
+    for (int i = 0; i < 2; ++i) {
+        browser.click(item->x + item->w / 2, item->y + item->h / 2);
+        settle(browser);
+    }
+    waitIdle("COMMAND");
+    auto dos = window("COMMAND");
+    ASSERT_TRUE(dos) << "the DOS prompt has a window";
+    EXPECT_TRUE(dos->active) << "the prompt Program Manager started is the active window";
+
+    browser.type("RELAYCMD notepad README.MD");
+    browser.press("Enter");
+    settle(browser);
+    waitIdle("Notepad - README.MD");
+    auto notepad = window("Notepad - README.MD");
+    ASSERT_TRUE(notepad) << "RELAYHUB started Notepad with the file";
+    bool shown = false;
+    for (auto &c : children(notepad->hwnd))
+        if (c.title.find("# The file's first line") == 0) shown = true;
+    EXPECT_TRUE(shown) << "Notepad shows the file's text";
+    dos = window("COMMAND");
+    ASSERT_TRUE(dos && dos->facts.dosScreen);
+    std::vector<std::string> lines;
+    for (int row = 0; row < 25; ++row) lines.push_back(dos->facts.dosScreen->line(row));
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    ASSERT_GE(lines.size(), 3u);
+    const std::string prompt = lines[0].substr(0, lines[0].find('>') + 1);
+    EXPECT_EQ(lines[0], prompt + "RELAYCMD notepad README.MD");
+    EXPECT_EQ(lines[1].rfind("RELAYCMD v", 0), 0u) << "RELAYCMD's banner: " << lines[1];
+    EXPECT_EQ(lines.back(), prompt) << "the next prompt";
+
+    // Notepad is the active window now: a click on the DOS window's caption, beside Notepad,
+    // makes the prompt active again, and EXIT closes its window.
+    const render::Rect caption = *screen().rectOf(dos->hwnd, Hit::Caption);
+    const int x = std::max(caption.x + 4, notepad->x + notepad->w + 8);
+    ASSERT_LT(x, caption.x + caption.w) << "no caption of the DOS window beside Notepad";
+    browser.click(x, caption.y + caption.h / 2);
+    settle(browser);
+    ASSERT_TRUE(window("COMMAND")->active);
+    browser.type("EXIT");
+    browser.press("Enter");
+    settle(browser);
+    EXPECT_FALSE(window("COMMAND")) << "EXIT closed the DOS window";
+    EXPECT_TRUE(window("Notepad - README.MD"));
 }
 
 }  // namespace
