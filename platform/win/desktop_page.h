@@ -53,12 +53,16 @@ function load() {
 const events = new EventSource("events?token=" + encodeURIComponent(token));
 events.onmessage = e => { latest = Math.max(latest, Number(e.data)); load(); };
 
+// One input at a time, each sent once the one before has been answered: the server may take
+// requests side by side, and typed keys must reach the session in the order they were typed.
+let inputs = Promise.resolve();
 function send(fields) {
   pending++;
-  fetch("input?token=" + encodeURIComponent(token), { method: "POST", body: new URLSearchParams(fields) })
+  inputs = inputs.then(() => fetch("input?token=" + encodeURIComponent(token), { method: "POST", body: new URLSearchParams(fields) })
     .then(r => r.text())
     .then(t => { const n = Number(t); if (n > 0) { wanted = Math.max(wanted, n); latest = Math.max(latest, n); load(); } })
-    .finally(() => { pending--; settleCheck(); });
+    .catch(() => {})
+    .finally(() => { pending--; settleCheck(); }));
 }
 screen.addEventListener("mousedown", e => {
   if (e.button !== 0) return;

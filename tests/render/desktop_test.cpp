@@ -428,7 +428,8 @@ TEST_F(DesktopDosTest, ADosPromptStartedFromProgramManagerRelaysToNotepadThrough
     settle(browser);
     waitIdle("Notepad - README.MD");
     auto notepad = window("Notepad - README.MD");
-    ASSERT_TRUE(notepad) << "RELAYHUB started Notepad with the file";
+    ASSERT_TRUE(notepad) << "RELAYHUB started Notepad with the file; the screen is\n"
+                         << testing_session::runProgram("win", {"screen", "--dir", dir_}).out;
     bool shown = false;
     for (auto &c : children(notepad->hwnd))
         if (c.title.find("# The file's first line") == 0) shown = true;
