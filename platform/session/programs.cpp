@@ -109,6 +109,11 @@ std::string ProgramStarter::programDosPath(const std::string &hostPath) {
     if (auto dos = drives_.dosPathOf(hostPath)) return dos->text();
     for (const auto &[dos, host] : placed_)
         if (host == hostPath) return dos;
+    // Only a program file is given a name (a DOS machine's hello says its own path).
+    struct stat st;
+    if (hostPath.empty() || hostPath[0] != '/' || ::stat(hostPath.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return hostPath;
     const auto system = std::find_if(opts_.drives.begin(), opts_.drives.end(),
                                      [](const wire::DriveSnap &d) { return d.role == "system"; });
     if (system == opts_.drives.end()) return hostPath;
