@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ clang-14 llvm-14 libclang-rt-14-dev googletest l
 # The DOS prompt's line editing and history.
 packages+=(libedit-dev)
 # The renderer: PNG files, FreeType and the X11 bitmap fonts it draws text with.
-packages+=(pkg-config libpng-dev libfreetype-dev xfonts-75dpi xfonts-base)
+packages+=(pkg-config libpng-dev libfreetype-dev xfonts-75dpi xfonts-base xfonts-terminus)
 # The live desktop: its HTTP server, and the browser its page is tested in.
 packages+=(libcpp-httplib-dev chromium)
 missing=()

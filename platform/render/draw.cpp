@@ -177,6 +177,37 @@ WindowLayout layoutWindow(const Element &w) {
     return l;
 }
 
+uint8_t textAttributeColour(int number) {
+    // The text display's colour numbers (blue is 1, red 4) as the palette's.
+    static constexpr uint8_t kTextColours[16] = {
+        kBlack,    kDarkBlue, kDarkGreen, kDarkCyan, kDarkRed, kDarkMagenta, kDarkYellow, kLightGrey,
+        kDarkGrey, kBlue,     kGreen,     kCyan,     kRed,     kMagenta,     kYellow,     kWhite};
+    return kTextColours[number & 0x0F];
+}
+
+std::optional<TextCursor> textCursor(const Scene &scene, const Frame &frame) {
+    constexpr int kColumns = 80, kRows = 25, kCellW = 8, kCellH = 16;
+    for (const Element &w : scene.windows) {
+        if (!w.visible || w.iconic || w.textCells.empty()) continue;
+        if (w.cursorRow < 0 || w.cursorRow >= kRows || w.cursorColumn < 0 ||
+            w.cursorColumn >= kColumns)
+            return std::nullopt;
+        auto client = frame.rectOf(w.handle, Hit::Client);
+        if (!client) return std::nullopt;
+        const Rect r{client->x + w.cursorColumn * kCellW,
+                     client->y + w.cursorRow * kCellH + kCellH - 2, kCellW, 2};
+        // Shown only where nothing lies over it.
+        for (const auto &[x, y] : {std::pair{r.x, r.y}, std::pair{r.x + r.w - 1, r.y + r.h - 1}}) {
+            const Hit *hit = frame.at(x, y);
+            if (!hit || hit->window != w.handle) return std::nullopt;
+        }
+        const size_t at = 2 * (static_cast<size_t>(w.cursorRow) * kColumns + w.cursorColumn) + 1;
+        const uint8_t attr = at < w.textCells.size() ? w.textCells[at] : 0x07;
+        return TextCursor{r, textAttributeColour((attr >> 4) & 0x07)};
+    }
+    return std::nullopt;
+}
+
 namespace paint {
 
 void Painter::window(const Element &w, int iconIndex, bool menuOpen) {
@@ -220,10 +251,7 @@ void Painter::window(const Element &w, int iconIndex, bool menuOpen) {
 // its character in the foreground (bits 0-3, 16 colours), in the fixed font, and the cursor as
 // the two bottom rows of its cell, as a colour text display shows it.
 void Painter::textScreen(const Element &w, const Rect &client) {
-    // The text display's colour numbers (blue is 1, red 4) as the palette's.
-    static constexpr uint8_t kTextColours[16] = {
-        kBlack,    kDarkBlue, kDarkGreen, kDarkCyan, kDarkRed, kDarkMagenta, kDarkYellow, kLightGrey,
-        kDarkGrey, kBlue,     kGreen,     kCyan,     kRed,     kMagenta,     kYellow,     kWhite};
+    auto kTextColours = [](int n) { return textAttributeColour(n); };
     constexpr int kRows = 25, kColumns = 80, kCellW = 8, kCellH = 16;
     const Font &f = Fonts::textScreen();
     c_.fill(client, kBlack);
@@ -233,12 +261,12 @@ void Painter::textScreen(const Element &w, const Rect &client) {
             if (at + 1 >= w.textCells.size()) return;
             const uint8_t ch = w.textCells[at], attr = w.textCells[at + 1];
             const int x = client.x + column * kCellW, y = client.y + row * kCellH;
-            c_.fill({x, y, kCellW, kCellH}, kTextColours[(attr >> 4) & 0x07]);
-            if (ch != 0 && ch != ' ')
+            c_.fill({x, y, kCellW, kCellH}, kTextColours((attr >> 4) & 0x07));
+            if (ch != 0 && ch != ' ' && ch != 0xFF)
                 f.draw(c_, x, y, std::string_view(reinterpret_cast<const char *>(&ch), 1),
-                       kTextColours[attr & 0x0F]);
+                       kTextColours(attr & 0x0F));
             if (row == w.cursorRow && column == w.cursorColumn)
-                c_.fill({x, y + kCellH - 2, kCellW, 2}, kTextColours[attr & 0x0F]);
+                c_.fill({x, y + kCellH - 2, kCellW, 2}, kTextColours(attr & 0x0F));
         }
 }
 

@@ -52,6 +52,19 @@ struct Frame {
     std::optional<Rect> rectOf(uint16_t handle, Hit::Part part = Hit::Window) const;
 };
 
+// The palette colour of a text attribute's colour number (0-15: blue is 1, red 4), as a colour
+// text display shows it.
+uint8_t textAttributeColour(int number);
+
+// Where the cursor of a DOS window is drawn in the frame, for a page that makes it blink: the
+// topmost DOS window's cursor, when it shows (on the screen, not under another window), with
+// the colour of its cell's background, which hides it.
+struct TextCursor {
+    Rect rect;
+    uint8_t background = 0;
+};
+std::optional<TextCursor> textCursor(const Scene &scene, const Frame &frame);
+
 // Draws the screen.
 Frame draw(const Scene &scene);
 // Draws one top-level window alone, on a canvas of its own size (the window's rectangle as the

@@ -1,5 +1,7 @@
 #include "font.h"
 
+#include "code_page_437.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -24,7 +26,8 @@ std::string ftError(FT_Error e) {
 
 }  // namespace
 
-Font::Font(const std::string &path, int cellHeight) : path_(path) {
+Font::Font(const std::string &path, int cellHeight, const std::array<char32_t, 256> *codePoints)
+    : path_(path) {
     FT_Library lib = nullptr;
     if (FT_Error e = FT_Init_FreeType(&lib)) throw std::runtime_error("FreeType: " + ftError(e));
     // Every glyph is rendered now, so that neither library nor face outlives the constructor.
@@ -51,8 +54,10 @@ Font::Font(const std::string &path, int cellHeight) : path_(path) {
 
     for (int c = 0; c < 256; ++c) {
         Glyph &g = glyphs_[c];
-        if (c < 0x20 || FT_Load_Char(face, static_cast<FT_ULong>(c),
-                                     FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO))
+        const FT_ULong code = codePoints ? static_cast<FT_ULong>((*codePoints)[c])
+                                         : static_cast<FT_ULong>(c);
+        if ((!codePoints && c < 0x20) ||
+            FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO))
             continue;
         FT_GlyphSlot s = face->glyph;
         g.advance = static_cast<int>(s->advance.x >> 6);
@@ -81,7 +86,7 @@ Font::Font(const std::string &path, int cellHeight) : path_(path) {
         throw std::runtime_error("font " + path + " has no height (" + std::to_string(height_) +
                                  ")");
     // A character the font lacks is drawn as its default character would be: here, '?'.
-    for (int c = 0x20; c < 256; ++c)
+    for (int c = codePoints ? 0 : 0x20; c < 256; ++c)
         if (glyphs_[c].advance == 0) glyphs_[c] = glyphs_['?'];
     int sum = 0;
     for (int c = 'a'; c <= 'z'; ++c) sum += glyphs_[c].advance + glyphs_[c - 'a' + 'A'].advance;
@@ -207,6 +212,14 @@ const Font &Fonts::textScreen() {
         dirs.push_back("/usr/share/fonts/X11/misc");
         for (const std::string &dir : dirs) {
             std::error_code ec;
+            const std::string path = dir + "/ter-u16n_unicode.pcf.gz";
+            if (std::filesystem::is_regular_file(path, ec)) {
+                font = std::make_unique<Font>(path, kTextCell, &codePage437());
+                return;
+            }
+        }
+        for (const std::string &dir : dirs) {
+            std::error_code ec;
             const std::string path = dir + "/8x16.pcf.gz";
             if (std::filesystem::is_regular_file(path, ec)) {
                 font = std::make_unique<Font>(path, kTextCell);
@@ -219,8 +232,8 @@ const Font &Fonts::textScreen() {
         for (const char *d : {static_cast<const char *>(std::getenv("RELAY_FONT_DIR")),
                               "/usr/share/fonts/X11/misc"})
             if (d && *d) where += (where.empty() ? "" : ", ") + std::string(d);
-        throw std::runtime_error("no bitmap font for DOS windows (8x16.pcf.gz) in " + where +
-                                 ": install xfonts-base");
+        throw std::runtime_error("no bitmap font for DOS windows (ter-u16n_unicode.pcf.gz or "
+                                 "8x16.pcf.gz) in " + where + ": install xfonts-terminus");
     }
     return *font;
 }

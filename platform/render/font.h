@@ -25,7 +25,10 @@ class Font {
     // Loads the bitmap font file at `path` (a .pcf.gz, or anything FreeType opens) in its first
     // (for bitmap fonts, only) size. A cell shorter than `cellHeight` gets the missing rows as
     // leading above the glyphs. Throws std::runtime_error naming the file and the failure.
-    explicit Font(const std::string &path, int cellHeight = 0);
+    // With `codePoints`, the glyph of each byte is the font's for that Unicode character, the
+    // control range's included (a font of a code page other than Latin-1).
+    explicit Font(const std::string &path, int cellHeight = 0,
+                  const std::array<char32_t, 256> *codePoints = nullptr);
     ~Font();
     Font(const Font &) = delete;
     Font &operator=(const Font &) = delete;
@@ -73,8 +76,10 @@ struct Fonts {
     // (Courier, Tms Rmn, Helv), the size nearest `points` on a 96 dpi display; 8-point Helv is
     // `dialog`. nullptr for another face, or a family that is not installed.
     static const Font *named(std::string_view face, int points);
-    // The fixed 8x16 font a DOS machine's text screen is shown in (8x16 of the X11 misc fonts,
-    // xfonts-base). Throws std::runtime_error saying what is missing.
+    // The fixed 8x16 font a DOS machine's text screen is shown in, code page 437's 256
+    // characters (ter-u16n_unicode of Terminus, xfonts-terminus, through the code page's table
+    // of Unicode characters; without it, 8x16 of the X11 misc fonts, xfonts-base, whose bytes
+    // are Latin-1). Throws std::runtime_error saying what is missing.
     static const Font &textScreen();
 };
 

@@ -29,6 +29,7 @@
 #include "desktop_page.h"
 #include "draw.h"
 #include "numbers.h"
+#include "palette.h"
 #include "png_file.h"
 #include "session_dir.h"
 #include "wire.h"
@@ -125,6 +126,13 @@ class LiveScreen {
         return alive;
     }
 
+    // Where the picture shows a DOS window's cursor, for the page to make it blink: "X Y W H
+    // #RRGGBB", the colour that hides it; "" when no cursor shows.
+    std::string cursor() {
+        std::lock_guard lock(mutex_);
+        return cursor_;
+    }
+
     std::pair<uint64_t, std::shared_ptr<const std::vector<uint8_t>>> picture() {
         std::lock_guard lock(mutex_);
         return {seq_, png_};
@@ -138,6 +146,14 @@ class LiveScreen {
             return;
         }
         frame_ = std::move(f);
+        cursor_.clear();
+        if (auto c = render::textCursor(desk_.show(scene_), frame_)) {
+            const render::Rgb rgb = render::kVgaPalette[c->background];
+            char text[64];
+            std::snprintf(text, sizeof text, "%d %d %d %d #%02X%02X%02X", c->rect.x, c->rect.y,
+                          c->rect.w, c->rect.h, rgb.r, rgb.g, rgb.b);
+            cursor_ = text;
+        }
         png_ = std::make_shared<const std::vector<uint8_t>>(render::encodePng(frame_.canvas));
         ++seq_;
         if (onPicture) onPicture(seq_);
@@ -151,6 +167,7 @@ class LiveScreen {
     render::Scene scene_;
     render::Frame frame_;
     std::shared_ptr<const std::vector<uint8_t>> png_;
+    std::string cursor_;
     uint64_t seq_ = 0;
 };
 
@@ -333,6 +350,10 @@ int serveDesktop(const std::string &dir, int port) {
             });
         }
         if (req.path == "/events" && get) return server->stream(res);
+        if (req.path == "/cursor" && get) {
+            res.set_header("Cache-Control", "no-store");
+            return res.set_content(screen.cursor(), "text/plain");
+        }
         if (req.path == "/input" && req.method == "POST") {
             const std::string kind = req.get_param_value("kind");
             if (kind != "click" && kind != "dblclick" && kind != "key")
@@ -348,7 +369,7 @@ int serveDesktop(const std::string &dir, int port) {
             });
         }
         if (req.path == "/" || req.path == "/screen.png" || req.path == "/events" ||
-            req.path == "/input")
+            req.path == "/input" || req.path == "/cursor")
             return plain(res, 405, "not with " + req.method);
         plain(res, 404, "no " + req.path + " here");
     };

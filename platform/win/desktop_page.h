@@ -26,9 +26,13 @@ inline constexpr char kDesktopPage[] = R"PAGE(<!DOCTYPE html>
 <style>
   body { margin: 0; background: #000; }
   #screen { display: block; image-rendering: pixelated; cursor: default; user-select: none; }
+  /* A DOS window's cursor blinks: half the time this hides it in its cell's background. */
+  #cursor { position: absolute; display: none; pointer-events: none; animation: blink 0.53s steps(1) infinite; }
+  @keyframes blink { 0% { visibility: hidden; } 50% { visibility: visible; } }
 </style>
 </head>
 <body>
+<div id="cursor"></div>
 <img id="screen" width="@WIDTH@" height="@HEIGHT@" alt="the session's screen" draggable="false" src="data:image/png;base64,@PICTURE@">
 <script>
 "use strict";
@@ -46,10 +50,22 @@ function load() {
   loading = true;
   const n = latest;
   const next = new Image();
-  next.onload = () => { screen.src = next.src; shown = n; loading = false; settleCheck(); load(); };
+  next.onload = () => { screen.src = next.src; shown = n; loading = false; blink(); settleCheck(); load(); };
   next.onerror = () => { loading = false; setTimeout(load, 100); };
   next.src = "screen.png?token=" + encodeURIComponent(token) + "&n=" + n;
 }
+// Where the picture shows a DOS window's cursor: "X Y W H #RRGGBB" from the server.
+const cursor = document.getElementById("cursor");
+function blink() {
+  pending++;
+  fetch("cursor?token=" + encodeURIComponent(token)).then(r => r.text()).then(t => {
+    const f = t.trim().split(" ");
+    if (f.length !== 5) { cursor.style.display = "none"; return; }
+    Object.assign(cursor.style, { left: f[0] + "px", top: f[1] + "px", width: f[2] + "px",
+                                  height: f[3] + "px", background: f[4], display: "block" });
+  }).catch(() => {}).finally(() => { pending--; settleCheck(); });
+}
+blink();
 const events = new EventSource("events?token=" + encodeURIComponent(token));
 events.onmessage = e => { latest = Math.max(latest, Number(e.data)); load(); };
 

@@ -444,6 +444,14 @@ TEST_F(DesktopDosTest, ADosPromptStartedFromProgramManagerRelaysToNotepadThrough
     EXPECT_EQ(lines[0], prompt + "RELAYCMD notepad README.MD");
     EXPECT_EQ(lines[1].rfind("RELAYCMD v", 0), 0u) << "RELAYCMD's banner: " << lines[1];
     EXPECT_EQ(lines.back(), prompt) << "the next prompt";
+    // The prompt's cursor blinks on the page: over it lies what hides it half the time.
+    const render::Rect client = *screen().rectOf(dos->hwnd, Hit::Client);
+    const auto style = browser.evaluate(
+        "(() => { const s = getComputedStyle(document.getElementById('cursor')); return [s.display,"
+        " s.animationName, parseInt(s.left), parseInt(s.top), parseInt(s.width)]; })()");
+    EXPECT_EQ(style, (nlohmann::json{"block", "blink",
+                                     client.x + 8 * dos->facts.dosScreen->cursorColumn,
+                                     client.y + 16 * dos->facts.dosScreen->cursorRow + 14, 8}));
 
     // Notepad is the active window now: a click on the DOS window's caption, beside Notepad,
     // makes the prompt active again, and EXIT closes its window.

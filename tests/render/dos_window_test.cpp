@@ -200,6 +200,37 @@ TEST_F(DosWindowTest, TheScreenItsProgramWroteIsTheWindowsTextAndPicture) {
     EXPECT_FALSE(window("SCRPAINT")) << "the window outlived its program";
 }
 
+// Characters are drawn as code page 437 has them: 0DBh is a full block that fills its cell,
+// 0C4h a line across the whole cell that meets its neighbours', 01h the face of the control
+// range, not the '?' of a character the font lacks.
+TEST_F(DosWindowTest, ItsCharactersAreCodePage437s) {
+    startSession();
+    RunningPaint paint(dir_);
+    paint.steps("at 0 0\ncells \xDB 0x1E 1\nat 0 1\ncells \xC4 0x1E 2\nat 0 3\ncells \x01 0x1E 1\n"
+                "at 0 4\ncells ? 0x1E 1\nat 5 0\nout TAIL\n",
+                "TAIL");
+    waitIdle();
+    const render_test::Picture p = shot("SCRPAINT");
+    ASSERT_EQ(p.width, 640);
+    EXPECT_EQ(cellColours(p, 0, 0), (std::set<uint8_t>{render::kYellow})) << "a full block";
+    bool across = false;
+    for (int y = 0; y < 16 && !across; ++y) {
+        const auto row = cellColours(p, 0, 1, y, 1);
+        const auto next = cellColours(p, 0, 2, y, 1);
+        across = row == std::set<uint8_t>{render::kYellow} && next == row;
+    }
+    EXPECT_TRUE(across) << "no row of the line runs through both cells";
+    auto pixels = [&](int column) {
+        std::vector<uint8_t> out;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x) out.push_back(p.at(column * 8 + x, 1 + wire::kCaptionHeight + y));
+        return out;
+    };
+    EXPECT_EQ(cellColours(p, 0, 3).size(), 2u) << "the face is drawn";
+    EXPECT_NE(pixels(3), pixels(4)) << "01h is drawn as '?', a character the font lacks";
+    EXPECT_EQ(paint.finish(), 0);
+}
+
 TEST_F(DosWindowTest, ItsSystemMenuMinimizesAndRestoresButCloseIsRefusedWhileItRuns) {
     startSession();
     RunningPaint paint(dir_);
