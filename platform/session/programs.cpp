@@ -266,7 +266,7 @@ std::string ProgramStarter::expectTask(const std::string &module) {
     if (!slot) return "";
     uint16_t hInstance = newInstance();
     std::string token = "expected-" + std::to_string(hInstance);
-    addPending({token, common::upper(module), "", "", hInstance, 1, 0, slot});
+    addPending({token, common::upper(module), "", "", hInstance, 1, 0, slot, ""});
     return token;
 }
 
