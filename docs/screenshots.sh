@@ -5,11 +5,12 @@
 #   docs/notepad.png   Notepad started from the DOS prompt with RELAYCMD, showing the README
 #   docs/clipview.png  the Clipboard Viewer showing a request and its reply
 #   docs/progman-menu.png  Program Manager with its File menu open over the Main group
+#   docs/dos-relay.png  a DOS prompt's window below Notepad, which RELAYCMD typed there started
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export PATH="$PWD/build/bin:$PATH"
 dir=$(mktemp -d)
-trap 'for s in s v p; do win stop --dir "$dir/$s" 2>/dev/null || true; done; rm -rf "$dir"' EXIT
+trap 'for s in s v p d; do win stop --dir "$dir/$s" 2>/dev/null || true; done; rm -rf "$dir"' EXIT
 
 eval "$(win start --dir "$dir/s" --clock manual relayhub)"
 export WIN_SESSION
@@ -55,3 +56,18 @@ win click Main Notepad
 win key "Program Manager" Alt+F
 win wait
 win shot docs/progman-menu.png
+
+# The DOS prompt as Windows starts it, in a window of its own with no terminal, typed into as
+# the page types: a line end to bring the prompt near the bottom of its screen, then the relay,
+# whose lines show below Notepad's window.
+win stop
+eval "$(win start --dir "$dir/d" --clock manual relayhub)"
+export WIN_SESSION
+win wait --for RelayHub
+win run command >/dev/null
+win wait --for COMMAND
+win type COMMAND "$(printf '\r%.0s' $(seq 20))"
+win type COMMAND "RELAYCMD notepad README.MD"
+win key COMMAND Enter
+win wait --for "Notepad - README.MD"
+win shot docs/dos-relay.png
