@@ -27,6 +27,7 @@
 
 #define VALUE_SIZE 512
 #define DOUBLE_CLICK_MS 500
+#define MAX_ITEM_NUMBER 999 /* the highest N of an [ItemN] section that is read */
 #define CELL_W 80
 #define CELL_H 34
 #define COLUMNS 4
@@ -237,8 +238,9 @@ static BOOL SaveGroup(Group *g, std::string *why) {
 
 static void ReadItems(Group &g) {
     g.items.clear();
+    /* Item numbers are looked at up to a bound, whatever count a damaged file claims. */
     int count = atoi(Profile("Group", "Items", g.file).c_str());
-    for (int i = 1; i <= count && (int)g.items.size() < MAX_ITEMS; i++) {
+    for (int i = 1; i <= count && i <= MAX_ITEM_NUMBER && (int)g.items.size() < MAX_ITEMS; i++) {
         std::string s = "Item" + std::to_string(i);
         Item it;
         it.command = Profile(s.c_str(), "Command", g.file);

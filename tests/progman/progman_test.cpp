@@ -358,6 +358,28 @@ TEST_F(Progman, ADamagedGroupListIsReportedAndKept) {
     EXPECT_EQ(iniValue(ini, "Group3"), "NEW.GRP");
 }
 
+TEST_F(Progman, AGroupFileThatClaimsTooManyItemsIsReadToItsBounds) {
+    client("[ExitProgman(0)]");
+    // Sixty items: a group holds fifty.
+    std::string big = "[Group]\nName=Big\nItems=60\n";
+    for (int i = 1; i <= 60; i++)
+        big +=
+            "[Item" + std::to_string(i) + "]\nTitle=T" + std::to_string(i) + "\nCommand=notepad\n";
+    writeFile("BIG.GRP", big);
+    // A count of two thousand million, and one item: the numbers looked at are bounded.
+    writeFile("CLAIM.GRP",
+              "[Group]\nName=Claim\nItems=2000000000\n[Item1]\nTitle=One\n"
+              "Command=notepad\n[Item5000]\nTitle=Far\nCommand=notepad\n");
+    writeFile("PROGMAN.INI", "[Groups]\nGroup1=BIG.GRP\nGroup2=CLAIM.GRP\n");
+    EXPECT_GE(run("progman"), 32);
+    waitIdle("Program Manager");
+    auto items = itemsOf("Big");
+    ASSERT_EQ(items.size(), 50u);
+    EXPECT_EQ(items.front(), "T1");
+    EXPECT_EQ(items.back(), "T50");
+    EXPECT_EQ(itemsOf("Claim"), std::vector<std::string>{"One"});
+}
+
 TEST_F(Progman, AnItemThatCannotStartSaysSo) {
     client("[CreateGroup(Tools)] [AddItem(nosuchprogram.exe,Broken)]");
     openItem("Tools", "Broken");
