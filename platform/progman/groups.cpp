@@ -28,9 +28,9 @@
 #define VALUE_SIZE 512
 #define DOUBLE_CLICK_MS 500
 #define MAX_ITEM_NUMBER 999 /* the highest N of an [ItemN] section that is read */
-#define CELL_W 80
-#define CELL_H 34
-#define COLUMNS 4
+#define CELL_W 76           /* an item's cell: its icon with its title under it */
+#define CELL_H 64
+#define CELL_TOP 4
 
 BOOL bAutoArrange, bMinOnRun;
 
@@ -275,7 +275,15 @@ static void MainItems(Group &g) {
 
 /* ---- Windows ---- */
 
-/* The cell of the item: where AddItem put it, else the next in rows of four. */
+/* The place of the item: where AddItem put it, else its cell, in rows across the window. */
+/* How many cells a row of the group's window holds: as many as its client area is wide. */
+static int Columns(const Group &g) {
+    RECT r = {0, 0, 0, 0};
+    if (g.hWnd) GetClientRect(g.hWnd, &r);
+    int n = (r.right - r.left) / CELL_W;
+    return n > 0 ? n : 1;
+}
+
 void ItemPosition(const Group &g, size_t i, int *x, int *y) {
     const Item &it = g.items[i];
     if (!bAutoArrange && it.x >= 0 && it.y >= 0) {
@@ -283,8 +291,9 @@ void ItemPosition(const Group &g, size_t i, int *x, int *y) {
         *y = it.y;
         return;
     }
-    *x = 10 + (int)(i % COLUMNS) * CELL_W;
-    *y = 10 + (int)(i / COLUMNS) * CELL_H;
+    int columns = Columns(g);
+    *x = (int)(i % columns) * CELL_W;
+    *y = CELL_TOP + (int)(i / columns) * CELL_H;
 }
 
 static void DestroyButtons(Group &g) {
@@ -299,9 +308,9 @@ static void MakeButtons(Group &g) {
     for (size_t i = 0; i < g.items.size(); i++) {
         int x, y;
         ItemPosition(g, i, &x, &y);
-        g.items[i].hButton = CreateWindow(
-            "BUTTON", g.items[i].title.c_str(), WS_CHILD | WS_VISIBLE | BS_USERBUTTON, x, y,
-            CELL_W - 6, CELL_H - 6, g.hWnd, (HMENU)(FIRST_ITEM_ID + i), hInst, NULL);
+        g.items[i].hButton =
+            CreateWindow("BUTTON", g.items[i].title.c_str(), WS_CHILD | WS_VISIBLE | BS_USERBUTTON,
+                         x, y, CELL_W, CELL_H, g.hWnd, (HMENU)(FIRST_ITEM_ID + i), hInst, NULL);
     }
 }
 
@@ -703,8 +712,9 @@ static void MoveSelection(Group *g, WPARAM key) {
     if (!n) return;
     if (key == VK_LEFT && s > 0) s--;
     if (key == VK_RIGHT && s + 1 < n) s++;
-    if (key == VK_UP && s >= COLUMNS) s -= COLUMNS;
-    if (key == VK_DOWN && s + COLUMNS < n) s += COLUMNS;
+    int columns = Columns(*g);
+    if (key == VK_UP && s >= columns) s -= columns;
+    if (key == VK_DOWN && s + columns < n) s += columns;
     if (key == VK_HOME) s = 0;
     if (key == VK_END) s = n - 1;
     SelectItem(g, s);

@@ -125,18 +125,18 @@ TEST_F(Progman, EveryCommandInItsDocumentedForms) {
          " [DeleteItem(two)]",
          "Del",
          {"One", "Three"},
-         "\"Three\",\"command\",,,90,10,0,0,0"},
+         "\"Three\",\"command\",,,76,4,0,0,0"},
         // ReplaceItem keeps the replaced item's place for the next AddItem.
         {"[CreateGroup(Rep)] [AddItem(notepad,One)] [AddItem(clipbrd,Two)] [ShowGroup(Rep,1)]"
          " [ReplaceItem(One)] [AddItem(command,New)]",
          "Rep",
          {"New", "Two"},
-         "\"New\",\"command\",,,10,10,0,0,0"},
+         "\"New\",\"command\",,,0,4,0,0,0"},
         // Quotes keep commas, blanks and parentheses in an argument.
         {"[CreateGroup(\"Q(1)\")] [AddItem(\"notepad A.TXT\",\"Edit, A\")]",
          "Q(1)",
          {"Edit, A"},
-         "\"Edit, A\",\"notepad A.TXT\",,,10,10,0,0,0"},
+         "\"Edit, A\",\"notepad A.TXT\",,,0,4,0,0,0"},
         // All nine arguments: icon path and index, place, directory, hot key, run minimized.
         {"[CreateGroup(Full)] [AddItem(notepad,X,clipbrd,2,100,50,C:\\WORK,1345,1)]",
          "Full",
@@ -146,9 +146,9 @@ TEST_F(Progman, EveryCommandInItsDocumentedForms) {
         {"[CreateGroup(Defaults)] [AddItem(notepad,A,,,-1,-1)] [AddItem(notepad,B,,,,,,,)]",
          "Defaults",
          {"A", "B"},
-         "\"B\",\"notepad\",,,90,10,0,0,0"},
+         "\"B\",\"notepad\",,,76,4,0,0,0"},
         // Reload reads a group file that changed behind Program Manager's back.
-        {"[Reload(Filed)]", "Filed", {"From File", "Added"}, "\"Added\",\"notepad\",,,90,10,0,0,0"},
+        {"[Reload(Filed)]", "Filed", {"From File", "Added"}, "\"Added\",\"notepad\",,,76,4,0,0,0"},
     };
     for (auto &c : cases) {
         if (std::string(c.group) == "Filed") {
@@ -268,11 +268,11 @@ TEST_F(Progman, RequestsAnswerTheGroupsAndAGroupsContentsInText) {
         {"groups", 1, "groups|1|0|1|Main\\r\\nRelayHub\\r\\n"},
         {"relayhub", 1,
          "relayhub|1|0|1|\"RelayHub\",D:\\RELAYHUB.GRP,1\\r\\n"
-         "\"RelayHub\",\"notepad README.TXT\",,,10,10,0,0,0\\r\\n"},
+         "\"RelayHub\",\"notepad README.TXT\",,,0,4,0,0,0\\r\\n"},
         {"Main", 1,
-         "Main|1|0|1|\"Main\",D:\\MAIN.GRP,3\\r\\n\"Notepad\",\"notepad\",,,10,10,0,0,0\\r\\n"
-         "\"Clipboard Viewer\",\"clipbrd\",,,90,10,0,0,0\\r\\n"
-         "\"DOS Prompt\",\"command\",,,170,10,0,0,0\\r\\n"},
+         "Main|1|0|1|\"Main\",D:\\MAIN.GRP,3\\r\\n\"Notepad\",\"notepad\",,,0,4,0,0,0\\r\\n"
+         "\"Clipboard Viewer\",\"clipbrd\",,,76,4,0,0,0\\r\\n"
+         "\"DOS Prompt\",\"command\",,,152,4,0,0,0\\r\\n"},
         {"Nowhere", 1, ""},
         {"PROGMAN", 2, ""},  // only CF_TEXT is served
     };
