@@ -328,6 +328,7 @@ class Builder {
             e.selEnd = sel->end;
         }
         if (f.firstLine) e.firstLine = *f.firstLine;
+        if (f.lineStarts) e.lineStarts.assign(f.lineStarts->begin(), f.lineStarts->end());
         if (f.password) e.password = *f.password;
         if (f.items) e.items = f.items->texts;
         if (f.listSelection) e.selected.assign(f.listSelection->begin(), f.listSelection->end());

@@ -24,15 +24,34 @@ void sideTriangle(Canvas &c, int cx, int cy, bool left) {
     }
 }
 
-// The lines of an edit control's text: they end in CR LF, as the control keeps them.
-std::vector<std::string_view> editLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+struct EditLine {
+    size_t start;  // the position of its first character in the text
+    std::string_view text;
+};
+
+// The lines of an edit control's text: they end in CR LF, as the control keeps them, and, in a
+// control that wraps, where it says they begin.
+std::vector<EditLine> editLines(std::string_view text, const std::vector<int> &starts) {
+    std::vector<EditLine> lines;
+    if (!starts.empty()) {
+        for (size_t i = 0; i < starts.size(); ++i) {
+            size_t a = std::min(text.size(), static_cast<size_t>(std::max(0, starts[i])));
+            size_t b = i + 1 < starts.size()
+                           ? std::min(text.size(), static_cast<size_t>(std::max(0, starts[i + 1])))
+                           : text.size();
+            b = std::max(a, b);
+            std::string_view t = text.substr(a, b - a);
+            if (t.size() >= 2 && t.substr(t.size() - 2) == "\r\n") t.remove_suffix(2);
+            lines.push_back({a, t});
+        }
+        return lines;
+    }
     size_t at = 0;
     for (size_t nl = text.find("\r\n"); nl != std::string_view::npos; nl = text.find("\r\n", at)) {
-        lines.push_back(text.substr(at, nl - at));
+        lines.push_back({at, text.substr(at, nl - at)});
         at = nl + 2;
     }
-    lines.push_back(text.substr(at));
+    lines.push_back({at, text.substr(at)});
     return lines;
 }
 
@@ -89,30 +108,30 @@ void Painter::editText(const Element &c, const Rect &field, const Font &font, bo
     std::string shown;
     if (c.password && !multi) shown.assign(c.text.size(), c.password);
     std::string_view text = (c.password && !multi) ? std::string_view(shown) : c.text;
-    std::vector<std::string_view> lines =
-        multi ? editLines(text) : std::vector<std::string_view>{text.substr(0, text.find("\r\n"))};
+    std::vector<EditLine> lines =
+        multi ? editLines(text, c.lineStarts)
+              : std::vector<EditLine>{{0, text.substr(0, text.find("\r\n"))}};
     int y = multi ? field.y : field.y + (field.h - font.height()) / 2;
     // The selection is shown while the control has the focus, as is the caret.
     const bool showSel = c.focus && c.selEnd > c.selStart;
     size_t from = multi ? static_cast<size_t>(std::max(0, c.firstLine)) : 0;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < from && i < lines.size(); ++i) lineStart += lines[i].size() + 2;
     for (size_t i = from; i < lines.size() && y < field.bottom(); ++i) {
         int x = field.x + 1;
-        for (size_t k = 0; k <= lines[i].size(); ++k) {
-            const long at = static_cast<long>(lineStart + k);
-            if (c.focus && !showSel && at == c.selStart) c_.vline(x, y, font.height(), ink);
-            if (k == lines[i].size() || x >= field.right()) break;
-            unsigned char ch = static_cast<unsigned char>(lines[i][k]);
+        const std::string_view line = lines[i].text;
+        // The caret at a soft break is drawn at the start of the next line.
+        const bool softEnd = i + 1 < lines.size() && lines[i + 1].start == lines[i].start + line.size();
+        for (size_t k = 0; k <= line.size(); ++k) {
+            const long at = static_cast<long>(lines[i].start + k);
+            if (c.focus && !showSel && at == c.selStart && !(softEnd && k == line.size()))
+                c_.vline(x, y, font.height(), ink);
+            if (k == line.size() || x >= field.right()) break;
+            unsigned char ch = static_cast<unsigned char>(line[k]);
             int w = ch == '\t' ? tab - (x - field.x - 1) % tab : font.advance(ch);
             bool sel = showSel && at >= c.selStart && at < c.selEnd;
             if (sel) c_.fill({x, y, w, font.height()}, sys::kHighlight);
-            if (ch != '\t')
-                font.draw(c_, x, y, std::string_view(&lines[i][k], 1),
-                          sel ? sys::kHighlightText : ink);
+            if (ch != '\t') font.draw(c_, x, y, line.substr(k, 1), sel ? sys::kHighlightText : ink);
             x += w;
         }
-        lineStart += lines[i].size() + 2;
         y += font.height();
     }
 }

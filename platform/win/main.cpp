@@ -304,8 +304,9 @@ const Verb kVerbs[] = {
     {.name = "key",
      .words = "WINDOW KEY",
      .help = "Presses a key in a window (its focus when inside it): Enter, Escape, Tab, Space,\n"
-             "Backspace, Delete, Insert, Home, End, PageUp, PageDown, Left, Right, Up, Down or F4,\n"
-             "with Shift+, Ctrl+ or Alt+ before it as wanted (Shift+Tab, Ctrl+End).\n",
+             "Backspace, Delete, Insert, Home, End, PageUp, PageDown, Left, Right, Up, Down, F3, F4,\n"
+             "F5, F10, Alt, a letter or a digit, with Shift+, Ctrl+ or Alt+ before it as wanted\n"
+             "(Shift+Tab, Ctrl+End).\n",
      .minWords = 2,
      .maxWords = 2,
      .run = keyCommand},

@@ -1,16 +1,22 @@
 // The EDIT class: single- and multi-line edit controls. The text and the selection live here, in
 // the program that owns the control (EditText); the session holds the text as the window's, so
 // that GetWindowText and `win screen` see it, and the selection and the first line shown as facts.
+// A multi-line control without ES_AUTOHSCROLL (or a horizontal scroll bar) wraps its words at its
+// width; it tells the session where its lines begin, so that the screen breaks them there too.
+// Cut, Copy and Paste go through the clipboard in CF_TEXT.
 #include <windows.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "control_support.h"
 #include "edit_text.h"
 #include "far_pointer.h"
+#include "font_units.h"
 
 namespace w16 {
 
@@ -21,6 +27,8 @@ struct Edit {
     uint32_t style = 0;
     size_t firstLine = 0;  // of a multi-line control: the line at its top
     char passwordChar = 0;
+    bool dragging = false;  // the left button went down in the control and is held
+    bool softBreaks = false;  // EM_FMTLINES: its text is read with CR CR LF at soft breaks
 };
 
 std::map<HWND, Edit> &edits() {
@@ -30,6 +38,39 @@ std::map<HWND, Edit> &edits() {
 
 bool multi(const Edit &e) {
     return (e.style & ES_MULTILINE) != 0;
+}
+
+bool bordered(HWND h) {
+    return controlInfo(h) && (controlInfo(h)->style & WS_BORDER);
+}
+
+// Where the text lies in the control, as the screen draws it: inside the border, a pixel in, and
+// a further pixel from the left; a vertical scroll bar of 17 takes the right.
+constexpr int kScrollBarWidth = 17;
+int textLeft(HWND h) {
+    return (bordered(h) ? 1 : 0) + 2;
+}
+int textTop(HWND h) {
+    return (bordered(h) ? 1 : 0) + 1;
+}
+int textWidth(HWND h, const Edit &e) {
+    int w = windowSize(h).cx - 2 * (bordered(h) ? 1 : 0) - 3;
+    if (multi(e) && (e.style & WS_VSCROLL)) w -= kScrollBarWidth;
+    return std::max(1, w);
+}
+
+int averageAdvance(unsigned char ch) {
+    return ch < 0x20 ? 0 : 6;
+}
+
+// The control's font measures its text: the system font by its own advances, a dialog's font by
+// its average width (the library knows no other font's advances).
+void layOut(HWND h, Edit &e) {
+    BaseUnits f = controlFont(h);
+    bool system = f == systemBaseUnits();
+    bool wrap = multi(e) && !(e.style & (ES_AUTOHSCROLL | WS_HSCROLL));
+    e.text.setWrap(wrap ? textWidth(h, e) : 0, system ? systemAdvance : averageAdvance,
+                   8 * std::max(1, f.cx));
 }
 
 // Lines a multi-line control shows: its height in lines of its font, at least one.
@@ -56,6 +97,11 @@ void scrollTo(HWND h, Edit &e, long first) {
 void publish(HWND h, Edit &e, bool textChanged) {
     if (textChanged) Task::get().call(wire::SetWindowText{h, e.text.text()});
     wire::WindowFacts facts;
+    if (e.text.wraps() && textChanged) {
+        std::vector<int32_t> starts;
+        for (size_t s : e.text.lineStarts()) starts.push_back(static_cast<int32_t>(s));
+        facts.lineStarts.set(std::move(starts));
+    }
     facts.editSelection.set(
         {static_cast<int32_t>(e.text.start()), static_cast<int32_t>(e.text.end())});
     if (multi(e)) {
@@ -93,6 +139,8 @@ void typeText(HWND h, Edit &e, std::string s) {
 }
 
 void onChar(HWND h, Edit &e, WPARAM ch) {
+    // With Alt held a key types nothing (its character is the menu's, or Alt+Backspace's undo).
+    if (GetKeyState(VK_MENU) < 0) return;
     switch (ch) {
         case VK_BACK:
             if (e.text.erase(false)) changed(h, e);
@@ -108,15 +156,15 @@ void onChar(HWND h, Edit &e, WPARAM ch) {
 }
 
 void onKey(HWND h, Edit &e, WPARAM vk) {
-    bool shift = shiftDown(), ctrl = ctrlDown();
+    bool shift = shiftDown(), ctrl = ctrlDown(), alt = GetKeyState(VK_MENU) < 0;
     auto page = static_cast<int>(pageLines(h));
     switch (vk) {
         case VK_LEFT:
-            e.text.moveChar(-1, shift);
+        case VK_RIGHT: {
+            int by = vk == VK_LEFT ? -1 : 1;
+            ctrl ? e.text.moveWord(by, shift) : e.text.moveChar(by, shift);
             break;
-        case VK_RIGHT:
-            e.text.moveChar(1, shift);
-            break;
+        }
         case VK_UP:
         case VK_DOWN:
             if (multi(e))
@@ -138,7 +186,20 @@ void onKey(HWND h, Edit &e, WPARAM vk) {
             ctrl ? e.text.textEnd(shift) : e.text.endOfLine(shift);
             break;
         case VK_DELETE:
-            if (e.text.erase(true)) changed(h, e);
+            // Shift+Del cuts the selection.
+            if (shift) {
+                SendMessage(h, WM_CUT, 0, 0);
+            } else if (e.text.erase(true)) {
+                changed(h, e);
+            }
+            return;
+        case VK_INSERT:
+            // Ctrl+Ins copies, Shift+Ins pastes.
+            if (ctrl) SendMessage(h, WM_COPY, 0, 0);
+            if (shift) SendMessage(h, WM_PASTE, 0, 0);
+            return;
+        case VK_BACK:
+            if (alt) SendMessage(h, WM_UNDO, 0, 0);
             return;
         default:
             return;
@@ -177,6 +238,98 @@ void scrollBy(HWND h, Edit &e, WPARAM code, int thumb) {
     }
     scrollTo(h, e, first);
     publish(h, e, false);
+}
+
+// The selection onto the clipboard as CF_TEXT; false when nothing is selected or the clipboard
+// cannot be had.
+bool copySelection(HWND h, const Edit &e) {
+    std::string s = e.text.selected();
+    if (s.empty() || e.passwordChar) return false;
+    HANDLE block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(s.size() + 1));
+    if (!block) return false;
+    if (auto *p = static_cast<char *>(GlobalLock(block))) {
+        std::copy(s.begin(), s.end(), p);
+        p[s.size()] = '\0';
+        GlobalUnlock(block);
+    }
+    if (!OpenClipboard(h)) {
+        GlobalFree(block);
+        return false;
+    }
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    return true;
+}
+
+// The clipboard's CF_TEXT, up to its terminator (or its block's end); nothing without it.
+std::optional<std::string> clipboardText(HWND h) {
+    if (!OpenClipboard(h)) return std::nullopt;
+    std::optional<std::string> s;
+    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+        if (const auto *p = static_cast<const char *>(GlobalLock(block))) {
+            DWORD size = GlobalSize(block);
+            s = std::string(p, std::find(p, p + size, '\0'));
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    return s;
+}
+
+// The character a point of the control (its client coordinates) falls on.
+size_t positionAt(HWND h, const Edit &e, LPARAM lParam) {
+    int x = static_cast<int16_t>(LOWORD(lParam)) - textLeft(h);
+    int y = static_cast<int16_t>(HIWORD(lParam)) - textTop(h);
+    size_t line = multi(e) ? e.firstLine : 0;
+    if (multi(e) && y > 0) line += static_cast<size_t>(y / std::max(1, controlFont(h).cy));
+    if (multi(e) && y < 0 && line > 0) line -= 1;
+    return e.text.positionAt(std::min(line, e.text.lineCount() - 1), x);
+}
+
+LONG mouseMessage(HWND h, Edit &e, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_LBUTTONDOWN:
+            SetFocus(h);
+            e.text.moveTo(positionAt(h, e, lParam), (wParam & MK_SHIFT) != 0);
+            e.dragging = true;
+            break;
+        case WM_MOUSEMOVE:
+            if (!e.dragging || !(wParam & MK_LBUTTON)) return 0;
+            e.text.moveTo(positionAt(h, e, lParam), true);
+            break;
+        case WM_LBUTTONUP:
+            e.dragging = false;
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            e.text.selectWord(positionAt(h, e, lParam));
+            break;
+    }
+    showCaret(h, e);
+    publish(h, e, false);
+    return 0;
+}
+
+LONG clipboardMessage(HWND h, Edit &e, UINT msg) {
+    switch (msg) {
+        case WM_COPY:
+            copySelection(h, e);
+            return 0;
+        case WM_CUT:
+            if (copySelection(h, e) && e.text.erase(true)) changed(h, e);
+            return 0;
+        case WM_CLEAR:
+            if (e.text.start() != e.text.end() && e.text.erase(true)) changed(h, e);
+            return 0;
+        case WM_PASTE:
+            if (auto s = clipboardText(h)) typeText(h, e, *s);
+            return 0;
+        case WM_UNDO:
+            if (!e.text.undo()) return FALSE;
+            changed(h, e);
+            return TRUE;
+    }
+    return 0;
 }
 
 LONG lineMessage(Edit &e, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -250,6 +403,9 @@ LONG editMessage(HWND h, Edit &e, UINT msg, WPARAM wParam, LPARAM lParam) {
         case EM_EMPTYUNDOBUFFER:
             e.text.emptyUndo();
             return 0;
+        case EM_FMTLINES:
+            e.softBreaks = multi(e) && wParam != 0;
+            return wParam != 0;
         case EM_SETPASSWORDCHAR:
             if (!multi(e)) {
                 e.passwordChar = static_cast<char>(wParam);
@@ -290,7 +446,8 @@ LONG editProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         // The session's text is what the control holds (one line, for a single-line control).
         bool cut = i && e.text.text() != i->title;
         Edit &kept = edits()[h] = std::move(e);
-        publish(h, kept, cut);
+        layOut(h, kept);
+        publish(h, kept, cut || kept.text.wraps());
         return 0;
     }
     if (it == edits().end()) return DefWindowProc(h, msg, wParam, lParam);
@@ -309,9 +466,11 @@ LONG editProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!multi(e)) notifyParent(h, EN_CHANGE);
             return TRUE;
         case WM_GETTEXT:
-            return copyText(e.text.text(), static_cast<LPSTR>(farPointer(lParam)), wParam);
+            return copyText(e.softBreaks ? e.text.withSoftBreaks() : e.text.text(),
+                            static_cast<LPSTR>(farPointer(lParam)), wParam);
         case WM_GETTEXTLENGTH:
-            return static_cast<LONG>(e.text.text().size());
+            return static_cast<LONG>(e.softBreaks ? e.text.withSoftBreaks().size()
+                                                  : e.text.text().size());
         case WM_CHAR:
             onChar(h, e, wParam);
             return 0;
@@ -324,8 +483,16 @@ LONG editProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             scrollBy(h, e, wParam, static_cast<int16_t>(LOWORD(lParam)));
             return 0;
         case WM_LBUTTONDOWN:
-            SetFocus(h);
-            return 0;
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_MOUSEMOVE:
+            return mouseMessage(h, e, msg, wParam, lParam);
+        case WM_CUT:
+        case WM_COPY:
+        case WM_PASTE:
+        case WM_CLEAR:
+        case WM_UNDO:
+            return clipboardMessage(h, e, msg);
         case WM_SETFOCUS:
             notifyParent(h, EN_SETFOCUS);
             return 0;

@@ -28,7 +28,21 @@ std::span<const Size> sizesOf(std::string_view face) {
     if (common::equalsIgnoreCase(face, "Courier")) return kCourier;
     return kHelv;
 }
+
+// The system font's advances from the space up (the characters below it have none).
+constexpr unsigned char kSystemAdvances[224] = {
+    4, 4,  5, 8,  7, 12, 9, 3,  6, 6, 6, 7, 4, 5, 4,  4,  7, 7,  7,  7,  7,  7, 7, 7, 7, 7, 4, 4,
+    7, 7,  7, 8,  12, 8, 9, 8,  9, 8, 7, 10, 9, 4, 7,  9,  7, 11, 9,  10, 8,  10, 9, 9, 8, 9, 8,
+    10, 8, 8, 7,  4, 4,  4, 7,  7, 4, 7, 7, 7, 7, 7, 5,  7,  7, 3,  3,  7,  3,  11, 7, 7, 7, 7,
+    5, 7,  5, 7,  8, 11, 7, 8,  6, 5, 4, 5, 7, 9, 9, 9,  9,  9, 9,  9,  9,  9,  9,  9, 9, 9, 9,
+    9, 9,  9, 9,  9, 9,  9, 9,  9, 9, 9, 9, 9, 9, 9, 9,  9,  9, 9,  4,  4,  7,  7,  7, 7, 4, 7,
+    5, 11, 6, 8,  8, 5,  11, 4, 5, 7, 4, 4, 4, 7, 7, 4,  4,  4, 6,  8,  10, 10, 10, 8, 8, 8, 8,
+    8, 8,  8, 13, 8, 8,  8, 8,  8, 4, 4, 4, 4, 9, 9, 10, 10, 10, 10, 10, 7, 10, 9, 9, 9, 9, 8,
+    8, 8,  7, 7,  7, 7,  7, 7,  11, 7, 7, 7, 7, 7, 3, 3, 3,  3,  7, 7,  7,  7,  7,  7, 7, 7, 7,
+    7, 7,  7, 7,  8, 7,  8};
 }  // namespace
+
+int systemAdvance(unsigned char ch) { return ch < 0x20 ? 0 : kSystemAdvances[ch - 0x20]; }
 
 BaseUnits systemBaseUnits() { return kSystem[0].units; }
 

@@ -24,4 +24,8 @@ BaseUnits systemBaseUnits();
 // not have the nearest size it has, as a bitmap font's nearest size is picked.
 BaseUnits fontBaseUnits(std::string_view face, int points);
 
+// A character's advance in the system font, in pixels (0 for the control characters): what an
+// edit control lays its text out with, and what the screen draws it with.
+int systemAdvance(unsigned char ch);
+
 }  // namespace w16

@@ -20,8 +20,9 @@ constexpr KeyName kKeys[] = {
     {"Backspace", VK_BACK, 0x08}, {"Delete", VK_DELETE, 0},   {"Insert", VK_INSERT, 0},
     {"Home", VK_HOME, 0},       {"End", VK_END, 0},           {"PageUp", VK_PRIOR, 0},
     {"PageDown", VK_NEXT, 0},   {"Left", VK_LEFT, 0},         {"Right", VK_RIGHT, 0},
-    {"Up", VK_UP, 0},           {"Down", VK_DOWN, 0},         {"F4", VK_F4, 0},
-    {"F10", VK_F10, 0},         {"Alt", VK_MENU, 0}};
+    {"Up", VK_UP, 0},           {"Down", VK_DOWN, 0},         {"F3", VK_F3, 0},
+    {"F4", VK_F4, 0},           {"F5", VK_F5, 0},             {"F10", VK_F10, 0},
+    {"Alt", VK_MENU, 0}};
 
 struct Modifier {
     std::string_view prefix;

@@ -86,6 +86,16 @@ TEST(Draw, TheLibrarysBaseUnitsAreThoseOfTheFontsTheScreenIsDrawnWith) {
     EXPECT_EQ(Fonts::get().system->baseUnits(), s);
 }
 
+// An edit field lays its text out (where its words wrap, where a click falls) by the library's
+// table of the system font's advances; the screen draws the text in the system font.
+TEST(Draw, TheLibrarysSystemFontAdvancesAreThoseTheScreenDrawsWith) {
+    const Font &system = *Fonts::get().system;
+    for (int ch = 0x20; ch < 0x100; ++ch)
+        EXPECT_EQ(w16::systemAdvance(static_cast<unsigned char>(ch)),
+                  system.advance(static_cast<unsigned char>(ch)))
+            << "character " << ch << " of " << system.path();
+}
+
 // The pixels inside a check box's square (the square at the control's left, as tall as the
 // control up to 12 pixels, its frame left out) that are black.
 int marks(const Frame &f, const Rect &r) {

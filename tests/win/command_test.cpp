@@ -325,12 +325,12 @@ TEST_F(WinCommand, BadArgumentsAreUsageErrors) {
     const Case cases[] = {
         {{"key", "Main", "F1"},
          "win key: unknown key 'F1' (Enter, Escape, Tab, Space, Backspace, Delete, Insert, Home, "
-         "End, PageUp, PageDown, Left, Right, Up, Down, F4, F10, Alt, a letter or a digit, each "
-         "with Shift+, Ctrl+ or Alt+ before it as wanted)"},
+         "End, PageUp, PageDown, Left, Right, Up, Down, F3, F4, F5, F10, Alt, a letter or a "
+         "digit, each with Shift+, Ctrl+ or Alt+ before it as wanted)"},
         {{"key", "Main", "Shift+"}, "win key: unknown key 'Shift+' (Enter, Escape, Tab, Space, "
                                     "Backspace, Delete, Insert, Home, End, PageUp, PageDown, Left, "
-                                    "Right, Up, Down, F4, F10, Alt, a letter or a digit, each "
-                                    "with Shift+, Ctrl+ or Alt+ before it as wanted)"},
+                                    "Right, Up, Down, F3, F4, F5, F10, Alt, a letter or a digit, "
+                                    "each with Shift+, Ctrl+ or Alt+ before it as wanted)"},
         {{"fail", "alloc", "NOSUCH"}, "win fail: no task of module 'NOSUCH' runs in the session"},
         {{"fail", "lock", "nosuch"}, "win fail: no task of module 'nosuch' runs in the session"},
         {{"fail", "explode", "x"}, "win fail: takes alloc, lock or winexec, not 'explode'"},

@@ -51,6 +51,12 @@
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
 #define WM_LBUTTONDBLCLK 0x0203
+#define WM_MOUSEMOVE 0x0200
+#define WM_CUT 0x0300
+#define WM_COPY 0x0301
+#define WM_PASTE 0x0302
+#define WM_CLEAR 0x0303
+#define WM_UNDO 0x0304
 #define WM_DESTROYCLIPBOARD 0x0307
 #define WM_DRAWCLIPBOARD 0x0308
 #define WM_CHANGECBCHAIN 0x030D
@@ -481,6 +487,12 @@
 #define BLACK_BRUSH 4
 #define NULL_BRUSH 5
 
+/* Mouse messages' wParam: the buttons and keys held. */
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+
 /* Virtual keys. */
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
@@ -501,7 +513,10 @@
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F2 0x71
+#define VK_F3 0x72
 #define VK_F4 0x73
+#define VK_F5 0x74
 #define VK_F10 0x79
 
 #endif
