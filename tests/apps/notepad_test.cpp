@@ -36,7 +36,7 @@ TEST_F(Notepad, AFileThatIsThereIsShownAndNothingIsAsked) {
 
 // Made with CW_USEDEFAULT, each Notepad lies a caption's height down and right of the one
 // before, at three quarters of the screen, and its edit field fills its client area (inside the
-// sizing frame of 4 and under the caption of 20).
+// sizing frame of 4, under the caption of 20 and the menu bar of 18).
 TEST_F(Notepad, NotepadsAreCascadedAndTheirEditFieldsFillTheirWindows) {
     writeFile("ONE.TXT", "one\r\n");
     writeFile("TWO.TXT", "two\r\n");
@@ -54,7 +54,7 @@ TEST_F(Notepad, NotepadsAreCascadedAndTheirEditFieldsFillTheirWindows) {
         auto kids = children(w->hwnd);
         ASSERT_EQ(kids.size(), 1u);
         EXPECT_EQ((std::vector<int32_t>{kids[0].x, kids[0].y, kids[0].w, kids[0].h}),
-                  (std::vector<int32_t>{0, 0, 480 - 8, 360 - 8 - 20}));
+                  (std::vector<int32_t>{0, 0, 480 - 8, 360 - 8 - 20 - 18}));
         at += 20;
     }
 }
