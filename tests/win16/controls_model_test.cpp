@@ -138,6 +138,118 @@ TEST(EditText, UndoTakesBackTheLastChangeAndUndoesItself) {
     EXPECT_FALSE(e.undo());
 }
 
+// Every character 10 pixels wide: what a line holds is plain to count.
+int tenPixels(unsigned char) { return 10; }
+
+EditText wrapped(const std::string &text, int width) {
+    EditText e(true);
+    e.set(text);
+    e.setWrap(width, tenPixels, 80);
+    return e;
+}
+
+TEST(EditText, WordsWrapBeforeTheWordThatWouldPassTheWidth) {
+    struct Case {
+        const char *text;
+        int width;
+        std::vector<size_t> starts;
+    };
+    const Case cases[] = {
+        {"one two three", 130, {0}},          // 13 characters fit in 130 pixels
+        {"one two three", 120, {0, 8}},       // "three" goes down, the blank stays behind
+        {"one two   three", 80, {0, 10}},     // blanks may run past the edge
+        {"abcdefghij", 40, {0, 4, 8}},        // a word wider than the line breaks at the edge
+        {"ab cd\r\nef gh ij", 50, {0, 7, 13}},  // hard breaks begin lines of their own
+        {"a\tb", 50, {0, 2}},                // a tab reaches the stop at 80
+        {"one two", 0, {0}},                  // no width: no wrapping
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EditText e = wrapped(c.text, c.width);
+        EXPECT_EQ(e.lineStarts(), c.starts);
+    }
+    // A single-line field never wraps.
+    EditText single(false);
+    single.set("one two three");
+    single.setWrap(20, tenPixels, 80);
+    EXPECT_EQ(single.lineCount(), 1u);
+}
+
+TEST(EditText, AWrappedLineIsALineToTheLineCallsAndToTheCaret) {
+    EditText e = wrapped("one two three\r\nfour", 80);  // "one two " / "three" / "four"
+    ASSERT_EQ(e.lineStarts(), (std::vector<size_t>{0, 8, 15}));
+    EXPECT_EQ(e.lineLength(0), 8u);  // up to the next line's start: no CR LF to leave out
+    EXPECT_EQ(e.lineLength(1), 5u);
+    EXPECT_EQ(e.line(1), "three");
+    EXPECT_EQ(e.lineOf(8), 1u);  // the place at a soft break is the next line's
+    // End stops before the blank the line breaks after; Down keeps the column.
+    e.select(2, 2);
+    e.endOfLine(false);
+    EXPECT_EQ(e.caret(), 7u);
+    e.select(2, 2);
+    e.moveLine(1, false);
+    EXPECT_EQ(e.caret(), 10u);
+    e.moveLine(1, false);
+    EXPECT_EQ(e.caret(), 17u);
+    // Typing lays the text out anew.
+    e.select(0, 0);
+    e.replace("zero ");
+    EXPECT_EQ(e.lineStarts(), (std::vector<size_t>{0, 9, 13, 20}));
+    EXPECT_EQ(e.withSoftBreaks(), "zero one \r\r\ntwo \r\r\nthree\r\nfour");
+}
+
+TEST(EditText, CtrlArrowsGoFromWordToWord) {
+    struct Case {
+        size_t from;
+        int by;
+        size_t to;
+    };
+    // "one  two\r\n  three": words at 0, 5 and 12; line ends at 8.
+    const Case cases[] = {
+        {0, 1, 5},  {2, 1, 5},   {5, 1, 8},   {8, 1, 10},  {10, 1, 12}, {12, 1, 17},
+        {17, 1, 17}, {17, -1, 12}, {12, -1, 10}, {10, -1, 8}, {8, -1, 5},  {6, -1, 5},
+        {5, -1, 0}, {3, -1, 0},  {0, -1, 0},  {0, 2, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.by));
+        EditText e = multiLine("one  two\r\n  three");
+        e.select(c.from, c.from);
+        e.moveWord(c.by, false);
+        EXPECT_EQ(e.caret(), c.to);
+        EXPECT_EQ(e.anchor(), c.to);
+    }
+    EditText e = multiLine("one two");
+    e.moveWord(1, true);
+    EXPECT_EQ(e.start(), 0u);
+    EXPECT_EQ(e.end(), 4u);
+}
+
+TEST(EditText, AClickFallsOnTheNearestPlaceAndADoubleClickTakesAWord) {
+    EditText e = wrapped("one two three\r\nfour", 80);  // lines at 0, 8 and 15
+    EXPECT_EQ(e.positionAt(0, 0), 0u);
+    EXPECT_EQ(e.positionAt(0, 4), 0u);    // the left half of the first character
+    EXPECT_EQ(e.positionAt(0, 5), 1u);    // its right half
+    EXPECT_EQ(e.positionAt(0, 500), 7u);  // past the end: before the blank it breaks after
+    EXPECT_EQ(e.positionAt(1, 500), 13u);
+    EXPECT_EQ(e.positionAt(2, 15), 17u);
+    EXPECT_EQ(e.positionAt(9, 0), 15u);  // below the last line: the last line
+    struct Case {
+        size_t at;
+        size_t start, end;
+    };
+    const Case words[] = {{1, 0, 3}, {3, 3, 4}, {9, 8, 13}, {13, 8, 13}, {15, 15, 19}, {19, 15, 19}};
+    for (const Case &c : words) {
+        SCOPED_TRACE(c.at);
+        e.selectWord(c.at);
+        EXPECT_EQ(e.start(), c.start);
+        EXPECT_EQ(e.end(), c.end);
+    }
+    EditText empty = multiLine("a\r\n\r\nb");
+    empty.selectWord(3);  // an empty line: nothing
+    EXPECT_EQ(empty.start(), 3u);
+    EXPECT_EQ(empty.end(), 3u);
+}
+
 // ---- ListModel ----
 
 std::vector<std::string> items(const ListModel &l) {

@@ -194,20 +194,41 @@ BOOL FAR PASCAL ABOUTDLGPROC(HWND hDlg, UINT wMsg, WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
-/* Each menu's items as they can be chosen now. */
-static void InitMenuPopup(HMENU hMenu) {
-    LONG lSel = SendMessage(hwndEdit, EM_GETSEL, 0, 0L);
-    WORD wSel = LOWORD(lSel) != HIWORD(lSel) ? MF_ENABLED : MF_GRAYED;
+/* The states of the menu items that depend on the text, as last set (0xFFFF: not yet). */
+#define STATE_ITEMS 6
+static WORD awShownId[STATE_ITEMS] = {IDM_UNDO, IDM_CUT, IDM_COPY, IDM_CLEAR, IDM_FINDNEXT,
+                                      IDM_WORDWRAP};
+static WORD awShown[STATE_ITEMS] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 
-    EnableMenuItem(hMenu, IDM_UNDO,
-                   SendMessage(hwndEdit, EM_CANUNDO, 0, 0L) ? MF_ENABLED : MF_GRAYED);
-    EnableMenuItem(hMenu, IDM_CUT, wSel);
-    EnableMenuItem(hMenu, IDM_COPY, wSel);
-    EnableMenuItem(hMenu, IDM_CLEAR, wSel);
-    EnableMenuItem(hMenu, IDM_PASTE,
-                   IsClipboardFormatAvailable(CF_TEXT) ? MF_ENABLED : MF_GRAYED);
-    CheckMenuItem(hMenu, IDM_WORDWRAP, bWordWrap ? MF_CHECKED : MF_UNCHECKED);
-    EnableMenuItem(hMenu, IDM_FINDNEXT, CanFindNext() ? MF_ENABLED : MF_GRAYED);
+/* The menu items as they can be chosen now: Undo while there is something to undo, Cut, Copy
+ * and Delete while text is selected, Find Next once something was looked for, Word Wrap
+ * checked while on. They are kept so as the selection and the text change, not only as a menu
+ * opens, so that a menu chosen from outside finds them as a user would. Paste stays enabled:
+ * with no text on the clipboard it pastes nothing. */
+static void UpdateMenus(void) {
+    HMENU hMenu = GetMenu(hwndNotepad);
+    LONG lSel;
+    WORD awState[STATE_ITEMS];
+    WORD wSel;
+    int i;
+
+    if (!hMenu || !hwndEdit) return;
+    lSel = SendMessage(hwndEdit, EM_GETSEL, 0, 0L);
+    wSel = LOWORD(lSel) != HIWORD(lSel) ? MF_ENABLED : MF_GRAYED;
+    awState[0] = SendMessage(hwndEdit, EM_CANUNDO, 0, 0L) ? MF_ENABLED : MF_GRAYED;
+    awState[1] = wSel;
+    awState[2] = wSel;
+    awState[3] = wSel;
+    awState[4] = CanFindNext() ? MF_ENABLED : MF_GRAYED;
+    awState[5] = bWordWrap ? MF_CHECKED : MF_UNCHECKED;
+    for (i = 0; i < STATE_ITEMS; i++) {
+        if (awShown[i] == awState[i]) continue;
+        awShown[i] = awState[i];
+        if (awShownId[i] == IDM_WORDWRAP)
+            CheckMenuItem(hMenu, awShownId[i], awState[i]);
+        else
+            EnableMenuItem(hMenu, awShownId[i], awState[i]);
+    }
 }
 
 static void Command(HWND hWnd, WORD wId) {
@@ -261,6 +282,7 @@ static void Command(HWND hWnd, WORD wId) {
             AboutNotepad();
             break;
     }
+    UpdateMenus();
 }
 
 LONG FAR PASCAL NOTEPADWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lParam) {
@@ -269,7 +291,7 @@ LONG FAR PASCAL NOTEPADWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lPara
             if (wParam != IDC_EDIT) Command(hWnd, (WORD)wParam);
             return 0;
         case WM_INITMENUPOPUP:
-            InitMenuPopup((HMENU)wParam);
+            UpdateMenus();
             return 0;
         case WM_SETFOCUS:
             if (hwndEdit) SetFocus(hwndEdit);
@@ -364,10 +386,15 @@ int PASCAL WinMain(HANDLE hInstance, HANDLE hPrevInstance, LPSTR lpszCmdLine, in
         SetTitle();
     }
 
+    UpdateMenus();
     while (GetMessage(&msg, 0, 0, 0)) {
         if (!hAccel || !TranslateAccelerator(hwndNotepad, hAccel, &msg)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
+            /* A key or a click may have moved the selection or changed the text. */
+            if (msg.message == WM_KEYDOWN || msg.message == WM_CHAR ||
+                msg.message == WM_LBUTTONUP || msg.message == WM_LBUTTONDBLCLK)
+                UpdateMenus();
         }
     }
     return msg.wParam;
