@@ -249,7 +249,9 @@ TEST_F(RelaycmdScreens, WithoutRelayHubNothingFollowsTheBlankLine) {
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(snapshot().clipboard.empty());
-    EXPECT_TRUE(logged("winexec", "notepad").empty());
+    // No command line of Notepad's was started (the log names programs' host paths too, which
+    // may hold the word anywhere).
+    EXPECT_TRUE(logged("winexec", "\"notepad").empty());
 }
 
 }  // namespace
