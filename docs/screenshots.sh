@@ -2,7 +2,8 @@
 # Makes the README's pictures with `win shot`, from a build in build/:
 #   docs/options.png   RELAYHUB's Options dialog over the desktop
 #   docs/progman.png   Program Manager after RELAYHUB installed itself in it
-#   docs/notepad.png   Notepad started from the DOS prompt with RELAYCMD, showing the README
+#   docs/notepad.png   Notepad started from the DOS prompt with RELAYCMD, showing docs/letter.txt
+#   docs/notepad-edit.png  the same Notepad with a line selected and its Edit menu open
 #   docs/clipview.png  the Clipboard Viewer showing a request and its reply
 #   docs/progman-menu.png  Program Manager with its File menu open over the Main group
 #   docs/dos-relay.png  a DOS prompt's window below Notepad, which RELAYCMD typed there started
@@ -31,9 +32,17 @@ win wait
 win shot docs/progman.png
 
 # From the DOS prompt, whose C: is this directory.
-win dos -c "relaycmd notepad README.md" >/dev/null
-win wait --for "Notepad - README.MD"
+win dos -c "relaycmd notepad docs\\letter.txt" >/dev/null
+win wait --for "Notepad - LETTER.TXT"
 win shot docs/notepad.png
+# A line selected and the Edit menu open, as Alt+E opens it.
+win key "Notepad - LETTER.TXT" Down
+win key "Notepad - LETTER.TXT" Shift+End
+win key "Notepad - LETTER.TXT" Alt+E
+win wait
+win shot docs/notepad-edit.png
+win key "Notepad - LETTER.TXT" Escape
+win wait
 
 # A session of its own for the Clipboard Viewer. The relay tests' client that is killed right
 # after its close leaves its request on the clipboard with RELAYHUB's reply beside it.
@@ -67,7 +76,7 @@ win wait --for RelayHub
 win run command >/dev/null
 win wait --for COMMAND
 win type COMMAND "$(printf '\r%.0s' $(seq 20))"
-win type COMMAND "RELAYCMD notepad README.MD"
+win type COMMAND "RELAYCMD notepad docs\\letter.txt"
 win key COMMAND Enter
-win wait --for "Notepad - README.MD"
+win wait --for "Notepad - LETTER.TXT"
 win shot docs/dos-relay.png

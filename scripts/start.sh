@@ -105,7 +105,7 @@ if [ -t 0 ] && [ -t 1 ]; then
     cat <<MSG
 A Windows session is running in $WIN_SESSION, with RelayHub as an icon.
 At the DOS prompt below, type for instance:
-    RELAYCMD notepad README.md    starts Notepad in the session
+    RELAYCMD notepad notes.txt    starts Notepad in the session
     notepad other.txt             the same through Notepad's own DOS part
     win screen                    shows the session's windows
     RELAYCMD /Q                   ends RelayHub
