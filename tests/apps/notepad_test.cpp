@@ -361,6 +361,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, NotepadExit,
                                            ExitAnswer{"Cancel", false, true}),
                          [](const auto &info) { return std::string(info.param.button); });
 
+// Ending Windows asks about changed text as Exit does; Cancel keeps the session and the text.
+TEST_F(Notepad, EndingWindowsAsksAboutChangedText) {
+    std::string title = open("END.TXT", "old");
+    typeIn(title, "new ");
+    ASSERT_GE(run("progman"), 32);
+    waitIdle("Program Manager");
+    choose("Program Manager", "File>Exit Windows...");
+    clickIn("Exit Windows", "OK");
+    EXPECT_EQ(question(),
+              "The text in the END.TXT file has changed.\n\nDo you want to save the changes?");
+    clickIn("Notepad", "Cancel");
+    EXPECT_TRUE(window("Program Manager"));
+    EXPECT_EQ(editText(title), "new old");
+    EXPECT_EQ(readFile("END.TXT"), "old");
+}
+
 TEST_F(Notepad, AnUntitledTextIsSavedUnderTheNameAskedFor) {
     ASSERT_GE(run("notepad"), 32);
     const std::string title = "Notepad - (Untitled)";

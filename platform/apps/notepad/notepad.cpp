@@ -299,6 +299,9 @@ LONG FAR PASCAL NOTEPADWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lPara
         case WM_CLOSE:
             if (QuerySave()) DestroyWindow(hWnd);
             return 0;
+        case WM_QUERYENDSESSION:
+            /* Windows is about to end: changed text is asked about as on Exit. */
+            return QuerySave();
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
