@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "menu_path.h"
 #include "text_helpers.h"
 
 namespace render {
@@ -28,6 +29,27 @@ const Element *keyWindow(const Scene &s) {
     for (auto &w : s.windows)
         if (w.visible) return &w;
     return nullptr;
+}
+
+// Whether a user works the window's menu bar: an item of the bar is lit, or a popup open.
+bool menuWorked(const Element &w) {
+    if (w.menuOpen > 0) return true;
+    for (const MenuItem &m : w.menuBar)
+        if (m.depth == 0 && (m.flags & MF_HILITE)) return true;
+    return false;
+}
+
+const Element *workedMenu(const Scene &s) {
+    for (auto &w : s.windows)
+        if (w.visible && !w.iconic && menuWorked(w)) return &w;
+    return nullptr;
+}
+
+std::string positionsText(const Element &w, int entry) {
+    std::string out;
+    for (uint8_t p : wire::menuPositions(w.menuBar, static_cast<size_t>(entry)))
+        out += (out.empty() ? "" : ",") + std::to_string(p);
+    return out;
 }
 
 }  // namespace
@@ -62,6 +84,18 @@ std::vector<Command> Desk::click(const Scene &scene, const Frame &frame, int x, 
         return {};
     }
     menu_.reset();
+    // A window's menu bar: a click on its items goes to it; while it is worked, a click
+    // anywhere else closes it and does nothing more.
+    const Element *worked = workedMenu(scene);
+    const bool onMenu = hit && (hit->part == Hit::BarItem || hit->part == Hit::MenuBar ||
+                                hit->part == Hit::MenuPopup);
+    std::vector<Command> out;
+    if (worked && !(onMenu && hit->window == worked->handle))
+        out.push_back({Command::MenuClick, handleName(worked->handle), ""});
+    if (onMenu && hit->part == Hit::BarItem)
+        if (const Element *w = find(scene, hit->window))
+            out.push_back({Command::MenuClick, handleName(w->handle), positionsText(*w, hit->id)});
+    if (worked || onMenu) return out;
     if (!hit) return {};
     const Element *w = find(scene, hit->window);
     if (!w) return {};

@@ -1,8 +1,10 @@
 // What the mouse and the keyboard do on the drawn screen, as Windows 3.0's user interface
 // answers them: a click on a system-menu box or an icon opens the system menu, a click on one of
 // its items chooses it, a click on a control presses it, a double-click on an icon restores its
-// window. The menu that is open is the desk's own state; everything else becomes a request to
-// the session (the same as `win menu`, `win click` and `win key`).
+// window. The system menu that is open is the desk's own state; everything else becomes a
+// request to the session (the same as `win menu`, `win click` and `win key`). A window's menu
+// bar is its program's: clicks on it and on its popups, and a click elsewhere while it is
+// worked (which closes it, and does nothing else), go to the window's menu as they are.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +18,11 @@
 namespace render {
 
 // A request for the session: choose a system menu item, click a control, press a key, make a
-// window the active one. The window is a handle ("0x2004"); the item and the control are ids.
+// window the active one, click a window's menu. The window is a handle ("0x2004"); the item and
+// the control are ids; a menu click's target the item's positions from the bar down ("0,5"), ""
+// for outside the menu.
 struct Command {
-    enum Kind { Menu, Click, Key, Activate } kind;
+    enum Kind { Menu, Click, Key, Activate, MenuClick } kind;
     std::string window, target;
     bool operator==(const Command &) const = default;
 };

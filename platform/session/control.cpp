@@ -215,6 +215,39 @@ void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
                                           w->title + "'"});
 }
 
+// A click on a window's menu bar, or on a popup open from it, from the page: the positions must
+// name an item of the bar's fact (the loop of the window's task then takes it as the mouse);
+// none is a click outside the menu, which closes it.
+void Server::on(Client &c, uint32_t seq, const wire::MenuClick &r) {
+    std::string error;
+    Window *w = windows_.resolve(r.window, &error);
+    if (!w) return reply(c, seq, wire::ErrorReply{0, error});
+    if (!w->facts.menuBar || w->facts.menuBar->items.empty())
+        return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' has no menu bar"});
+    if (!w->enabled)
+        return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' is disabled"});
+    const auto &items = w->facts.menuBar->items;
+    if (r.positions.size() > static_cast<size_t>(wire::kMenuPathLevels))
+        return reply(c, seq, wire::ErrorReply{0, "a click deeper than " +
+                                                     std::to_string(wire::kMenuPathLevels) +
+                                                     " menus"});
+    size_t at = wire::kBarItems;
+    for (size_t level = 0; level < r.positions.size(); ++level) {
+        if (at != wire::kBarItems && !(items[at].flags & MF_POPUP))
+            return reply(c, seq, wire::ErrorReply{0, "menu item '" + items[at].text +
+                                                         "' opens no popup"});
+        auto menu = wire::menuItemsOf(items, at);
+        if (r.positions[level] >= menu.size())
+            return reply(c, seq, wire::ErrorReply{0, "no item " + std::to_string(r.positions[level]) +
+                                                         " in that menu of '" + w->title + "'"});
+        at = menu[r.positions[level]];
+    }
+    if (Client *t = client(w->owner))
+        engine_.post(*t, {w->hwnd, wire::kMenuClickMessage, 0,
+                          static_cast<int32_t>(wire::packMenuPath(r.positions)), now()});
+    reply(c, seq, wire::ErrorReply{1, ""});
+}
+
 // WinOldAp carries out its window's system menu itself: the DOS machine reads no messages.
 // Close is refused while the program runs, which it does as long as the window is there.
 void Server::dosWindowCommand(Client &c, uint32_t seq, Window &w, uint16_t command) {

@@ -65,6 +65,18 @@ std::string randomToken() {
     return t;
 }
 
+// A menu click's positions from their text ("0,5"; "" for none).
+std::vector<uint8_t> positions(const std::string &text) {
+    std::vector<uint8_t> out;
+    for (size_t at = 0; at < text.size();) {
+        size_t comma = text.find(',', at);
+        if (comma == std::string::npos) comma = text.size();
+        out.push_back(static_cast<uint8_t>(std::atoi(text.substr(at, comma - at).c_str())));
+        at = comma + 1;
+    }
+    return out;
+}
+
 // The screen as the page shows it: read from the session, drawn with the desk's open menu,
 // numbered each time it changes. Each new picture is told to onPicture.
 class LiveScreen {
@@ -114,6 +126,8 @@ class LiveScreen {
                     r = conn.call(wire::Key{c.window, c.target}, &why);
                 if (c.kind == render::Command::Activate)
                     r = conn.call(wire::Activate{c.window}, &why);
+                if (c.kind == render::Command::MenuClick)
+                    r = conn.call(wire::MenuClick{c.window, positions(c.target)}, &why);
                 if (r && !r->ok) std::fprintf(stderr, "win desktop: %s\n", r->error.c_str());
             }
             wire::Wait wait;

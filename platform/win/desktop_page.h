@@ -89,15 +89,25 @@ screen.addEventListener("mousedown", e => {
 const keys = { Enter: "Enter", Escape: "Escape", Tab: "Tab", " ": "Space", Backspace: "Backspace",
                Delete: "Delete", Insert: "Insert", Home: "Home", End: "End", PageUp: "PageUp",
                PageDown: "PageDown", ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up",
-               ArrowDown: "Down", F4: "F4" };
+               ArrowDown: "Down", F4: "F4", F10: "F10" };
+// Alt pressed and released alone selects a menu bar: it is sent as it comes up.
+let altAlone = false;
 // A printable character is its own name, Shift already in it.
 document.addEventListener("keydown", e => {
+  if (e.key === "Alt") { altAlone = true; e.preventDefault(); return; }
+  altAlone = false;
   const k = keys[e.key] || (e.key.length === 1 && e.key > " " && e.key <= "~" && !e.metaKey ? e.key : "");
   if (!k) return;
   e.preventDefault();
   const shift = e.shiftKey && k !== e.key;
   const name = (e.ctrlKey ? "Ctrl+" : "") + (e.altKey ? "Alt+" : "") + (shift ? "Shift+" : "") + k;
   send({ kind: "key", key: name });
+});
+document.addEventListener("keyup", e => {
+  if (e.key !== "Alt") return;
+  e.preventDefault();
+  if (altAlone) send({ kind: "key", key: "Alt" });
+  altAlone = false;
 });
 window.desktop = {
   frame: () => shown,

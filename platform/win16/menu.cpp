@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "control_support.h"
+#include "menu_path.h"
 #include "menu_model.h"
 #include "menu_support.h"
 #include "menu_template.h"
@@ -159,6 +160,14 @@ class MenuLoop {
         run();
     }
 
+    // A click on a bar item (its position), when no menu is open: the loop runs from it.
+    void runClick(const std::vector<int> &path) {
+        if (path.size() != 1 || !validIndex(bar_, path[0])) return;
+        SendMessage(hwnd_, WM_INITMENU, bar_, 0);
+        click(path);
+        run();
+    }
+
     // TrackPopupMenu: the popup alone, nothing selected until a key moves there.
     void runPopup(HMENU popup) {
         SendMessage(hwnd_, WM_INITMENU, popup, 0);
@@ -215,6 +224,15 @@ class MenuLoop {
                         state().lastKeyDown == m.wParam)
                         end();
                     break;
+                case wire::kMenuClickMessage:
+                    if (m.hwnd == hwnd_) {
+                        click(pathOf(m.lParam));
+                    } else {
+                        // On another window's menu: this one closes, that one's opens after.
+                        end();
+                        PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
+                    }
+                    break;
                 default:
                     DispatchMessage(&m);
             }
@@ -265,6 +283,48 @@ class MenuLoop {
     }
 
   private:
+
+    // A click of the mouse: on an item, named by its position at each level from the bar's, or
+    // (no positions) outside the menu, which closes it. A bar item's popup opens with nothing
+    // selected in it, and a second click on it closes the menu; a popup item is selected and
+    // opens its popup or is chosen (a grayed one only selected). A click on a menu that is not
+    // open (any more) is nothing.
+    void click(const std::vector<int> &path) {
+        if (path.empty()) return end();
+        if (!bar_) return;  // a tracked popup is not shown where a click could reach it
+        const size_t level = path.size() - 1;  // 0: the bar; k: the k-th popup open
+        if (level > popups_.size() || (level > 0 && path[0] != barSel_)) return;
+        for (size_t k = 1; k < level; ++k)
+            if (popups_[k - 1].sel != path[k]) return;
+        const HMENU m = level == 0 ? bar_ : popups_[level - 1].menu;
+        const int i = path.back();
+        if (!validIndex(m, i)) return;
+        const MenuItem it = item(m, i);  // a copy: the window may change its menu meanwhile
+        const bool isOpen = popups_.size() > level && (level == 0 ? barSel_ : popups_[level - 1].sel) == i;
+        if (level == 0) {
+            if (isOpen) return end();
+            while (!popups_.empty()) closeInnermost(false);
+            selectBar(i);
+        } else {
+            if (isOpen && it.popup()) return;
+            while (popups_.size() > level) closeInnermost(false);
+            if (popups_.back().sel != i) select(popups_.back(), i);
+        }
+        // As it is after the window heard of the selection: one taken away is nothing.
+        const MenuItem &now = item(m, i);
+        if (now.popup()) {
+            open(m, i, false);
+        } else if (now.selectable()) {
+            command_ = now.id;
+            end();
+        }
+    }
+
+    static std::vector<int> pathOf(LPARAM lParam) {
+        std::vector<int> path;
+        for (uint8_t p : wire::unpackMenuPath(static_cast<uint32_t>(lParam))) path.push_back(p);
+        return path;
+    }
 
     void menuSelect(HMENU m, int i) {
         if (!validIndex(m, i)) return;
@@ -477,16 +537,16 @@ bool hasMenuBar(HWND hWnd) { return state().bars.count(hWnd) != 0; }
 void noteKeyDown(WPARAM vk) { state().lastKeyDown = vk; }
 
 bool dispatchMenuChoice(const MSG &m) {
-    if (m.message != wire::kChooseMenuItemMessage) return false;
+    if (m.message != wire::kChooseMenuItemMessage && m.message != wire::kMenuClickMessage)
+        return false;
     auto it = state().bars.find(m.hwnd);
     if (it == state().bars.end()) return true;
     std::vector<int> path;
-    for (int k = 0; k < wire::kMenuPathLevels; ++k) {
-        int p = static_cast<int>((static_cast<uint32_t>(m.lParam) >> (8 * k)) & 0xFF);
-        if (p == 0xFF) break;
-        path.push_back(p);
-    }
-    if (!path.empty()) MenuLoop(m.hwnd, it->second).choose(path);
+    for (uint8_t p : wire::unpackMenuPath(static_cast<uint32_t>(m.lParam))) path.push_back(p);
+    if (m.message == wire::kMenuClickMessage)
+        MenuLoop(m.hwnd, it->second).runClick(path);
+    else if (!path.empty())
+        MenuLoop(m.hwnd, it->second).choose(path);
     return true;
 }
 

@@ -114,6 +114,14 @@ struct Menu {
     WIRE_FIELDS(window, item)
     using Reply = ErrorReply;
 };
+// A user's click on a window's menu, from the page: on the item at these positions (the bar
+// item's, then in each popup open on the way), or with none outside the menu.
+struct MenuClick {
+    std::string window;
+    std::vector<uint8_t> positions;
+    WIRE_FIELDS(window, positions)
+    using Reply = ErrorReply;
+};
 struct Click {
     std::string window, control;
     WIRE_FIELDS(window, control)

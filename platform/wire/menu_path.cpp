@@ -75,4 +75,21 @@ std::optional<uint32_t> menuPath(const MenuBarFact &bar, std::string_view path, 
     return packed;
 }
 
+uint32_t packMenuPath(const std::vector<uint8_t> &positions) {
+    uint32_t packed = 0xFFFFFFFFu;
+    for (size_t k = 0; k < positions.size() && k < static_cast<size_t>(kMenuPathLevels); ++k)
+        packed = (packed & ~(0xFFu << (8 * k))) | static_cast<uint32_t>(positions[k]) << (8 * k);
+    return packed;
+}
+
+std::vector<uint8_t> unpackMenuPath(uint32_t packed) {
+    std::vector<uint8_t> out;
+    for (int k = 0; k < kMenuPathLevels; ++k) {
+        uint8_t p = static_cast<uint8_t>(packed >> (8 * k));
+        if (p == 0xFF) break;
+        out.push_back(p);
+    }
+    return out;
+}
+
 }  // namespace wire

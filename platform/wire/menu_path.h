@@ -4,6 +4,7 @@
 // (kChooseMenuItemMessage).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,5 +33,32 @@ std::vector<size_t> menuItemsOf(const std::vector<Entry> &entries, size_t parent
         if (entries[i].depth == depth) out.push_back(i);
     return out;
 }
+
+// The positions of an entry from the bar down: its bar item's, then its place in each popup on
+// the way (kChooseMenuItemMessage's and kMenuClickMessage's path).
+template <class Entry>
+std::vector<uint8_t> menuPositions(const std::vector<Entry> &entries, size_t entry) {
+    std::vector<uint8_t> out;
+    if (entry >= entries.size()) return out;
+    for (size_t e = entry;;) {
+        const int depth = entries[e].depth;
+        size_t parent = kBarItems;
+        for (size_t j = e; j-- > 0;)
+            if (entries[j].depth < depth) {
+                parent = j;
+                break;
+            }
+        std::vector<size_t> siblings = menuItemsOf(entries, depth == 0 ? kBarItems : parent);
+        auto at = std::find(siblings.begin(), siblings.end(), e);
+        out.insert(out.begin(), static_cast<uint8_t>(at - siblings.begin()));
+        if (depth == 0 || parent == kBarItems) break;
+        e = parent;
+    }
+    return out;
+}
+
+// The lParam of kChooseMenuItemMessage and kMenuClickMessage for positions, and back.
+uint32_t packMenuPath(const std::vector<uint8_t> &positions);
+std::vector<uint8_t> unpackMenuPath(uint32_t packed);
 
 }  // namespace wire

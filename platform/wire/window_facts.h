@@ -95,6 +95,12 @@ struct MenuBarFact {
 // procedure sees it; the window hears the menu's own messages instead.
 inline constexpr uint16_t kChooseMenuItemMessage = 0x03A0;
 inline constexpr int kMenuPathLevels = 4;
+// The message the session posts to a window for a user's click on its menu, from the page: on
+// an item of the bar or of a popup open from it (lParam its positions, as above), or outside
+// the menu (lParam 0xFFFFFFFF). The menu's loop takes it as the mouse: a bar item's popup opens,
+// an item is chosen, a click outside closes the menu. Taken in DispatchMessage too, where a
+// click on a bar item starts the loop.
+inline constexpr uint16_t kMenuClickMessage = 0x03A1;
 
 // A DOS machine's 80x25 text screen, as WinOldAp's window shows it: each cell's character (a
 // code page 437 byte) and attribute, row after row (cells[2 * (80 * row + column)] the character,

@@ -110,7 +110,8 @@ namespace wire {
     X(Type, 110, 0)                                                   \
     X(Spy, 111, 0)                                                    \
     X(WatchScreen, 112, 0)                                            \
-    X(Activate, 117, kScreen)
+    X(Activate, 117, kScreen)                                         \
+    X(MenuClick, 113, 0)
 
 // What the session sends a client besides replies: messages for its windows, reads of its data.
 #define WIRE_EVENTS(X) \

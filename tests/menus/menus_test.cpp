@@ -45,13 +45,26 @@ class MenuTest : public SessionTest {
     }
     std::string trace() { return ini("trace", "events"); }
 
+    // "0,5,0": positions in the menus.
+    static std::vector<uint8_t> positions(const std::string &s) {
+        std::vector<uint8_t> out;
+        for (size_t at = 0; at < s.size();) {
+            size_t comma = s.find(',', at);
+            out.push_back(static_cast<uint8_t>(std::stoi(s.substr(at, comma - at))));
+            at = comma == std::string::npos ? s.size() : comma + 1;
+        }
+        return out;
+    }
+
     // Does one step: "menu:ITEM" chooses a system menu item, "key:KEY" presses a key,
-    // "type:TEXT" types; then waits for idle.
+    // "type:TEXT" types, "click:0,5" clicks the menu bar's item at those positions ("click:"
+    // outside the menu); then waits for idle.
     void step(const std::string &s) {
         auto colon = s.find(':');
         std::string what = s.substr(0, colon), arg = s.substr(colon + 1);
         wire::ErrorReply r;
         if (what == "menu") r = menu(kMain, arg);
+        else if (what == "click") r = menuClick(kMain, positions(arg));
         else if (what == "key") r = key(kMain, arg);
         else if (what == "type") r = type(kMain, arg);
         else FAIL() << "no step '" << s << "'";
@@ -216,6 +229,57 @@ TEST_F(MenuTest, WinKeysAltAndF10AloneAndAltWithALetterWorkTheBar) {
         for (const std::string &s : r.steps) step(s);
         EXPECT_EQ(since(before), r.words);
         EXPECT_EQ(menuBarText(kMain).find(" lit"), std::string::npos);
+    }
+}
+
+// Clicks on the bar and its popups, as the page passes a user's on, work the menu as the mouse
+// does in Windows 3.0: a bar item's popup opens with nothing selected, an item is chosen, a
+// click outside or a second one on the open bar item closes the menu.
+TEST_F(MenuTest, ClicksOnTheMenuOpenPopupsAndChooseItems) {
+    struct Row {
+        std::vector<std::string> steps;
+        const char *words;
+    };
+    const Row rows[] = {
+        {{"click:0", "click:0,1"},
+         "init:bar select:file popup:file:0 select:102 select:end command:102"},
+        {{"click:0", "click:0"}, "init:bar select:file popup:file:0 select:end"},
+        {{"click:0", "click:"}, "init:bar select:file popup:file:0 select:end"},
+        {{"click:0", "click:0,5", "click:0,5,0"},
+         "init:bar select:file popup:file:0 select:more popup:more:5 select:105 select:end "
+         "command:105"},
+        // A grayed item is selected, not chosen.
+        {{"click:0", "click:0,3", "click:"},
+         "init:bar select:file popup:file:0 select:103:grayed select:end"},
+        {{"click:2"}, "init:bar select:200 select:end command:200"},
+        {{"click:0", "click:2"},
+         "init:bar select:file popup:file:0 select:200 select:end command:200"},
+        {{"click:1", "click:"}, "init:bar select:gray:grayed select:end"},
+        // The keyboard opened it, the mouse chooses.
+        {{"key:Alt+F", "click:0,1"},
+         "init:bar select:file popup:file:0 select:101 select:102 select:end command:102"},
+        // A click on a popup that is not open is nothing, as is one outside a closed menu.
+        {{"click:0,1", "click:"}, ""},
+        {{"click:0", "click:0,5,0", "click:"}, "init:bar select:file popup:file:0 select:end"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.words);
+        size_t before = trace().size();
+        for (const std::string &s : r.steps) step(s);
+        EXPECT_EQ(since(before), r.words);
+        EXPECT_EQ(menuBarText(kMain).find(" lit"), std::string::npos);
+    }
+    struct Bad {
+        const char *window;
+        std::vector<uint8_t> positions;
+        const char *error;
+    };
+    for (const Bad &b : {Bad{"Menu Test", {3}, "no item 3 in that menu of 'Menu Test'"},
+                         Bad{"Menu Test", {2, 0}, "menu item '&Help' opens no popup"},
+                         Bad{"Bare", {0}, "window 'Bare' has no menu bar"}}) {
+        auto reply = menuClick(b.window, b.positions);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.error, b.error);
     }
 }
 

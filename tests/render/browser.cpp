@@ -207,4 +207,12 @@ void Browser::press(const std::string &key) {
          {{"type", "keyUp"}, {"key", key}, {"code", key}, {"windowsVirtualKeyCode", code}});
 }
 
+void Browser::keyDown(const std::string &key, int modifiers) {
+    call("Input.dispatchKeyEvent", {{"type", "rawKeyDown"}, {"key", key}, {"modifiers", modifiers}});
+}
+
+void Browser::keyUp(const std::string &key, int modifiers) {
+    call("Input.dispatchKeyEvent", {{"type", "keyUp"}, {"key", key}, {"modifiers", modifiers}});
+}
+
 }  // namespace render_test

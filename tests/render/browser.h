@@ -32,6 +32,11 @@ class Browser {
     void type(const std::string &text);
     // A key pressed and released by its DOM name ("Enter", "Backspace", "ArrowUp").
     void press(const std::string &key);
+    // A key going down or coming up, by its DOM name ("Alt", "F10", "f"), with the modifiers
+    // held (kAlt, kCtrl, kShift or'ed).
+    static constexpr int kAlt = 1, kCtrl = 2, kShift = 8;
+    void keyDown(const std::string &key, int modifiers = 0);
+    void keyUp(const std::string &key, int modifiers = 0);
 
     // One command; its result. Throws std::runtime_error for an error answer, or when no answer
     // comes within the time-out.

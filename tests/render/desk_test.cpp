@@ -112,5 +112,47 @@ TEST(Desk, KeysGoToTheActiveWindowOrMoveInTheOpenMenu) {
     EXPECT_FALSE(desk.menu());
 }
 
+// A window's menu bar is its program's: a click on a bar item or a popup's item goes to it by
+// the item's positions; while the menu is worked, a click anywhere else only closes it.
+TEST(Desk, ClicksOnAMenuBarGoToItsWindowAndAClickElsewhereOnlyClosesIt) {
+    Scene s = desktop();
+    Element &main = s.windows[0];
+    main.menuBar = {{0, MF_POPUP, "&File", 0},
+                    {101, 0, "&Open", 1},
+                    {0, MF_SEPARATOR, "", 1},
+                    {102, 0, "&Save", 1},
+                    {200, 0, "&Help", 0}};
+    main.children[0].rect = {200, 120, 60, 24};  // the button, clear of File's popup
+    Desk desk;
+    using C = std::vector<Command>;
+    auto clickAt = [&](const Frame &f, const Rect &r) {
+        return desk.click(s, f, r.x + r.w / 2, r.y + r.h / 2, false);
+    };
+    auto item = [](const Frame &f, int entry) {
+        for (const Hit &h : f.hits)
+            if (h.part == Hit::BarItem && h.id == entry) return h.rect;
+        ADD_FAILURE() << "no item " << entry;
+        return Rect{};
+    };
+    Frame closed = draw(desk.show(s));
+    EXPECT_EQ(clickAt(closed, item(closed, 0)), (C{{Command::MenuClick, "0x2010", "0"}}));
+    EXPECT_EQ(clickAt(closed, item(closed, 4)), (C{{Command::MenuClick, "0x2010", "1"}}));
+    EXPECT_EQ(clickAt(closed, *closed.rectOf(0x2014, Hit::Control)),
+              (C{{Command::Click, "0x2010", "7"}}))
+        << "with no menu worked, the button is pressed";
+
+    // File open: its items by their positions, the separator counted; elsewhere closes it.
+    main.menuBar[0].flags |= MF_HILITE;
+    main.menuOpen = 1;
+    Frame open = draw(desk.show(s));
+    EXPECT_EQ(clickAt(open, item(open, 3)), (C{{Command::MenuClick, "0x2010", "0,2"}}));
+    EXPECT_EQ(clickAt(open, *open.rectOf(0x2010, Hit::MenuPopup)), C{}) << "no item there";
+    EXPECT_EQ(clickAt(open, *open.rectOf(0x2014, Hit::Control)),
+              (C{{Command::MenuClick, "0x2010", ""}}))
+        << "the button under the click is not pressed";
+    EXPECT_EQ(desk.click(s, open, 630, 10, false), (C{{Command::MenuClick, "0x2010", ""}}));
+    EXPECT_FALSE(desk.menu()) << "nor does the icon's system menu open";
+}
+
 }  // namespace
 }  // namespace render

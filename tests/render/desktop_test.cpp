@@ -19,6 +19,7 @@
 #include "adapter.h"
 #include "browser.h"
 #include "draw.h"
+#include "fact_text.h"
 #include "fixture.h"
 #include "png_reader.h"
 
@@ -213,6 +214,130 @@ TEST_F(DesktopTest, TheOptionsDialogIsWorkedThroughThePageInABrowser) {
               std::string::npos)
         << readFile("WIN.INI");
     EXPECT_EQ(readFile("RELAYHUB.INI"), "[RelayHub]\r\nHideFlag=TRUE\r\n");
+}
+
+// MENUTEST's menu bar worked on the page as a user would, with the mouse and with the keys;
+// what the window heard is its trace in MENUTEST.INI.
+class MenuPageTest : public testing_session::SessionTest {
+  protected:
+    static constexpr const char *kMain = "Menu Test";
+    void SetUp() override {
+        StartOptions o;
+        o.program = {"menutest"};
+        startSession(o);
+        waitIdle(kMain);
+    }
+    std::string trace() {
+        std::string ini = readFile("MENUTEST.INI");
+        auto at = ini.find("events=");
+        if (at == std::string::npos) return "";
+        return ini.substr(at + 7, ini.find_first_of("\r\n", at) - at - 7);
+    }
+    std::string menuBar() {
+        auto w = window(kMain);
+        return w && w->facts.menuBar ? wire::factText(*w->facts.menuBar) : "";
+    }
+    // Where the menu item with this text is on the screen as the page draws it.
+    std::optional<render::Rect> itemOnScreen(const std::string &text) {
+        render::IconSource icons;
+        render::Scene s = render::sceneFromSnapshot(
+            snapshot(), icons, fs::path(testing_session::bin("win")).parent_path());
+        render::Frame f = render::draw(s);
+        for (const render::Element &w : s.windows)
+            for (const Hit &h : f.hits)
+                if (h.part == Hit::BarItem && h.window == w.handle && w.title == kMain &&
+                    w.menuBar[static_cast<size_t>(h.id)].text == text)
+                    return h.rect;
+        return std::nullopt;
+    }
+    // The page opened in a browser, showing the screen; nullopt when there is no browser.
+    void settle(render_test::Browser &b) {
+        b.evaluate("window.desktop.settle()");
+        waitIdle();
+    }
+    void clickOn(render_test::Browser &b, const render::Rect &r) {
+        b.click(r.x + r.w / 2, r.y + r.h / 2);
+        settle(b);
+    }
+    static void waitForPage(render_test::Browser &b) {
+        ASSERT_GE(b.evaluate("new Promise(r => { const f = () => window.desktop && "
+                             "window.desktop.frame() > 0 ? r(window.desktop.frame()) : "
+                             "setTimeout(f, 5); f(); })")
+                      .get<int>(),
+                  1);
+    }
+};
+
+TEST_F(MenuPageTest, AMenuIsOpenedAndAnItemChosenWithTheMouse) {
+    auto program = render_test::Browser::find();
+    if (!program) GTEST_SKIP() << "no Chromium here: the page is not tried in a browser";
+    DesktopServer server(dir_);
+    render_test::Browser browser(*program, dir_ + "/browser-profile");
+    browser.open(server.address);
+    waitForPage(browser);
+
+    // A click on File opens its popup, drawn on the page; a click beside it closes it.
+    auto file = itemOnScreen("&File");
+    ASSERT_TRUE(file);
+    clickOn(browser, *file);
+    EXPECT_NE(menuBar().find("&File lit open"), std::string::npos) << menuBar();
+    ASSERT_TRUE(itemOnScreen("&Save\tCtrl+S")) << "the popup is drawn";
+    clickOn(browser, {600, 400, 1, 1});
+    EXPECT_EQ(menuBar().find("lit"), std::string::npos) << menuBar();
+    EXPECT_FALSE(itemOnScreen("&Save\tCtrl+S"));
+    EXPECT_EQ(trace(), "init:bar select:file popup:file:0 select:end");
+
+    // Opened again, a click on Save chooses it.
+    clickOn(browser, *file);
+    auto save = itemOnScreen("&Save\tCtrl+S");
+    ASSERT_TRUE(save);
+    clickOn(browser, *save);
+    EXPECT_EQ(trace(),
+              "init:bar select:file popup:file:0 select:end init:bar select:file popup:file:0 "
+              "select:102 select:end command:102");
+    EXPECT_EQ(menuBar().find("lit"), std::string::npos) << menuBar();
+}
+
+TEST_F(MenuPageTest, AMenuIsOpenedAndAnItemChosenWithTheKeys) {
+    auto program = render_test::Browser::find();
+    if (!program) GTEST_SKIP() << "no Chromium here: the page is not tried in a browser";
+    DesktopServer server(dir_);
+    render_test::Browser browser(*program, dir_ + "/browser-profile");
+    browser.open(server.address);
+    waitForPage(browser);
+    using render_test::Browser;
+
+    // Alt pressed and released selects the bar; Down opens File, Down again moves to Save,
+    // Enter chooses it.
+    browser.keyDown("Alt", Browser::kAlt);
+    browser.keyUp("Alt");
+    settle(browser);
+    EXPECT_NE(menuBar().find("&File lit\n"), std::string::npos) << menuBar();
+    for (const char *k : {"ArrowDown", "ArrowDown"}) browser.press(k);
+    settle(browser);
+    EXPECT_NE(menuBar().find("&Save\tCtrl+S  (102) lit"), std::string::npos) << menuBar();
+    browser.press("Enter");
+    settle(browser);
+    EXPECT_EQ(trace(), "init:bar select:file popup:file:0 select:101 select:102 select:end "
+                       "command:102");
+
+    // Alt+F opens File, Escape twice closes it; F10 selects the bar, Escape leaves it.
+    browser.keyDown("Alt", Browser::kAlt);
+    browser.keyDown("f", Browser::kAlt);
+    browser.keyUp("f", Browser::kAlt);
+    browser.keyUp("Alt");
+    settle(browser);
+    EXPECT_NE(menuBar().find("&File lit open"), std::string::npos) << menuBar();
+    for (const char *k : {"Escape", "Escape", "F10"}) browser.press(k);
+    settle(browser);
+    EXPECT_NE(menuBar().find("&File lit\n"), std::string::npos) << menuBar();
+    browser.press("Escape");
+    settle(browser);
+    EXPECT_EQ(menuBar().find("lit"), std::string::npos) << menuBar();
+    const std::string all = trace();
+    EXPECT_EQ(all.substr(all.find("command:102") + 12),
+              "init:bar select:file popup:file:0 select:101 select:file select:end "
+              "init:bar select:file select:end");
 }
 
 // A change the page did not ask for (a dialog opened from outside) reaches it: the session says

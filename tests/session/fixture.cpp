@@ -246,6 +246,12 @@ wire::ErrorReply SessionTest::menu(const std::string &window, const std::string 
     return r ? *r : wire::ErrorReply{0, "no reply"};
 }
 
+wire::ErrorReply SessionTest::menuClick(const std::string &window,
+                                        const std::vector<uint8_t> &positions) {
+    auto r = ctl_.call(wire::MenuClick{window, positions});
+    return r ? *r : wire::ErrorReply{0, "no reply"};
+}
+
 wire::ErrorReply SessionTest::click(const std::string &window, const std::string &control) {
     auto r = ctl_.call(wire::Click{window, control});
     return r ? *r : wire::ErrorReply{0, "no reply"};

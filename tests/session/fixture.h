@@ -71,6 +71,9 @@ class SessionTest : public ::testing::Test {
     void fail(const std::string &what, const std::string &module, uint16_t value = 0);
     wire::ErrorReply menu(const std::string &window, const std::string &item);
     wire::ErrorReply click(const std::string &window, const std::string &control);
+    // A click on a window's menu, as the page passes it on: on the item at these positions, or
+    // with none outside the menu.
+    wire::ErrorReply menuClick(const std::string &window, const std::vector<uint8_t> &positions);
     wire::ErrorReply key(const std::string &window, const std::string &key);
     wire::ErrorReply type(const std::string &window, const std::string &text);
 
