@@ -7,6 +7,7 @@
 #   docs/clipview.png  the Clipboard Viewer showing a request and its reply
 #   docs/progman-menu.png  Program Manager with its File menu open over the Main group
 #   docs/dos-relay.png  a DOS prompt's window below Notepad, which RELAYCMD typed there started
+#   docs/menus.png     Program Manager's Window menu, worked from the keyboard
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export PATH="$PWD/build/bin:$PATH"
@@ -65,6 +66,14 @@ win click Main Notepad
 win key "Program Manager" Alt+F
 win wait
 win shot docs/progman-menu.png
+
+# The same window's Window menu: a check mark, a separator, accelerator texts, an item selected.
+win key "Program Manager" Escape
+win key "Program Manager" Escape
+win key "Program Manager" Alt+W
+win key "Program Manager" Down
+win wait
+win shot docs/menus.png
 
 # The DOS prompt as Windows starts it, in a window of its own with no terminal, typed into as
 # the page types: a line end to bring the prompt near the bottom of its screen, then the relay,
