@@ -253,10 +253,11 @@ const Verb kVerbs[] = {
      .options = {kJson},
      .run = snapshotCommand<statusText, statusJson>},
     {.name = "screen",
-     .help = "Every window: class, title, state, children, system menus, message boxes; a\n"
-             "text longer than 60 characters is cut, its length said. Each rectangle says what\n"
-             "it is: a top-level window's whole and client area on the screen, a child's in its\n"
-             "parent's client area, a dialog's and its controls' in dialog units.\n",
+     .help = "Every window: class, title, state, children, menu bars (and the popups open),\n"
+             "system menus, message boxes; a text longer than 60 characters is cut, its length\n"
+             "said. Each rectangle says what it is: a top-level window's whole and client area\n"
+             "on the screen, a child's in its parent's client area, a dialog's and its\n"
+             "controls' in dialog units.\n",
      .options = {kJson,
                  {"--window", "WINDOW",
                   "only this window and those in it (a top-level title or any handle)"}},
@@ -305,8 +306,8 @@ const Verb kVerbs[] = {
      .words = "WINDOW KEY",
      .help = "Presses a key in a window (its focus when inside it): Enter, Escape, Tab, Space,\n"
              "Backspace, Delete, Insert, Home, End, PageUp, PageDown, Left, Right, Up, Down, F3, F4,\n"
-             "F5, F10, Alt, a letter or a digit, with Shift+, Ctrl+ or Alt+ before it as wanted\n"
-             "(Shift+Tab, Ctrl+End).\n",
+             "F5, F10, Alt (alone) or a printable character, with Shift+, Ctrl+ or Alt+ before it\n"
+             "as wanted (Shift+Tab, Ctrl+End, Alt+F). Alt, F10 and Alt+F reach a menu bar.\n",
      .minWords = 2,
      .maxWords = 2,
      .run = keyCommand},
