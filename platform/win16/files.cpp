@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -223,4 +224,81 @@ LONG FAR PASCAL _llseek(int hFile, LONG lOffset, int iOrigin) {
     int whence = iOrigin == 1 ? SEEK_CUR : iOrigin == 2 ? SEEK_END : SEEK_SET;
     off_t at = ::lseek(hFile, lOffset, whence);
     return at < 0 || at > 0x7FFFFFFF ? -1 : static_cast<LONG>(at);
+}
+
+// DlgDirList: a path spec's directory becomes the current one, its pattern (*.* when it names
+// none) is left in the spec, the list box gets the matching files of that directory by their
+// DOS names in lower case, with [..] and [dir] for directories and [-c-] for drives as asked,
+// and the static text the current directory. A spec that is neither a pattern nor a directory,
+// or a directory that is not there, changes nothing and gives FALSE.
+int FAR PASCAL DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStaticPath,
+                          WORD wFiletype) {
+    auto &d = w16::drives();
+    if (d.list().empty()) return FALSE;
+    std::string spec = lpPathSpec ? w16::text(lpPathSpec) : "";
+    std::string dir, pattern = spec;
+    size_t cut = spec.find_last_of("\\:");
+    if (cut != std::string::npos) {
+        dir = spec.substr(0, cut + 1);
+        pattern = spec.substr(cut + 1);
+    }
+    std::string why;
+    if (!pattern.empty() && !dosfs::hasWildcards(pattern)) {
+        // No pattern: the whole spec must be a directory.
+        auto whole = d.parse(spec, &why);
+        if (!whole || !d.hostDirectory(*whole)) return FALSE;
+        dir = spec;
+        pattern.clear();
+    }
+    if (pattern.empty()) pattern = "*.*";
+    if (!dir.empty()) {
+        auto path = d.parse(dir, &why);
+        if (!path || !d.hostDirectory(*path)) return FALSE;
+        d.select(path->drive);
+        d.setCurrentDir(*path);
+    }
+    if (lpPathSpec) std::strcpy(lpPathSpec, pattern.c_str());
+    const dosfs::DosPath here = d.currentDir();
+    if (nIDListBox) {
+        SendDlgItemMessage(hDlg, nIDListBox, LB_RESETCONTENT, 0, 0L);
+        auto add = [&](const std::string &s) {
+            SendDlgItemMessage(hDlg, nIDListBox, LB_ADDSTRING, 0, s.c_str());
+        };
+        std::string host = d.hostDirectory(here).value_or("");
+        for (const auto &e : dosfs::listDirectory(host)) {
+            if (e.directory) {
+                if (wFiletype & DDL_DIRECTORY) add("[" + dosfs::lower(e.dosName) + "]");
+            } else if (!(wFiletype & DDL_EXCLUSIVE) && dosfs::wildcardMatch(pattern, e.dosName)) {
+                add(dosfs::lower(e.dosName));
+            }
+        }
+        if ((wFiletype & DDL_DIRECTORY) && !here.root()) add("[..]");
+        if (wFiletype & DDL_DRIVES)
+            for (const auto &[letter, root] : d.list())
+                add(std::string("[-") + static_cast<char>(std::tolower(letter)) + "-]");
+    }
+    if (nIDStaticPath) SetDlgItemText(hDlg, nIDStaticPath, dosfs::lower(here.text()).c_str());
+    return TRUE;
+}
+
+// DlgDirSelect: the list box's selection as a name to go on with: a directory as "name\", a
+// drive as "c:" (both TRUE), a file as its name (FALSE).
+BOOL FAR PASCAL DlgDirSelect(HWND hDlg, LPSTR lpString, int nIDListBox) {
+    if (!lpString) return FALSE;
+    lpString[0] = '\0';
+    LONG sel = SendDlgItemMessage(hDlg, nIDListBox, LB_GETCURSEL, 0, 0L);
+    if (sel < 0) return FALSE;
+    char item[128] = {};
+    SendDlgItemMessage(hDlg, nIDListBox, LB_GETTEXT, static_cast<WPARAM>(sel), item);
+    std::string s = item;
+    if (s.size() >= 5 && s.compare(0, 2, "[-") == 0) {
+        std::strcpy(lpString, (std::string(1, s[2]) + ":").c_str());
+        return TRUE;
+    }
+    if (s.size() >= 2 && s.front() == '[' && s.back() == ']') {
+        std::strcpy(lpString, (s.substr(1, s.size() - 2) + "\\").c_str());
+        return TRUE;
+    }
+    std::strcpy(lpString, s.c_str());
+    return FALSE;
 }

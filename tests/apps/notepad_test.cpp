@@ -3,6 +3,7 @@
 // cut, paste and find, and ask before changed text is lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -418,6 +419,51 @@ TEST_F(Notepad, AnUntitledTextIsSavedUnderTheNameAskedFor) {
     EXPECT_EQ(readFile("OTHER.TXT"), "keep");
     clickIn("File Save As", "Cancel");
     EXPECT_TRUE(window("Notepad - FRESH.TXT"));
+}
+
+// File Open lists a directory's files that match the name's pattern, its directories and the
+// drives; a directory given as the name is listed in turn, and a file's name opens it.
+TEST_F(Notepad, FileOpenListsADirectoryAndOpensAFileOfIt) {
+    writeFile("A.TXT", "a");
+    writeFile("B.TXT", "b");
+    writeFile("C.DOC", "c");
+    std::filesystem::create_directory(dir_ + "/SUB");
+    writeFile("SUB/D.TXT", "d\r\n");
+    ASSERT_GE(run("notepad"), 32);
+    waitIdle("Notepad - (Untitled)");
+    choose("Notepad - (Untitled)", "File>Open...");
+    auto control = [&](int id) {
+        auto box = window("File Open");
+        EXPECT_TRUE(box);
+        if (box)
+            for (auto &c : children(box->hwnd))
+                if (c.id == id) return c;
+        return wire::WindowSnap{};
+    };
+    auto items = [&] {
+        auto list = control(102);
+        return list.facts.items ? list.facts.items->texts : std::vector<std::string>{};
+    };
+    EXPECT_EQ(control(100).title, "*.TXT");
+    // The session directory is D:, the Windows directory.
+    typeIn("File Open", "D:\\*.TXT");
+    clickIn("File Open", "OK");
+    EXPECT_EQ(control(101).title, "d:\\");
+    EXPECT_EQ(control(100).title, "*.TXT");
+    auto listed = items();
+    EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.begin() + 3),
+              (std::vector<std::string>{"[-c-]", "[-d-]", "[-s-]"}));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "[sub]"), listed.end());
+    EXPECT_EQ(std::vector<std::string>(listed.end() - 2, listed.end()),
+              (std::vector<std::string>{"a.txt", "b.txt"}));
+    typeIn("File Open", "sub");
+    clickIn("File Open", "OK");
+    EXPECT_EQ(control(101).title, "d:\\sub");
+    EXPECT_EQ(items(), (std::vector<std::string>{"[-c-]", "[-d-]", "[-s-]", "[..]", "d.txt"}));
+    typeIn("File Open", "d");
+    clickIn("File Open", "OK");
+    EXPECT_FALSE(window("File Open"));
+    EXPECT_EQ(editText("Notepad - D.TXT"), "d\r\n");
 }
 
 TEST_F(Notepad, AFileLargerThanTheEditFieldTakesIsRefused) {

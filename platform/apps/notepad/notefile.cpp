@@ -102,20 +102,68 @@ static BOOL NameAccepted(LPSTR lpszName) {
     return FALSE;
 }
 
+#define LIST_KINDS (DDL_DIRECTORY | DDL_DRIVES)
+
+static char szPattern[NAME_SIZE] = "*.TXT"; /* what File Open's list shows */
+
+/* The directory or pattern a name gives is listed (File Open) or made current (File Save As);
+ * FALSE when the name is a file's. */
+static BOOL ListDirectory(HWND hDlg, LPSTR lpszName) {
+    char szSpec[NAME_SIZE];
+
+    lstrcpy(szSpec, lpszName);
+    if (!DlgDirList(hDlg, szSpec, bSaving ? 0 : IDC_FILES, IDC_PATH, LIST_KINDS)) return FALSE;
+    if (!bSaving) {
+        lstrcpy(szPattern, szSpec);
+        SetDlgItemText(hDlg, IDC_FILENAME, szPattern);
+    } else {
+        SetDlgItemText(hDlg, IDC_FILENAME, "");
+    }
+    /* The name is asked for again, ready to be typed over. */
+    SetFocus(GetDlgItem(hDlg, IDC_FILENAME));
+    SendDlgItemMessage(hDlg, IDC_FILENAME, EM_SETSEL, 0, MAKELONG(0, 32767));
+    return TRUE;
+}
+
+/* A choice in File Open's list: a file becomes the name; a directory or a drive, with the
+ * pattern after it, is listed. */
+static void ListChoice(HWND hDlg, BOOL bOpen) {
+    char szName[NAME_SIZE];
+
+    if (DlgDirSelect(hDlg, szName, IDC_FILES)) {
+        if (lstrlen(szName) + lstrlen(szPattern) < NAME_SIZE) lstrcat(szName, szPattern);
+        if (bOpen) ListDirectory(hDlg, szName);
+        else SetDlgItemText(hDlg, IDC_FILENAME, szName);
+        return;
+    }
+    SetDlgItemText(hDlg, IDC_FILENAME, szName);
+    if (bOpen) SendMessage(hDlg, WM_COMMAND, IDOK, 0L);
+}
+
 BOOL FAR PASCAL FILEDLGPROC(HWND hDlg, UINT wMsg, WPARAM wParam, LPARAM lParam) {
     char szName[NAME_SIZE];
 
-    (void)lParam;
     switch (wMsg) {
         case WM_INITDIALOG:
-            SetDlgItemText(hDlg, IDC_FILENAME, lpszAsked);
+            if (bSaving) {
+                DlgDirList(hDlg, NULL, 0, IDC_PATH, 0);
+                SetDlgItemText(hDlg, IDC_FILENAME, lpszAsked);
+            } else {
+                lstrcpy(szName, szPattern);
+                if (!ListDirectory(hDlg, szName)) SetDlgItemText(hDlg, IDC_FILENAME, szPattern);
+            }
             SendDlgItemMessage(hDlg, IDC_FILENAME, EM_SETSEL, 0, MAKELONG(0, 32767));
             return TRUE;
         case WM_COMMAND:
             switch (wParam) {
+                case IDC_FILES:
+                    if (HIWORD(lParam) == LBN_SELCHANGE) ListChoice(hDlg, FALSE);
+                    if (HIWORD(lParam) == LBN_DBLCLK) ListChoice(hDlg, TRUE);
+                    return TRUE;
                 case IDOK:
                     GetDlgItemText(hDlg, IDC_FILENAME, szName, sizeof szName);
                     if (!szName[0]) return TRUE;
+                    if (ListDirectory(hDlg, szName)) return TRUE;
                     AddExtension(szName);
                     if (!NameAccepted(szName)) {
                         SetFocus(GetDlgItem(hDlg, IDC_FILENAME));

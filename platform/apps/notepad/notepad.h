@@ -27,6 +27,8 @@
 #define IDC_EDIT 1
 /* The file dialogs */
 #define IDC_FILENAME 100
+#define IDC_PATH 101
+#define IDC_FILES 102
 /* The Find dialog */
 #define IDC_FINDTEXT 110
 #define IDC_MATCHCASE 111

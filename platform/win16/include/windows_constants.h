@@ -387,6 +387,11 @@
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
 #define LBN_ERRSPACE (-2)
+/* DlgDirList's kinds of entry: directories, drives, and those alone. */
+#define DDL_READWRITE 0x0000
+#define DDL_DIRECTORY 0x0010
+#define DDL_DRIVES 0x4000
+#define DDL_EXCLUSIVE 0x8000
 #define LBN_SELCHANGE 1
 #define LBN_DBLCLK 2
 #define LBN_SETFOCUS 4
