@@ -329,6 +329,7 @@ class Builder {
         }
         if (f.firstLine) e.firstLine = *f.firstLine;
         if (f.lineStarts) e.lineStarts.assign(f.lineStarts->begin(), f.lineStarts->end());
+        if (f.textScroll) e.textScroll = *f.textScroll;
         if (f.password) e.password = *f.password;
         if (f.items) e.items = f.items->texts;
         if (f.listSelection) e.selected.assign(f.listSelection->begin(), f.listSelection->end());

@@ -116,7 +116,8 @@ void Painter::editText(const Element &c, const Rect &field, const Font &font, bo
     const bool showSel = c.focus && c.selEnd > c.selStart;
     size_t from = multi ? static_cast<size_t>(std::max(0, c.firstLine)) : 0;
     for (size_t i = from; i < lines.size() && y < field.bottom(); ++i) {
-        int x = field.x + 1;
+        const int origin = field.x + 1 - std::max(0, c.textScroll);
+        int x = origin;
         const std::string_view line = lines[i].text;
         // The caret at a soft break is drawn at the start of the next line.
         const bool softEnd = i + 1 < lines.size() && lines[i + 1].start == lines[i].start + line.size();
@@ -126,7 +127,7 @@ void Painter::editText(const Element &c, const Rect &field, const Font &font, bo
                 c_.vline(x, y, font.height(), ink);
             if (k == line.size() || x >= field.right()) break;
             unsigned char ch = static_cast<unsigned char>(line[k]);
-            int w = ch == '\t' ? tab - (x - field.x - 1) % tab : font.advance(ch);
+            int w = ch == '\t' ? tab - (x - origin) % tab : font.advance(ch);
             bool sel = showSel && at >= c.selStart && at < c.selEnd;
             if (sel) c_.fill({x, y, w, font.height()}, sys::kHighlight);
             if (ch != '\t') font.draw(c_, x, y, line.substr(k, 1), sel ? sys::kHighlightText : ink);

@@ -70,8 +70,10 @@ struct Element {
     // the character a password field shows instead of its text.
     int selStart = 0, selEnd = 0, firstLine = 0;
     char password = 0;
-    // A wrapping edit control's: where its lines begin (empty: at its CR LFs).
+    // A wrapping edit control's: where its lines begin (empty: at its CR LFs); a scrolling one's:
+    // how many pixels its text is moved to the left.
     std::vector<int> lineStarts;
+    int textScroll = 0;
     // A list's or a combo box's items, the selected ones, the first shown; whether a combo
     // box's list is dropped down.
     std::vector<std::string> items;

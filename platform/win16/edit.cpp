@@ -27,6 +27,7 @@ struct Edit {
     uint32_t style = 0;
     size_t firstLine = 0;  // of a multi-line control: the line at its top
     char passwordChar = 0;
+    int scrollX = 0;        // pixels its text is scrolled to the left (ES_AUTOHSCROLL)
     bool dragging = false;  // the left button went down in the control and is held
     bool softBreaks = false;  // EM_FMTLINES: its text is read with CR CR LF at soft breaks
 };
@@ -80,8 +81,14 @@ size_t pageLines(HWND h) {
     return static_cast<size_t>(std::max(1, height / std::max(1, controlFont(h).cy)));
 }
 
-// Scrolls a multi-line control so that the caret's line is shown.
+// Scrolls the control so that the caret is shown: a multi-line control to the caret's line,
+// one with ES_AUTOHSCROLL sideways, by a third of its width past the caret.
 void showCaret(HWND h, Edit &e) {
+    if ((e.style & ES_AUTOHSCROLL) && !e.text.wraps()) {
+        int x = e.text.xOf(e.text.caret()), w = textWidth(h, e);
+        if (x < e.scrollX) e.scrollX = std::max(0, x - w / 3);
+        if (x >= e.scrollX + w) e.scrollX = x - w + w / 3;
+    }
     if (!multi(e)) return;
     size_t line = e.text.lineOf(e.text.caret()), page = pageLines(h);
     if (line < e.firstLine) e.firstLine = line;
@@ -104,6 +111,7 @@ void publish(HWND h, Edit &e, bool textChanged) {
     }
     facts.editSelection.set(
         {static_cast<int32_t>(e.text.start()), static_cast<int32_t>(e.text.end())});
+    if (e.style & ES_AUTOHSCROLL) facts.textScroll.set(e.scrollX);
     if (multi(e)) {
         facts.firstLine.set(static_cast<int32_t>(e.firstLine));
         facts.lines.set(static_cast<int32_t>(e.text.lineCount()));
@@ -279,7 +287,7 @@ std::optional<std::string> clipboardText(HWND h) {
 
 // The character a point of the control (its client coordinates) falls on.
 size_t positionAt(HWND h, const Edit &e, LPARAM lParam) {
-    int x = static_cast<int16_t>(LOWORD(lParam)) - textLeft(h);
+    int x = static_cast<int16_t>(LOWORD(lParam)) - textLeft(h) + e.scrollX;
     int y = static_cast<int16_t>(HIWORD(lParam)) - textTop(h);
     size_t line = multi(e) ? e.firstLine : 0;
     if (multi(e) && y > 0) line += static_cast<size_t>(y / std::max(1, controlFont(h).cy));
@@ -462,6 +470,7 @@ LONG editProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SETTEXT:
             e.text.set(text(farString(lParam)));
             e.firstLine = 0;
+            e.scrollX = 0;
             publish(h, e, true);
             if (!multi(e)) notifyParent(h, EN_CHANGE);
             return TRUE;

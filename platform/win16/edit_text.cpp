@@ -188,6 +188,14 @@ size_t EditText::positionAt(size_t line, int x) const {
     return last;
 }
 
+int EditText::xOf(size_t pos) const {
+    pos = std::min(pos, text_.size());
+    int x = 0;
+    for (size_t k = lineStart(lineOf(pos)); k < pos; ++k)
+        x += advanceOf(static_cast<unsigned char>(text_[k]), x);
+    return x;
+}
+
 void EditText::selectWord(size_t pos) {
     size_t p = std::min(pos, text_.size());
     if (p == text_.size() || lineBreak(text_[p])) {

@@ -65,8 +65,10 @@ class EditText {
     // The text with each soft break as CR CR LF (EM_FMTLINES).
     std::string withSoftBreaks() const;
 
-    // The character position nearest to x pixels into a line (the caret's place for a click).
+    // The character position nearest to x pixels into a line (the caret's place for a click),
+    // and how far into its line a position lies, in pixels.
     size_t positionAt(size_t line, int x) const;
+    int xOf(size_t pos) const;
     // A word: the run of letters (neither blank nor line end) round pos; at a blank, the run of
     // blanks; at a line end, nothing.
     void selectWord(size_t pos);

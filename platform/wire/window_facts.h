@@ -154,6 +154,7 @@ struct DosScreenFact {
     X(int32_t, firstLine, "first line")                 /* a multi-line edit field's */           \
     X(int32_t, lines, "lines")                          /* a multi-line edit field's */           \
     X(std::vector<int32_t>, lineStarts, "line starts")  /* a wrapping edit field's lines */       \
+    X(int32_t, textScroll, "scrolled")                  /* pixels an edit field's text is moved left */ \
     X(char, password, "password")                       /* the character shown, 0 for the text */ \
     X(ListItems, items, "items")                        /* a list's or a combo box's */           \
     X(std::vector<int32_t>, listSelection, "selection") /* the selected indices */                \

@@ -514,6 +514,25 @@ TEST_F(Notepad, WordWrapBreaksLongLinesAtTheWindowsWidth) {
     EXPECT_EQ(edit(title).facts.lines.get(), 2);
 }
 
+// Without word wrap a line longer than the window scrolls sideways to keep the caret in view,
+// and back as the caret goes back.
+TEST_F(Notepad, ALongLineScrollsSidewaysWithTheCaret) {
+    std::string title = open("LONG.TXT", "");
+    // The field is 472 wide; its text has 472 - 17 (the scroll bar) - 3 of it.
+    const int width = 472 - 17 - 3;
+    typeIn(title, std::string(100, 'm'));  // 11 pixels each in the system font
+    auto scrolled = [&] { return edit(title).facts.textScroll.get(); };
+    EXPECT_GT(scrolled(), 1100 - width);
+    EXPECT_LE(scrolled(), 1100);
+    press(title, "Home");
+    EXPECT_EQ(scrolled(), 0);
+    press(title, "End");
+    EXPECT_GT(scrolled(), 1100 - width);
+    // Word wrap has nothing to scroll.
+    choose(title, "Edit>Word Wrap");
+    EXPECT_FALSE(edit(title).facts.textScroll);
+}
+
 TEST_F(Notepad, AboutNotepadIsADialogThatOkCloses) {
     std::string title = open("ABOUT.TXT", "");
     choose(title, "Help>About Notepad...");

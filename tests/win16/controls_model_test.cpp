@@ -244,6 +244,10 @@ TEST(EditText, AClickFallsOnTheNearestPlaceAndADoubleClickTakesAWord) {
         EXPECT_EQ(e.start(), c.start);
         EXPECT_EQ(e.end(), c.end);
     }
+    EXPECT_EQ(e.xOf(10), 20);  // two characters into "three"
+    EXPECT_EQ(e.xOf(15), 0);
+    EditText tabbed = wrapped("a\tb", 0);
+    EXPECT_EQ(tabbed.xOf(2), 80);  // the tab reaches its stop
     EditText empty = multiLine("a\r\n\r\nb");
     empty.selectWord(3);  // an empty line: nothing
     EXPECT_EQ(empty.start(), 3u);
