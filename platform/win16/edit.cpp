@@ -133,7 +133,7 @@ void changed(HWND h, Edit &e) {
     notifyParent(h, EN_CHANGE);
 }
 
-void typeText(HWND h, Edit &e, std::string s) {
+void typeText(HWND h, Edit &e, std::string s, bool typing = false) {
     for (char &ch : s) {
         if (e.style & ES_UPPERCASE)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -141,7 +141,7 @@ void typeText(HWND h, Edit &e, std::string s) {
             ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     }
     size_t before = e.text.text().size();
-    bool fitted = e.text.replace(s);
+    bool fitted = e.text.replace(s, typing);
     if (e.text.text().size() != before || fitted) changed(h, e);
     if (!fitted) notifyParent(h, EN_MAXTEXT);
 }
@@ -154,13 +154,13 @@ void onChar(HWND h, Edit &e, WPARAM ch) {
             if (e.text.erase(false)) changed(h, e);
             return;
         case VK_RETURN:
-            if (multi(e)) typeText(h, e, "\r\n");
+            if (multi(e)) typeText(h, e, "\r\n", true);
             return;
         case VK_TAB:
-            if (multi(e)) typeText(h, e, "\t");
+            if (multi(e)) typeText(h, e, "\t", true);
             return;
     }
-    if (ch >= 0x20 && ch < 0x100) typeText(h, e, std::string(1, static_cast<char>(ch)));
+    if (ch >= 0x20 && ch < 0x100) typeText(h, e, std::string(1, static_cast<char>(ch)), true);
 }
 
 void onKey(HWND h, Edit &e, WPARAM vk) {

@@ -28,6 +28,7 @@ void EditText::setWrap(int width, Advance advance, int tab) {
 }
 
 void EditText::select(size_t from, size_t to) {
+    typingRun_ = false;
     anchor_ = std::min(from, text_.size());
     caret_ = std::min(to, text_.size());
 }
@@ -37,9 +38,10 @@ void EditText::remember() {
     undoAnchor_ = anchor_;
     undoCaret_ = caret_;
     hasUndo_ = true;
+    typingRun_ = false;
 }
 
-bool EditText::replace(std::string s) {
+bool EditText::replace(std::string s, bool typing) {
     if (!multi_) s = s.substr(0, s.find_first_of("\r\n"));
     size_t room = limit_ > text_.size() - (end() - start()) ? limit_ - (text_.size() - (end() - start())) : 0;
     bool cut = s.size() > room;
@@ -49,11 +51,12 @@ bool EditText::replace(std::string s) {
         if (!s.empty() && s.back() == '\r') s.pop_back();
     }
     if (s.empty() && start() == end()) return !cut;
-    remember();
+    if (!(typing && typingRun_ && hasUndo_ && start() == end())) remember();
     size_t at = start();
     text_.replace(at, end() - at, s);
     anchor_ = caret_ = at + s.size();
     modified_ = true;
+    typingRun_ = typing;
     changed();
     return !cut;
 }
@@ -83,6 +86,7 @@ bool EditText::undo() {
     std::swap(anchor_, undoAnchor_);
     std::swap(caret_, undoCaret_);
     modified_ = true;
+    typingRun_ = false;
     changed();
     return true;  // a second undo undoes the undo, as Windows' edit control does
 }
@@ -210,6 +214,7 @@ void EditText::selectWord(size_t pos) {
 }
 
 void EditText::moveTo(size_t pos, bool extend) {
+    typingRun_ = false;
     caret_ = std::min(pos, text_.size());
     if (!extend) anchor_ = caret_;
 }

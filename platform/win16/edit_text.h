@@ -39,8 +39,10 @@ class EditText {
     void select(size_t from, size_t to);
 
     // Replaces the selection with s, as much of it as the limit lets in; false when s had to be
-    // cut (the parent hears EN_MAXTEXT). The caret goes after what was put in.
-    bool replace(std::string s);
+    // cut (the parent hears EN_MAXTEXT). The caret goes after what was put in. Characters typed
+    // one after another (typing, with nothing selected, where the last typed one went) are one
+    // change to the undo.
+    bool replace(std::string s, bool typing = false);
     // Backspace and Delete: the selection, else the character (a CR LF pair as one) before or
     // after the caret. False when there was nothing to delete.
     bool erase(bool forward);
@@ -97,6 +99,7 @@ class EditText {
     bool hasUndo_ = false;
     std::string undoText_;
     size_t undoAnchor_ = 0, undoCaret_ = 0;
+    bool typingRun_ = false;  // the last change was typing that ended at the caret
 
     int wrapWidth_ = 0, tab_ = 64;
     Advance advance_ = nullptr;

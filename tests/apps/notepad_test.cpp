@@ -220,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         Keys{"CtrlInsertCopiesAndShiftInsertPastes", "one two",
              {"Ctrl+Shift+Right", "Ctrl+Insert", "End", "Shift+Insert"}, "one twoone ", {11, 11}},
         Keys{"AltBackspaceUndoes", "abc", {"=X", "Alt+Backspace"}, "abc", {0, 0}},
+        Keys{"AltBackspaceUndoesWhatWasTypedInARun", "abc", {"End", "=XYZ", "Enter", "=W", "Alt+Backspace"},
+             "abc", {3, 3}},
         Keys{"AltBackspaceUndoesTheUndo", "abc", {"=X", "Alt+Backspace", "Alt+Backspace"}, "Xabc",
              {1, 1}}),
     [](const auto &info) { return std::string(info.param.name); });

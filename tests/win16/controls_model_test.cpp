@@ -138,6 +138,37 @@ TEST(EditText, UndoTakesBackTheLastChangeAndUndoesItself) {
     EXPECT_FALSE(e.undo());
 }
 
+TEST(EditText, CharactersTypedInARunAreUndoneTogether) {
+    EditText e = multiLine("ab");
+    e.select(2, 2);
+    for (const char *c : {"c", "d", "\r\n", "e"}) e.replace(c, true);
+    EXPECT_EQ(e.text(), "abcd\r\ne");
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.text(), "ab");
+    EXPECT_EQ(e.caret(), 2u);
+    // A paste, a move of the caret or a deletion ends the run.
+    e = multiLine("ab");
+    e.select(2, 2);
+    e.replace("c", true);
+    e.replace("PASTED");
+    e.replace("d", true);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.text(), "abcPASTED");
+    e = multiLine("ab");
+    e.select(2, 2);
+    e.replace("c", true);
+    e.moveChar(-1, false);
+    e.moveChar(1, false);
+    e.replace("d", true);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.text(), "abc");
+    e.replace("x", true);
+    e.erase(false);
+    e.replace("y", true);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.text(), "abc");  // the y alone: the run began after the Backspace
+}
+
 // Every character 10 pixels wide: what a line holds is plain to count.
 int tenPixels(unsigned char) { return 10; }
 
