@@ -460,4 +460,44 @@ TEST_F(DialogTest, AMultiLineEditShowsAFileAndScrollsByKeys) {
     EXPECT_FALSE(window("Viewer"));
 }
 
+// ---- The mouse in an edit control ----
+
+// The viewer's field has no border: its text begins 2 pixels in and 1 down, in lines of the
+// system font's 16. "gamma" on the second line: g 7, a 7, m 11, m 11, a 7 pixels.
+struct Mouse {
+    const char *name;
+    const char *events;
+    wire::TextRange selection;
+};
+
+class MouseOnEdit : public DialogTest, public ::testing::WithParamInterface<Mouse> {};
+
+TEST_P(MouseOnEdit, TheButtonPlacesTheCaretAndSelects) {
+    writeFile("WORDS.TXT", "alpha beta\r\ngamma delta\r\n");
+    writeFile("DLGTEST.INI", "[view]\r\nfile=" + snapshot().dir + "/WORDS.TXT\r\nmouse=" +
+                                 GetParam().events + "\r\n");
+    ASSERT_TRUE(menu(kMain, "Viewer...").ok);
+    waitIdle("Viewer");
+    auto viewer = window("Viewer");
+    ASSERT_TRUE(viewer);
+    auto kids = children(viewer->hwnd);
+    ASSERT_EQ(kids.size(), 1u);
+    EXPECT_EQ(kids[0].facts.editSelection.get(), GetParam().selection);
+    ASSERT_TRUE(menu("Viewer", "Close").ok);
+    waitIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MouseOnEdit,
+    ::testing::Values(
+        // x 32 into "gamma" is past the middle of the second m: the caret goes after it.
+        Mouse{"AClickPlacesTheCaret", "down:34,22 up:34,22", {16, 16}},
+        Mouse{"AClickPastALineEndsIt", "down:300,6 up:300,6", {10, 10}},
+        Mouse{"AClickBelowTheTextTakesTheLastLine", "down:2,150 up:2,150", {25, 25}},
+        Mouse{"ADragSelects", "down:34,22 move:2,6 up:2,6", {0, 16}},
+        Mouse{"AMoveWithoutTheButtonDownSelectsNothing", "down:34,22 up:34,22 move:2,6", {16, 16}},
+        Mouse{"ShiftClickExtends", "down:2,6 up:2,6 sdown:34,22 up:34,22", {0, 16}},
+        Mouse{"ADoubleClickTakesAWord", "down:6,19 up:6,19 dbl:6,19", {12, 17}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -366,6 +366,30 @@ LONG FAR PASCAL DLGTESTVIEWPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
+/* The mouse on the viewer's edit control, as key "mouse" of [view] lists it: "down:X,Y",
+ * "sdown:X,Y" (with Shift), "move:X,Y" (the button held), "up:X,Y" and "dbl:X,Y", in the
+ * control's client coordinates, one after the other. */
+static void MouseOnViewer(void) {
+    char szMouse[256];
+    char *p;
+    char szKind[8];
+    int x, y, n;
+    UINT msg;
+    WPARAM keys;
+
+    GetPrivateProfileString("view", "mouse", "", szMouse, sizeof szMouse, szIni);
+    for (p = szMouse; sscanf(p, " %7[a-z]:%d,%d%n", szKind, &x, &y, &n) == 3; p += n) {
+        keys = MK_LBUTTON;
+        if (!strcmp(szKind, "down")) msg = WM_LBUTTONDOWN;
+        else if (!strcmp(szKind, "sdown")) msg = WM_LBUTTONDOWN, keys |= MK_SHIFT;
+        else if (!strcmp(szKind, "move")) msg = WM_MOUSEMOVE;
+        else if (!strcmp(szKind, "up")) msg = WM_LBUTTONUP, keys = 0;
+        else if (!strcmp(szKind, "dbl")) msg = WM_LBUTTONDBLCLK;
+        else break;
+        SendMessage(hwndViewEdit, msg, keys, MAKELONG(x, y));
+    }
+}
+
 static void OpenViewer(void) {
     char szFile[260];
     HWND hWnd;
@@ -386,6 +410,7 @@ static void OpenViewer(void) {
                                 (HMENU)IDC_VIEW, hInst, NULL);
     SetWindowText(hwndViewEdit, szView);
     SetFocus(hwndViewEdit);
+    MouseOnViewer();
 }
 
 static void OpenDialog(int cmd) {
