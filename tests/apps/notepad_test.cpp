@@ -468,6 +468,27 @@ TEST_F(Notepad, FileOpenListsADirectoryAndOpensAFileOfIt) {
     EXPECT_EQ(editText("Notepad - D.TXT"), "d\r\n");
 }
 
+// A save that cannot be made says so, and the text that was to be saved is not lost: Exit does
+// not go on.
+TEST_F(Notepad, ASaveThatFailsLosesNothing) {
+    ASSERT_GE(run("notepad"), 32);
+    const std::string title = "Notepad - (Untitled)";
+    waitIdle(title);
+    typeIn(title, "keep me");
+    choose(title, "File>Exit");
+    clickIn("Notepad", "Yes");
+    ASSERT_TRUE(window("File Save As"));
+    const std::string bad = dir_ + "/NODIR/X.TXT";
+    typeIn("File Save As", bad);
+    clickIn("File Save As", "OK");
+    EXPECT_EQ(question(), "Cannot create the " + bad +
+                              " file.\n\nMake sure that the path and file name are correct.");
+    clickIn("Notepad", "OK");
+    EXPECT_TRUE(notepadRuns());
+    EXPECT_EQ(editText(title), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/NODIR"));
+}
+
 TEST_F(Notepad, AFileLargerThanTheEditFieldTakesIsRefused) {
     writeFile("BIG.TXT", std::string(30001, 'x'));
     ASSERT_GE(run("notepad " + dir_ + "/BIG.TXT"), 32);
