@@ -355,7 +355,9 @@ TEST_P(NotepadExit, ChangedTextIsAskedAboutOnExit) {
     clickIn("Notepad", GetParam().button);
     EXPECT_EQ(readFile("EXIT.TXT"), GetParam().saved ? "new old" : "old");
     EXPECT_EQ(notepadRuns(), GetParam().goesOn);
-    if (GetParam().goesOn) EXPECT_EQ(editText(title), "new old");
+    if (GetParam().goesOn) {
+        EXPECT_EQ(editText(title), "new old");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, NotepadExit,
