@@ -164,7 +164,7 @@ void onChar(HWND h, Edit &e, WPARAM ch) {
 }
 
 void onKey(HWND h, Edit &e, WPARAM vk) {
-    bool shift = shiftDown(), ctrl = ctrlDown(), alt = GetKeyState(VK_MENU) < 0;
+    bool shift = shiftDown(), ctrl = ctrlDown();
     auto page = static_cast<int>(pageLines(h));
     switch (vk) {
         case VK_LEFT:
@@ -205,9 +205,6 @@ void onKey(HWND h, Edit &e, WPARAM vk) {
             // Ctrl+Ins copies, Shift+Ins pastes.
             if (ctrl) SendMessage(h, WM_COPY, 0, 0);
             if (shift) SendMessage(h, WM_PASTE, 0, 0);
-            return;
-        case VK_BACK:
-            if (alt) SendMessage(h, WM_UNDO, 0, 0);
             return;
         default:
             return;
@@ -486,6 +483,13 @@ LONG editProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_KEYDOWN:
             onKey(h, e, wParam);
             return 0;
+        case WM_SYSKEYDOWN:
+            // Alt+Backspace undoes; other keys with Alt are the menu's.
+            if (wParam == VK_BACK) {
+                SendMessage(h, WM_UNDO, 0, 0);
+                return 0;
+            }
+            break;
         case WM_VSCROLL:
             // The control's own scroll bar: the parent hears of it first.
             if (wParam != SB_ENDSCROLL) notifyParent(h, EN_VSCROLL);

@@ -269,6 +269,26 @@ TEST_F(DialogTest, TypingEditsTheFieldWithinItsLimit) {
     press("Controls", "Escape");
 }
 
+// The field's own keys for the clipboard and the undo, in a dialog (no accelerators of a
+// program's): Shift+Del cuts, Shift+Ins pastes, Alt+Backspace undoes what was typed in a run.
+TEST_F(DialogTest, AnEditFieldCutsPastesAndUndoesByItsKeys) {
+    open("Controls...", "Controls");
+    const std::string before = control("Controls", 200).title;
+    ASSERT_TRUE(type("Controls", "Hi").ok);
+    waitIdle();
+    EXPECT_EQ(control("Controls", 200).title, "Hi");
+    press("Controls", "Alt+Backspace");
+    EXPECT_EQ(control("Controls", 200).title, before);
+    press("Controls", "Home");
+    press("Controls", "Shift+Right");
+    press("Controls", "Shift+Delete");
+    EXPECT_EQ(control("Controls", 200).title, before.substr(1));
+    press("Controls", "End");
+    press("Controls", "Shift+Insert");
+    EXPECT_EQ(control("Controls", 200).title, before.substr(1) + before.substr(0, 1));
+    press("Controls", "Escape");
+}
+
 TEST_F(DialogTest, AListMovesItsSelectionByKeysAndClicks) {
     open("Controls...", "Controls");
     clickOn("Controls", "201");  // the click is at the top: the first item
