@@ -222,6 +222,10 @@ class Builder {
         if (f.menuBar && !(w.style & WS_CHILD)) {
             for (auto &m : f.menuBar->items) e.menuBar.push_back({m.id, m.flags, m.text, m.depth});
             e.menuOpen = f.menuBar->open;
+            for (auto &m : f.menuBar->tracked)
+                e.trackedMenu.push_back({m.id, m.flags, m.text, m.depth});
+            e.trackX = f.menuBar->trackX;
+            e.trackY = f.menuBar->trackY;
         }
         const std::string cls = upper(w.className);
         const wire::WindowKind kind = f.kind ? *f.kind : wire::WindowKind::Plain;

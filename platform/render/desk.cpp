@@ -45,10 +45,18 @@ const Element *workedMenu(const Scene &s) {
     return nullptr;
 }
 
-std::string positionsText(const Element &w, int entry) {
-    std::string out;
-    for (uint8_t p : wire::menuPositions(w.menuBar, static_cast<size_t>(entry)))
-        out += (out.empty() ? "" : ",") + std::to_string(p);
+// A menu click's target: the item's positions ("0,5"), those in TrackPopupMenu's popup marked
+// with a T ("T2").
+std::string positionsText(const Element &w, int id) {
+    const bool tracked = id >= Hit::kTrackedItem;
+    std::string out = tracked ? "T" : "";
+    const auto &entries = tracked ? w.trackedMenu : w.menuBar;
+    const size_t entry = static_cast<size_t>(tracked ? id - Hit::kTrackedItem : id);
+    bool first = true;
+    for (uint8_t p : wire::menuPositions(entries, entry)) {
+        out += (first ? "" : ",") + std::to_string(p);
+        first = false;
+    }
     return out;
 }
 

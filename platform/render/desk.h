@@ -19,8 +19,8 @@ namespace render {
 
 // A request for the session: choose a system menu item, click a control, press a key, make a
 // window the active one, click a window's menu. The window is a handle ("0x2004"); the item and
-// the control are ids; a menu click's target the item's positions from the bar down ("0,5"), ""
-// for outside the menu.
+// the control are ids; a menu click's target the item's positions from the bar down ("0,5"), or
+// in TrackPopupMenu's popup from its items ("T2"), "" for outside the menu.
 struct Command {
     enum Kind { Menu, Click, Key, Activate, MenuClick } kind;
     std::string window, target;

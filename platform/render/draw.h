@@ -30,11 +30,13 @@ struct Hit {
         Icon,      // a minimized window's icon and its title
         MenuItem,  // an item of the open system menu: id is its index in sysMenu
         // An item of a window's menu bar or of a popup open from it: id is its index in the
-        // window's menuBar.
+        // window's menuBar; or of the popup TrackPopupMenu shows: kTrackedItem + its index in
+        // the window's trackedMenu.
         BarItem,
         MenuBar,    // a window's menu bar, where no item is
         MenuPopup,  // a popup open from a window's menu bar, where no item is
     };
+    static constexpr int kTrackedItem = 0x10000;
     Part part;
     Rect rect;             // on the screen
     uint16_t window = 0;   // the top-level window it belongs to

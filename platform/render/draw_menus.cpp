@@ -87,24 +87,37 @@ void Painter::menuBar(const Element &w, const WindowLayout &l) {
 }
 
 void Painter::menuPopups(const Element &w) {
+    if (!w.trackedMenu.empty()) {
+        // TrackPopupMenu's popup, and those open from it.
+        PopupPlace place = popup(w.handle, w.trackedMenu, itemsOf(w.trackedMenu, kNone), w.trackX,
+                                 w.trackY, Hit::kTrackedItem);
+        for (const auto &[i, r] : place.rows)
+            if (lit(w.trackedMenu[i])) {
+                popupChain(w.handle, w.trackedMenu, i, place.rect.right() - 1, r.y - 1,
+                           w.menuOpen - 1, Hit::kTrackedItem);
+                break;
+            }
+        return;
+    }
     const WindowLayout l = layoutWindow(w);
     if (l.menuBar.empty()) return;
     // Along the way of the lit items: the bar's opens the first popup, the lit item of each
     // popup the next, as many as are open.
-    size_t opener = kNone;
-    int x = 0, y = l.menuBar.bottom();
     for (const auto &[i, r] : barSlots(w, l.menuBar))
         if (lit(w.menuBar[i])) {
-            opener = i;
-            x = r.x;
-            break;
+            popupChain(w.handle, w.menuBar, i, r.x, l.menuBar.bottom(), w.menuOpen, 0);
+            return;
         }
-    for (int level = 0; level < w.menuOpen && opener != kNone; ++level) {
-        if (!(w.menuBar[opener].flags & MF_POPUP)) return;
-        PopupPlace place = popup(w, itemsOf(w.menuBar, opener), x, y);
+}
+
+void Painter::popupChain(uint16_t window, const std::vector<MenuItem> &entries, size_t opener,
+                         int x, int y, int levels, int idBase) {
+    for (int level = 0; level < levels && opener != kNone; ++level) {
+        if (!(entries[opener].flags & MF_POPUP)) return;
+        PopupPlace place = popup(window, entries, itemsOf(entries, opener), x, y, idBase);
         opener = kNone;
         for (const auto &[i, r] : place.rows)
-            if (lit(w.menuBar[i])) {
+            if (lit(entries[i])) {
                 opener = i;
                 x = place.rect.right() - 1;
                 y = r.y - 1;
@@ -115,6 +128,11 @@ void Painter::menuPopups(const Element &w) {
 
 Painter::PopupPlace Painter::popup(const Element &w, const std::vector<size_t> &items, int x,
                                    int y) {
+    return popup(w.handle, w.menuBar, items, x, y, 0);
+}
+
+Painter::PopupPlace Painter::popup(uint16_t window, const std::vector<MenuItem> &entries,
+                                   const std::vector<size_t> &items, int x, int y, int idBase) {
     const Font &f = *fonts().system;
     const int rowH = f.height() + 2 * kMenuItemPad;
     struct Column {
@@ -127,7 +145,7 @@ Painter::PopupPlace Painter::popup(const Element &w, const std::vector<size_t> &
     };
     std::vector<Column> columns(1);
     for (size_t k = 0; k < items.size(); ++k) {
-        const MenuItem &m = w.menuBar[items[k]];
+        const MenuItem &m = entries[items[k]];
         if (k > 0 && (m.flags & (MF_MENUBREAK | MF_MENUBARBREAK))) {
             columns.emplace_back();
             columns.back().barBreak = m.flags & MF_MENUBARBREAK;
@@ -156,7 +174,7 @@ Painter::PopupPlace Painter::popup(const Element &w, const std::vector<size_t> &
     c_.fill({r.x + 2, r.y + 2, r.w, r.h}, kDarkGrey);
     c_.fill(r, sys::kMenu);
     c_.frame(r, kBlack);
-    f_.hits.push_back({Hit::MenuPopup, r, w.handle, 0, -1});
+    f_.hits.push_back({Hit::MenuPopup, r, window, 0, -1});
     int cx = r.x + 1;
     for (size_t n = 0; n < columns.size(); ++n) {
         const Column &c = columns[n];
@@ -167,7 +185,7 @@ Painter::PopupPlace Painter::popup(const Element &w, const std::vector<size_t> &
         const int cw = c.width();
         int cy = r.y + 1;
         for (size_t i : c.items) {
-            const MenuItem &m = w.menuBar[i];
+            const MenuItem &m = entries[i];
             if (m.flags & MF_SEPARATOR) {
                 c_.hline(cx, cy + kMenuSeparator / 2, cw, kBlack);
                 cy += kMenuSeparator;
@@ -183,7 +201,7 @@ Painter::PopupPlace Painter::popup(const Element &w, const std::vector<size_t> &
             if (!acc.empty())
                 f.draw(c_, row.right() - kMenuRight - f.width(acc), row.y + kMenuItemPad, acc, ink);
             if (m.flags & MF_POPUP) rightArrow(c_, row.right() - kMenuRight / 2, row.y + row.h / 2, ink);
-            f_.hits.push_back({Hit::BarItem, row, w.handle, 0, static_cast<int>(i)});
+            f_.hits.push_back({Hit::BarItem, row, window, 0, idBase + static_cast<int>(i)});
             place.rows.push_back({i, row});
             cy += rowH;
         }

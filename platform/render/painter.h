@@ -67,6 +67,13 @@ class Painter {
         std::vector<std::pair<size_t, Rect>> rows;
     };
     PopupPlace popup(const Element &w, const std::vector<size_t> &items, int x, int y);
+    // The same of any entries (a menu bar's, a tracked popup's), the hits' ids from `idBase`.
+    PopupPlace popup(uint16_t window, const std::vector<MenuItem> &entries,
+                     const std::vector<size_t> &items, int x, int y, int idBase);
+    // The popups open along the lit items from `opener` (an entry of `entries` whose popup is
+    // at x, y), as many as `levels`.
+    void popupChain(uint16_t window, const std::vector<MenuItem> &entries, size_t opener, int x,
+                    int y, int levels, int idBase);
     // The window's own scroll bars, drawn as scroll bar controls are (draw.cpp).
     void windowBars(const Element &w, const WindowLayout &l);
     // A minimized window: its icon and its title under it, at its place along the bottom.

@@ -93,6 +93,10 @@ struct Element {
     // along the way of the lit items (0: at most a bar item is selected).
     std::vector<MenuItem> menuBar;
     int menuOpen = 0;
+    // A popup TrackPopupMenu shows for the window (its items and theirs, depth first from 0),
+    // with its top-left corner on the screen; menuOpen then counts it.
+    std::vector<MenuItem> trackedMenu;
+    int trackX = 0, trackY = 0;
     std::vector<Element> children;
     // A DOS machine's window: its 80x25 text screen, a character and an attribute a cell, row
     // after row, and its cursor (off the screen when hidden). Empty for any other window.

@@ -222,11 +222,14 @@ void Server::on(Client &c, uint32_t seq, const wire::MenuClick &r) {
     std::string error;
     Window *w = windows_.resolve(r.window, &error);
     if (!w) return reply(c, seq, wire::ErrorReply{0, error});
-    if (!w->facts.menuBar || w->facts.menuBar->items.empty())
-        return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' has no menu bar"});
+    if (!w->facts.menuBar ||
+        (!r.positions.empty() &&
+         (r.tracked ? w->facts.menuBar->tracked : w->facts.menuBar->items).empty()))
+        return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' has no " +
+                                                     (r.tracked ? "tracked popup" : "menu bar")});
     if (!w->enabled)
         return reply(c, seq, wire::ErrorReply{0, "window '" + w->title + "' is disabled"});
-    const auto &items = w->facts.menuBar->items;
+    const auto &items = r.tracked ? w->facts.menuBar->tracked : w->facts.menuBar->items;
     if (r.positions.size() > static_cast<size_t>(wire::kMenuPathLevels))
         return reply(c, seq, wire::ErrorReply{0, "a click deeper than " +
                                                      std::to_string(wire::kMenuPathLevels) +
@@ -243,7 +246,7 @@ void Server::on(Client &c, uint32_t seq, const wire::MenuClick &r) {
         at = menu[r.positions[level]];
     }
     if (Client *t = client(w->owner))
-        engine_.post(*t, {w->hwnd, wire::kMenuClickMessage, 0,
+        engine_.post(*t, {w->hwnd, wire::kMenuClickMessage, r.tracked ? uint16_t{1} : uint16_t{0},
                           static_cast<int32_t>(wire::packMenuPath(r.positions)), now()});
     reply(c, seq, wire::ErrorReply{1, ""});
 }

@@ -126,8 +126,12 @@ class LiveScreen {
                     r = conn.call(wire::Key{c.window, c.target}, &why);
                 if (c.kind == render::Command::Activate)
                     r = conn.call(wire::Activate{c.window}, &why);
-                if (c.kind == render::Command::MenuClick)
-                    r = conn.call(wire::MenuClick{c.window, positions(c.target)}, &why);
+                if (c.kind == render::Command::MenuClick) {
+                    const bool tracked = !c.target.empty() && c.target[0] == 'T';
+                    r = conn.call(wire::MenuClick{c.window, positions(c.target.substr(tracked)),
+                                                  static_cast<uint8_t>(tracked)},
+                                  &why);
+                }
                 if (r && !r->ok) std::fprintf(stderr, "win desktop: %s\n", r->error.c_str());
             }
             wire::Wait wait;

@@ -70,10 +70,10 @@ std::string windowKind(const wire::WindowSnap &w) {
 
 // The items of a menu bar (kBarItems) or of one of its popups, each with its states and, for
 // a popup, its own items.
-Json menuJson(const wire::MenuBarFact &bar, size_t parent) {
+Json menuJson(const std::vector<wire::MenuEntry> &entries, size_t parent) {
     Json items = Json::array();
-    for (size_t i : wire::menuItemsOf(bar.items, parent)) {
-        const wire::MenuEntry &m = bar.items[i];
+    for (size_t i : wire::menuItemsOf(entries, parent)) {
+        const wire::MenuEntry &m = entries[i];
         Json item = {{"text", jsonText(m.text)},
                      {"id", m.id},
                      {"flags", m.flags},
@@ -83,7 +83,7 @@ Json menuJson(const wire::MenuBarFact &bar, size_t parent) {
                      {"disabled", (m.flags & MF_DISABLED) != 0},
                      {"checked", (m.flags & MF_CHECKED) != 0},
                      {"lit", (m.flags & MF_HILITE) != 0}};
-        if (m.flags & MF_POPUP) item["items"] = menuJson(bar, i);
+        if (m.flags & MF_POPUP) item["items"] = menuJson(entries, i);
         items.push_back(std::move(item));
     }
     return items;
@@ -127,7 +127,11 @@ Json windowJson(const wire::Snapshot::Reply &s, const WindowTree &t, size_t i,
     }
     if (w.facts.menuBar && !w.facts.menuBar->items.empty())
         j["menu"] = {{"open", w.facts.menuBar->open},
-                     {"items", menuJson(*w.facts.menuBar, wire::kBarItems)}};
+                     {"items", menuJson(w.facts.menuBar->items, wire::kBarItems)}};
+    if (w.facts.menuBar && !w.facts.menuBar->tracked.empty())  // TrackPopupMenu's, while it runs
+        j["trackedPopup"] = {{"x", w.facts.menuBar->trackX},
+                             {"y", w.facts.menuBar->trackY},
+                             {"items", menuJson(w.facts.menuBar->tracked, wire::kBarItems)}};
     Json &sysMenu = j["sysMenu"] = Json::array();
     for (const auto &m : w.sysMenu)
         sysMenu.push_back({{"id", m.id},

@@ -156,6 +156,7 @@ class ScreenPrinter {
         if (box) messageBox(i, depth + 1, f);
         if (dialog) dialogLine(f, depth + 1);
         if (f.menuBar && !f.menuBar->items.empty()) menuBar(*f.menuBar, depth + 1);
+        if (f.menuBar && !f.menuBar->tracked.empty()) trackedPopup(*f.menuBar, depth + 1);
         if (!w.sysMenu.empty()) systemMenu(w, depth + 1);
     }
 
@@ -247,6 +248,18 @@ class ScreenPrinter {
                 else
                     line(depth + 1, menuItemLine(m, !(m.flags & MF_POPUP)));
             }
+        }
+    }
+
+    // TrackPopupMenu's popup while it runs: where it is, and its items.
+    void trackedPopup(const wire::MenuBarFact &bar, int depth) {
+        line(depth, format("popup at %d,%d:", bar.trackX, bar.trackY));
+        for (size_t i : wire::menuItemsOf(bar.tracked, wire::kBarItems)) {
+            const wire::MenuEntry &m = bar.tracked[i];
+            if (m.flags & MF_SEPARATOR)
+                line(depth + 1, "--------");
+            else
+                line(depth + 1, menuItemLine(m, !(m.flags & MF_POPUP)));
         }
     }
 

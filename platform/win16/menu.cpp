@@ -31,6 +31,10 @@ struct MenuState {
     uint16_t nextAccelerators = 0x3003;
     WPARAM lastKeyDown = 0;
     uint8_t open = 0;  // the popups open in the loop, for the facts
+    // TrackPopupMenu's popup while it runs, for the facts: its window, the popup, its corner.
+    HWND trackedWindow = 0;
+    HMENU tracked = 0;
+    int16_t trackX = 0, trackY = 0;
 };
 
 MenuState &state() {
@@ -69,6 +73,11 @@ void tellMenuBar(HWND hWnd) {
     auto it = state().bars.find(hWnd);
     if (it != state().bars.end()) entries(it->second, 0, fact.items);
     fact.open = state().open;
+    if (state().tracked && state().trackedWindow == hWnd) {
+        entries(state().tracked, 0, fact.tracked);
+        fact.trackX = state().trackX;
+        fact.trackY = state().trackY;
+    }
     tellFact(hWnd, &wire::WindowFacts::menuBar, std::move(fact));
 }
 
@@ -168,10 +177,15 @@ class MenuLoop {
         run();
     }
 
-    // TrackPopupMenu: the popup alone, nothing selected until a key moves there.
-    void runPopup(HMENU popup) {
+    // TrackPopupMenu: the popup alone at (x, y) on the screen, nothing selected until a key
+    // moves there.
+    void runPopup(HMENU popup, int x, int y) {
         SendMessage(hwnd_, WM_INITMENU, popup, 0);
         SendMessage(hwnd_, WM_INITMENUPOPUP, popup, MAKELONG(0, 0));
+        state().trackedWindow = hwnd_;
+        state().tracked = popup;
+        state().trackX = static_cast<int16_t>(x);
+        state().trackY = static_cast<int16_t>(y);
         popups_.push_back({popup, -1});
         showOpen();
         run();
@@ -226,7 +240,7 @@ class MenuLoop {
                     break;
                 case wire::kMenuClickMessage:
                     if (m.hwnd == hwnd_) {
-                        click(pathOf(m.lParam));
+                        click(pathOf(m.lParam), m.wParam != 0);
                     } else {
                         // On another window's menu: this one closes, that one's opens after.
                         end();
@@ -241,7 +255,8 @@ class MenuLoop {
                 done_ = true;
                 command_ = 0;
                 state().open = 0;
-                if (Task::get().procOf(hwnd_) && hasMenuBar(hwnd_)) tellMenuBar(hwnd_);
+                if (state().trackedWindow == hwnd_) state().tracked = 0;
+                if (Task::get().procOf(hwnd_) && (hasMenuBar(hwnd_) || !bar_)) tellMenuBar(hwnd_);
             }
         }
         // The character of the key that closed the menu is the menu's, not the window's.
@@ -289,16 +304,17 @@ class MenuLoop {
     // selected in it, and a second click on it closes the menu; a popup item is selected and
     // opens its popup or is chosen (a grayed one only selected). A click on a menu that is not
     // open (any more) is nothing.
-    void click(const std::vector<int> &path) {
+    void click(const std::vector<int> &path, bool tracked = false) {
         if (path.empty()) return end();
-        if (!bar_) return;  // a tracked popup is not shown where a click could reach it
+        if (tracked != !bar_) return;  // a click on a menu this loop does not work
+        if (!bar_) return clickTracked(path);
         const size_t level = path.size() - 1;  // 0: the bar; k: the k-th popup open
         if (level > popups_.size() || (level > 0 && path[0] != barSel_)) return;
         for (size_t k = 1; k < level; ++k)
             if (popups_[k - 1].sel != path[k]) return;
         const HMENU m = level == 0 ? bar_ : popups_[level - 1].menu;
         const int i = path.back();
-        if (!validIndex(m, i)) return;
+        if (!validIndex(m, i) || item(m, i).separator()) return;
         const MenuItem it = item(m, i);  // a copy: the window may change its menu meanwhile
         const bool isOpen = popups_.size() > level && (level == 0 ? barSel_ : popups_[level - 1].sel) == i;
         if (level == 0) {
@@ -311,6 +327,28 @@ class MenuLoop {
             if (popups_.back().sel != i) select(popups_.back(), i);
         }
         // As it is after the window heard of the selection: one taken away is nothing.
+        const MenuItem &now = item(m, i);
+        if (now.popup()) {
+            open(m, i, false);
+        } else if (now.selectable()) {
+            command_ = now.id;
+            end();
+        }
+    }
+
+    // The same in TrackPopupMenu's popup, the positions counted from its own items.
+    void clickTracked(const std::vector<int> &path) {
+        const size_t level = path.size() - 1;  // the item lies in popups_[level]
+        if (level >= popups_.size()) return;
+        for (size_t k = 0; k < level; ++k)
+            if (popups_[k].sel != path[k]) return;
+        const HMENU m = popups_[level].menu;
+        const int i = path.back();
+        if (!validIndex(m, i) || item(m, i).separator()) return;
+        const bool isOpen = popups_.size() > level + 1 && popups_[level].sel == i;
+        if (isOpen && item(m, i).popup()) return;
+        while (popups_.size() > level + 1) closeInnermost(false);
+        if (popups_.back().sel != i) select(popups_.back(), i);
         const MenuItem &now = item(m, i);
         if (now.popup()) {
             open(m, i, false);
@@ -501,6 +539,7 @@ class MenuLoop {
         light(bar_, barSel_, false);
         SendMessage(hwnd_, WM_MENUSELECT, 0, MAKELONG(0xFFFF, 0));
         state().open = 0;
+        if (state().trackedWindow == hwnd_) state().tracked = 0;
         tellMenuBar(hwnd_);
     }
 
@@ -543,8 +582,9 @@ bool dispatchMenuChoice(const MSG &m) {
     if (it == state().bars.end()) return true;
     std::vector<int> path;
     for (uint8_t p : wire::unpackMenuPath(static_cast<uint32_t>(m.lParam))) path.push_back(p);
-    if (m.message == wire::kMenuClickMessage)
-        MenuLoop(m.hwnd, it->second).runClick(path);
+    if (m.message == wire::kMenuClickMessage) {
+        if (!m.wParam) MenuLoop(m.hwnd, it->second).runClick(path);
+    }
     else if (!path.empty())
         MenuLoop(m.hwnd, it->second).choose(path);
     return true;
@@ -725,9 +765,9 @@ void FAR PASCAL DrawMenuBar(HWND hWnd) {
     if (w16::hasMenuBar(hWnd)) w16::tellMenuBar(hWnd);
 }
 
-BOOL FAR PASCAL TrackPopupMenu(HMENU hMenu, WORD, int, int, int, HWND hWnd, const RECT FAR *) {
+BOOL FAR PASCAL TrackPopupMenu(HMENU hMenu, WORD, int x, int y, int, HWND hWnd, const RECT FAR *) {
     if (!w16::ours(hMenu) || !Task::get().procOf(hWnd)) return FALSE;
-    w16::MenuLoop(hWnd, 0).runPopup(hMenu);
+    w16::MenuLoop(hWnd, 0).runPopup(hMenu, x, y);
     return TRUE;
 }
 

@@ -115,11 +115,13 @@ struct Menu {
     using Reply = ErrorReply;
 };
 // A user's click on a window's menu, from the page: on the item at these positions (the bar
-// item's, then in each popup open on the way), or with none outside the menu.
+// item's, then in each popup open on the way; with `tracked`, from TrackPopupMenu's popup's
+// items), or with none outside the menu.
 struct MenuClick {
     std::string window;
     std::vector<uint8_t> positions;
-    WIRE_FIELDS(window, positions)
+    uint8_t tracked = 0;
+    WIRE_FIELDS(window, positions, tracked)
     using Reply = ErrorReply;
 };
 struct Click {

@@ -81,10 +81,15 @@ struct MenuEntry {
     WIRE_FIELDS(depth, flags, id, text)
     bool operator==(const MenuEntry &) const = default;
 };
+// While TrackPopupMenu runs, its popup is `tracked` (its items and their popups, depth first
+// from 0), its top-left corner at trackX, trackY on the screen; `open` then counts it among the
+// popups open.
 struct MenuBarFact {
     std::vector<MenuEntry> items;
     uint8_t open = 0;
-    WIRE_FIELDS(items, open)
+    std::vector<MenuEntry> tracked;
+    int16_t trackX = 0, trackY = 0;
+    WIRE_FIELDS(items, open, tracked, trackX, trackY)
     bool operator==(const MenuBarFact &) const = default;
 };
 
@@ -97,7 +102,8 @@ inline constexpr uint16_t kChooseMenuItemMessage = 0x03A0;
 inline constexpr int kMenuPathLevels = 4;
 // The message the session posts to a window for a user's click on its menu, from the page: on
 // an item of the bar or of a popup open from it (lParam its positions, as above), or outside
-// the menu (lParam 0xFFFFFFFF). The menu's loop takes it as the mouse: a bar item's popup opens,
+// the menu (lParam 0xFFFFFFFF); with wParam 1, on an item of TrackPopupMenu's popup (the
+// positions from its own items). The menu's loop takes it as the mouse: a bar item's popup opens,
 // an item is chosen, a click outside closes the menu. Taken in DispatchMessage too, where a
 // click on a bar item starts the loop.
 inline constexpr uint16_t kMenuClickMessage = 0x03A1;

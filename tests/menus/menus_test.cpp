@@ -9,6 +9,7 @@
 
 #include "fact_text.h"
 #include "fixture.h"
+#include "windows_constants.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ class MenuTest : public SessionTest {
         wire::ErrorReply r;
         if (what == "menu") r = menu(kMain, arg);
         else if (what == "click") r = menuClick(kMain, positions(arg));
+        else if (what == "tclick") r = menuClick(kMain, positions(arg), true);
         else if (what == "key") r = key(kMain, arg);
         else if (what == "type") r = type(kMain, arg);
         else FAIL() << "no step '" << s << "'";
@@ -308,6 +310,24 @@ TEST_F(MenuTest, AWindowThatGoesWhileItsMenuIsOpenEndsTheMenu) {
     EXPECT_TRUE(logged("fault").empty());
 }
 
+// While TrackPopupMenu runs, the session knows its popup and where it is; `win screen` lists it.
+TEST_F(MenuTest, TheSessionKnowsTheTrackedPopupWhileItRuns) {
+    step("menu:Track");
+    step("key:Down");
+    auto w = window(kMain);
+    ASSERT_TRUE(w && w->facts.menuBar);
+    const wire::MenuBarFact &f = *w->facts.menuBar;
+    EXPECT_EQ(f.trackX, 50);
+    EXPECT_EQ(f.trackY, 50);
+    EXPECT_EQ(f.open, 1);
+    ASSERT_FALSE(f.tracked.empty());
+    EXPECT_EQ(f.tracked[0].id, 301);
+    EXPECT_TRUE(f.tracked[0].flags & MF_HILITE);
+    step("key:Escape");
+    w = window(kMain);
+    EXPECT_TRUE(w->facts.menuBar->tracked.empty());
+}
+
 TEST_F(MenuTest, TrackPopupMenuRunsItsOwnPopupAndPostsTheCommand) {
     struct Row {
         std::vector<std::string> steps;
@@ -318,6 +338,10 @@ TEST_F(MenuTest, TrackPopupMenuRunsItsOwnPopupAndPostsTheCommand) {
          "init:track popup:track:0 select:301 select:302 select:end command:302"},
         {{"menu:Track", "type:f"}, "init:track popup:track:0 select:301 select:end command:301"},
         {{"menu:Track", "key:Escape"}, "init:track popup:track:0 select:end"},
+        // Clicked, as on the page: an item chooses, a click outside closes.
+        {{"menu:Track", "tclick:1", "tclick:2"},  // the separator is nothing
+         "init:track popup:track:0 select:302 select:end command:302"},
+        {{"menu:Track", "click:"}, "init:track popup:track:0 select:end"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.words);

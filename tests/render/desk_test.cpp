@@ -152,6 +152,19 @@ TEST(Desk, ClicksOnAMenuBarGoToItsWindowAndAClickElsewhereOnlyClosesIt) {
         << "the button under the click is not pressed";
     EXPECT_EQ(desk.click(s, open, 630, 10, false), (C{{Command::MenuClick, "0x2010", ""}}));
     EXPECT_FALSE(desk.menu()) << "nor does the icon's system menu open";
+
+    // TrackPopupMenu's popup: its items by their positions among its own (the separator
+    // counted), marked.
+    main.menuBar[0].flags = MF_POPUP;
+    main.trackedMenu = {{301, 0, "&First", 0}, {0, MF_SEPARATOR, "", 0}, {302, 0, "&Second", 0}};
+    main.trackX = 300;
+    main.trackY = 300;
+    Frame tracked = draw(desk.show(s));
+    std::optional<Rect> second;
+    for (const Hit &h : tracked.hits)
+        if (h.part == Hit::BarItem && h.id == Hit::kTrackedItem + 2) second = h.rect;
+    ASSERT_TRUE(second);
+    EXPECT_EQ(clickAt(tracked, *second), (C{{Command::MenuClick, "0x2010", "T2"}}));
 }
 
 }  // namespace

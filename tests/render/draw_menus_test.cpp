@@ -245,6 +245,27 @@ TEST(DrawMenus, ANestedPopupOpensBesideItsItemOverTheWindowsAbove) {
     EXPECT_EQ(h->id, kDeeper);
 }
 
+// TrackPopupMenu's popup lies with its corner where the program put it, its items found by
+// their index among its own entries.
+TEST(DrawMenus, ATrackedPopupLiesWhereTheProgramPutIt) {
+    Element w = editor();
+    for (auto &m : w.menuBar) m.flags &= static_cast<uint16_t>(~MF_HILITE);
+    w.trackedMenu = {{301, MF_HILITE, "&First", 0}, {0, MF_SEPARATOR, "", 0}, {302, 0, "&Second", 0}};
+    w.trackX = 100;
+    w.trackY = 120;
+    w.menuOpen = 1;
+    const Frame f = drawn(w);
+    std::map<int, Rect> rows;
+    for (const Hit &h : f.hits)
+        if (h.part == Hit::BarItem && h.id >= Hit::kTrackedItem) rows[h.id - Hit::kTrackedItem] = h.rect;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].x, 101);
+    EXPECT_EQ(rows[0].y, 121);
+    EXPECT_GT(rows[2].y, rows[0].bottom()) << "below the separator";
+    EXPECT_EQ(coloursIn(f, rows[0]), (std::set<uint8_t>{sys::kHighlight, sys::kHighlightText}));
+    EXPECT_EQ(itemRects(f).count(kOpen), 0u) << "no popup of the bar";
+}
+
 // A popup of a window near the right of the screen is moved onto it.
 TEST(DrawMenus, APopupThatWouldLeaveTheScreenIsMovedOntoIt) {
     Element w = editor();

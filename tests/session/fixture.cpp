@@ -247,8 +247,8 @@ wire::ErrorReply SessionTest::menu(const std::string &window, const std::string 
 }
 
 wire::ErrorReply SessionTest::menuClick(const std::string &window,
-                                        const std::vector<uint8_t> &positions) {
-    auto r = ctl_.call(wire::MenuClick{window, positions});
+                                        const std::vector<uint8_t> &positions, bool tracked) {
+    auto r = ctl_.call(wire::MenuClick{window, positions, static_cast<uint8_t>(tracked)});
     return r ? *r : wire::ErrorReply{0, "no reply"};
 }
 

@@ -73,7 +73,8 @@ class SessionTest : public ::testing::Test {
     wire::ErrorReply click(const std::string &window, const std::string &control);
     // A click on a window's menu, as the page passes it on: on the item at these positions, or
     // with none outside the menu.
-    wire::ErrorReply menuClick(const std::string &window, const std::vector<uint8_t> &positions);
+    wire::ErrorReply menuClick(const std::string &window, const std::vector<uint8_t> &positions,
+                               bool tracked = false);
     wire::ErrorReply key(const std::string &window, const std::string &key);
     wire::ErrorReply type(const std::string &window, const std::string &text);
 
