@@ -101,8 +101,11 @@ std::vector<Command> Desk::click(const Scene &scene, const Frame &frame, int x, 
     if (worked && !(onMenu && hit->window == worked->handle))
         out.push_back({Command::MenuClick, handleName(worked->handle), ""});
     if (onMenu && hit->part == Hit::BarItem)
-        if (const Element *w = find(scene, hit->window))
+        if (const Element *w = find(scene, hit->window)) {
+            // The window of a menu worked is the active one, which the keys go to.
+            if (!w->active) out.push_back({Command::Activate, handleName(w->handle), ""});
             out.push_back({Command::MenuClick, handleName(w->handle), positionsText(*w, hit->id)});
+        }
     if (worked || onMenu) return out;
     if (!hit) return {};
     const Element *w = find(scene, hit->window);

@@ -140,6 +140,11 @@ TEST(Desk, ClicksOnAMenuBarGoToItsWindowAndAClickElsewhereOnlyClosesIt) {
     EXPECT_EQ(clickAt(closed, *closed.rectOf(0x2014, Hit::Control)),
               (C{{Command::Click, "0x2010", "7"}}))
         << "with no menu worked, the button is pressed";
+    main.active = false;
+    EXPECT_EQ(clickAt(closed, item(closed, 0)),
+              (C{{Command::Activate, "0x2010", ""}, {Command::MenuClick, "0x2010", "0"}}))
+        << "an inactive window's menu: the window becomes the active one first";
+    main.active = true;
 
     // File open: its items by their positions, the separator counted; elsewhere closes it.
     main.menuBar[0].flags |= MF_HILITE;
