@@ -1,5 +1,7 @@
 #include "keyboard.h"
 
+#include <windows.h>
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,19 +28,48 @@ bool enhancedMachine() {
     return t.joined() && t.isDosMachine() && t.hello().mode == wire::Mode::Enhanced;
 }
 
+// Texts to put on the clipboard for the window's Edit > Copy, once the replies are in.
+std::vector<std::string> copies;
+
 void keep(const std::optional<wire::DosKeys::Reply> &r, bool waited) {
     if (!r) {
         windowGone = true;  // the link broke
         return;
     }
     windowBuffer.insert(windowBuffer.end(), r->keys.begin(), r->keys.end());
-    // A wait answered with no key: the box's window has gone (or never was).
-    if (waited && r->keys.empty()) windowGone = true;
+    if (!r->copy.empty()) copies.push_back(r->copy);
+    // A wait answered with nothing: the box's window has gone (or never was).
+    if (waited && r->keys.empty() && r->copy.empty()) windowGone = true;
+}
+
+// WinOldAp's Copy: the text on the clipboard as CF_TEXT, by its window, as any Windows task
+// puts it there; then the session is told, with the next read, that it is done.
+void makeCopies() {
+    while (!copies.empty()) {
+        const std::string text = std::move(copies.front());
+        copies.erase(copies.begin());
+        const HWND hwnd = w16::Task::get().hello().hwnd;
+        if (OpenClipboard(hwnd)) {
+            EmptyClipboard();
+            HANDLE h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
+            char *p = h ? GlobalLock(h) : nullptr;
+            if (p) {
+                std::memcpy(p, text.c_str(), text.size() + 1);
+                GlobalUnlock(h);
+                SetClipboardData(CF_TEXT, h);
+            } else if (h) {
+                GlobalFree(h);
+            }
+            CloseClipboard();
+        }
+        keep(w16::Task::get().call(wire::DosKeys{0, acting}), false);
+    }
 }
 
 void askSession() {
     if (!windowKeys() || !windowBuffer.empty()) return;
     keep(w16::Task::get().call(wire::DosKeys{0, acting}), false);
+    makeCopies();
 }
 
 }  // namespace
@@ -81,6 +112,7 @@ int pollWithWindowKeys(pollfd *fds, int count, const sigset_t *mask, bool *key) 
     for (int i = 0; i < count; ++i) fds[i].revents = all[static_cast<std::size_t>(i)].revents;
     if (r > 0 && all.back().revents != 0) {
         keep(t.replyTo<wire::DosKeys>(seq), true);
+        makeCopies();
         *key = !windowBuffer.empty();
         // What else became ready stays to be seen; a link that came back with none is gone.
         int others = 0;
@@ -92,6 +124,7 @@ int pollWithWindowKeys(pollfd *fds, int count, const sigset_t *mask, bool *key) 
     const uint32_t end = t.send(wire::DosKeys{0, acting});
     keep(t.replyTo<wire::DosKeys>(seq), false);
     keep(t.replyTo<wire::DosKeys>(end), false);
+    makeCopies();
     *key = !windowBuffer.empty();
     errno = error;
     return r < 0 ? r : r + (*key ? 1 : 0);

@@ -242,6 +242,10 @@ class Builder {
                 e.textCells = f.dosScreen->cells;
                 e.cursorRow = f.dosScreen->cursorRow;
                 e.cursorColumn = f.dosScreen->cursorColumn;
+                if (f.dosMark)
+                    e.textMark = {f.dosMark->left, f.dosMark->top,
+                                  f.dosMark->right - f.dosMark->left + 1,
+                                  f.dosMark->bottom - f.dosMark->top + 1};
             }
         } else if (cls == "BUTTON") {
             // A button's and a static's type are the low four bits of the style.

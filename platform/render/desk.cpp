@@ -1,5 +1,6 @@
 #include "desk.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "menu_path.h"
@@ -148,6 +149,24 @@ std::vector<Command> Desk::click(const Scene &scene, const Frame &frame, int x, 
             return {};
     }
     return {};
+}
+
+std::vector<Command> Desk::drag(const Scene &scene, const Frame &frame, int x, int y, int x2,
+                               int y2) {
+    const Hit *hit = frame.at(x, y);
+    if (!hit || hit->part != Hit::Client) return {};
+    const Element *w = find(scene, hit->window);
+    if (!w || w->textCells.empty() || w->textMark.w == 0) return {};
+    const Rect client = hit->rect;
+    auto cell = [&](int px, int py) {
+        return std::pair{std::clamp((py - client.y) / 16, 0, 24),
+                         std::clamp((px - client.x) / 8, 0, 79)};
+    };
+    auto [r1, c1] = cell(x, y);
+    auto [r2, c2] = cell(x2, y2);
+    return {{Command::Menu, handleName(w->handle),
+             "Mark " + std::to_string(std::min(r1, r2)) + " " + std::to_string(std::min(c1, c2)) +
+                 " " + std::to_string(std::max(r1, r2)) + " " + std::to_string(std::max(c1, c2))}};
 }
 
 std::vector<Command> Desk::key(const Scene &scene, const std::string &name) {

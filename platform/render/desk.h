@@ -35,6 +35,9 @@ class Desk {
     // A click (double: the second press of a double-click) at a point of the screen drawn from
     // show(scene) as `frame`. Returns what to send to the session, in order.
     std::vector<Command> click(const Scene &scene, const Frame &frame, int x, int y, bool dbl);
+    // A drag from one point to another: in a DOS window that is marking (Edit > Mark), it
+    // marks the cells from the one pressed to the one released.
+    std::vector<Command> drag(const Scene &scene, const Frame &frame, int x, int y, int x2, int y2);
     // A key by the session's name for it (Enter, Escape, Up, Shift+Tab...): it moves in the
     // open menu, or goes to the active window.
     std::vector<Command> key(const Scene &scene, const std::string &name);

@@ -259,7 +259,12 @@ void Painter::textScreen(const Element &w, const Rect &client) {
         for (int column = 0; column < kColumns; ++column) {
             const size_t at = 2 * (static_cast<size_t>(row) * kColumns + column);
             if (at + 1 >= w.textCells.size()) return;
-            const uint8_t ch = w.textCells[at], attr = w.textCells[at + 1];
+            const uint8_t ch = w.textCells[at];
+            uint8_t attr = w.textCells[at + 1];
+            // A marked cell is shown inverted.
+            const Rect &m = w.textMark;
+            if (m.w > 0 && column >= m.x && column < m.x + m.w && row >= m.y && row < m.y + m.h)
+                attr = static_cast<uint8_t>(((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
             const int x = client.x + column * kCellW, y = client.y + row * kCellH;
             c_.fill({x, y, kCellW, kCellH}, kTextColours((attr >> 4) & 0x07));
             if (ch != 0 && ch != ' ' && ch != 0xFF)

@@ -102,6 +102,8 @@ struct Element {
     // after row, and its cursor (off the screen when hidden). Empty for any other window.
     std::vector<uint8_t> textCells;
     int cursorRow = -1, cursorColumn = -1;
+    // What Edit > Mark marked on it, in cells: x a column, y a row (none: w 0).
+    Rect textMark;
 };
 
 struct Scene {

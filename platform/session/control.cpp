@@ -195,13 +195,21 @@ void Server::on(Client &c, uint32_t seq, const wire::Menu &r) {
         return reply(c, seq, wire::ErrorReply{0, hasBar ? why + ", in the menu bar of '" + w->title + "'"
                                                         : "window '" + w->title + "' has no system menu"});
     }
-    auto num = number(r.item);
+    // A DOS window's Edit items, as "Edit>Paste" too; Mark may be given its rectangle
+    // ("Mark TOP LEFT BOTTOM RIGHT").
+    std::string item = r.item, args;
+    if (w->className == "WinOldAp") {
+        if (upper(item).starts_with("EDIT>")) item = item.substr(5);
+        if (auto blank = item.find(' '); blank != std::string::npos && upper(item).starts_with("MAR"))
+            args = item.substr(blank + 1), item = item.substr(0, blank);
+    }
+    auto num = number(item);
     for (auto &m : *windows_.menu(w->sysMenu)) {
         if (m.flags & MF_SEPARATOR) continue;
-        if (sameText(m.text, r.item) || (num && m.id == *num)) {
+        if (sameText(m.text, item) || (num && m.id == *num)) {
             if (m.flags & (MF_GRAYED | MF_DISABLED))
                 return reply(c, seq, wire::ErrorReply{0, "menu item '" + m.text + "' is grayed"});
-            if (w->className == "WinOldAp") return dosWindowCommand(c, seq, *w, m.id);
+            if (w->className == "WinOldAp") return dosWindowCommand(c, seq, *w, m.id, args);
             if (Client *t = client(w->owner)) engine_.post(*t, {w->hwnd, WM_SYSCOMMAND, m.id, 0, now()});
             return reply(c, seq, wire::ErrorReply{1, ""});
         }
@@ -253,11 +261,15 @@ void Server::on(Client &c, uint32_t seq, const wire::MenuClick &r) {
 
 // WinOldAp carries out its window's system menu itself: the DOS machine reads no messages.
 // Close is refused while the program runs, which it does as long as the window is there.
-void Server::dosWindowCommand(Client &c, uint32_t seq, Window &w, uint16_t command) {
+void Server::dosWindowCommand(Client &c, uint32_t seq, Window &w, uint16_t command,
+                              const std::string &args) {
     if (command == SC_CLOSE) {
         log("dos", taskName(c) + ": close of '" + w.title + "' refused: Application still active");
         return reply(c, seq, wire::ErrorReply{0, "Application still active"});
     }
+    if (command == kDosMark) return dosMark(c, seq, w, args);
+    if (command == kDosCopy) return dosCopy(c, seq, w);
+    if (command == kDosPaste) return reply(c, seq, dosPaste(w));
     if (command == SC_MINIMIZE) windows_.show(w, SW_MINIMIZE);
     if (command == SC_RESTORE) windows_.show(w, SW_RESTORE);
     screenWatchers_.changed();

@@ -39,14 +39,15 @@ bool grayedFor(const Window &w, uint16_t id) {
 
 // A dialog box (message boxes are dialogs too) can only be moved and closed.
 // A DOS machine's window can be restored, moved, minimised and closed (which WinOldAp refuses
-// while the program runs).
+// while the program runs); its Edit items mark, copy and paste text (`win menu` takes them as
+// "Edit>Mark" too). Scroll is grey: the window always shows the whole screen.
 std::vector<MenuItem> systemMenuOf(const Window &w) {
     if (w.className == "WinOldAp")
-        return {{SC_RESTORE, 0, "&Restore"},
-                {SC_MOVE, 0, "&Move"},
-                {SC_MINIMIZE, 0, "Mi&nimize"},
-                {0, MF_SEPARATOR, ""},
-                {SC_CLOSE, 0, "&Close"}};
+        return {{SC_RESTORE, 0, "&Restore"},   {SC_MOVE, 0, "&Move"},
+                {SC_MINIMIZE, 0, "Mi&nimize"}, {0, MF_SEPARATOR, ""},
+                {SC_CLOSE, 0, "&Close"},       {0, MF_SEPARATOR, ""},
+                {kDosMark, 0, "Mar&k"},        {kDosCopy, 0, "Cop&y"},
+                {kDosPaste, 0, "&Paste"},      {kDosScroll, MF_GRAYED, "&Scroll"}};
     if (common::upper(w.className) == "#32770") return {{SC_MOVE, 0, "&Move"}, {SC_CLOSE, 0, "&Close"}};
     return standardSystemMenu();
 }

@@ -189,7 +189,12 @@ class Server : private MessageHost {
     void checkWaiters();
     std::vector<wire::TaskSnap> taskSnapshot() const;
     wire::WindowSnap windowSnapshot(const Window &w) const;
-    void dosWindowCommand(Client &c, uint32_t seq, Window &w, uint16_t command);
+    void dosWindowCommand(Client &c, uint32_t seq, Window &w, uint16_t command,
+                          const std::string &args);
+    // A DOS window's Edit items (dos_machines.cpp).
+    void dosMark(Client &c, uint32_t seq, Window &w, const std::string &rectangle);
+    void dosCopy(Client &c, uint32_t seq, Window &w);
+    wire::ErrorReply dosPaste(const Window &w);
     // Keys typed into a DOS box's window go to its machine's keyboard (dos_machines.cpp).
     wire::ErrorReply typeIntoDosWindow(const Window &w, const std::vector<uint16_t> &keys);
     uint16_t keyTarget(const Window &w);

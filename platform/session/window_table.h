@@ -14,6 +14,10 @@
 
 namespace session {
 
+// The Edit items of a DOS window's system menu, which WinOldAp carries out.
+inline constexpr uint16_t kDosMark = 0xFE00, kDosCopy = 0xFE01, kDosPaste = 0xFE02,
+                          kDosScroll = 0xFE03;
+
 struct MenuItem {
     uint16_t id = 0, flags = 0;
     std::string text;

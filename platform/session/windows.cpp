@@ -35,8 +35,12 @@ void Server::windowsGone(const std::vector<uint16_t> &gone) {
         timers_.windowGone(h);
         clip_.windowGone(h);
         // The programs that waited for a key in a box that has gone are told there is none.
-        for (auto &reader : dosKeyboards_.boxGone(h))
+        std::optional<DosKeyboards::Reader> asker;
+        for (auto &reader : dosKeyboards_.boxGone(h, &asker))
             replyTo(reader.client, reader.seq, wire::DosKeys::Reply{});
+        if (asker)
+            replyTo(asker->client, asker->seq,
+                    wire::ErrorReply{0, "the DOS window has gone before its text was copied"});
     }
 }
 

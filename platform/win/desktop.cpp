@@ -104,12 +104,14 @@ class LiveScreen {
     // A click or a key from the page: what it asks of the session is done, the session given
     // time to carry it out, and the screen read again. Returns the number of the picture that
     // shows the outcome; false when the session is gone.
-    bool input(const std::string &kind, int x, int y, const std::string &key, uint64_t *seq) {
+    bool input(const std::string &kind, int x, int y, const std::string &key, uint64_t *seq,
+               int x2 = 0, int y2 = 0) {
         std::vector<render::Command> commands;
         {
             std::unique_lock lock(mutex_);
-            commands = kind == "key" ? desk_.key(scene_, key)
-                                     : desk_.click(scene_, frame_, x, y, kind == "dblclick");
+            commands = kind == "key"    ? desk_.key(scene_, key)
+                       : kind == "drag" ? desk_.drag(scene_, frame_, x, y, x2, y2)
+                                        : desk_.click(scene_, frame_, x, y, kind == "dblclick");
             redrawLocked();
         }
         if (!commands.empty()) {
@@ -374,14 +376,16 @@ int serveDesktop(const std::string &dir, int port) {
         }
         if (req.path == "/input" && req.method == "POST") {
             const std::string kind = req.get_param_value("kind");
-            if (kind != "click" && kind != "dblclick" && kind != "key")
-                return plain(res, 400, "kind is click, dblclick or key, not '" + kind + "'");
+            if (kind != "click" && kind != "dblclick" && kind != "key" && kind != "drag")
+                return plain(res, 400, "kind is click, dblclick, drag or key, not '" + kind + "'");
             int x = std::atoi(req.get_param_value("x").c_str());
             int y = std::atoi(req.get_param_value("y").c_str());
+            int x2 = std::atoi(req.get_param_value("x2").c_str());
+            int y2 = std::atoi(req.get_param_value("y2").c_str());
             std::string key = req.get_param_value("key");
-            return onWorker(res, [&, kind, x, y, key](httplib::Response &r) {
+            return onWorker(res, [&, kind, x, y, key, x2, y2](httplib::Response &r) {
                 uint64_t seq = 0;
-                bool alive = screen.input(kind, x, y, key, &seq);
+                bool alive = screen.input(kind, x, y, key, &seq, x2, y2);
                 r.set_content(std::to_string(seq), "text/plain");
                 if (!alive) sessionGone();
             });

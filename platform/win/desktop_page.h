@@ -80,10 +80,20 @@ function send(fields) {
     .catch(() => {})
     .finally(() => { pending--; settleCheck(); }));
 }
+let pressed = null;
 screen.addEventListener("mousedown", e => {
   if (e.button !== 0) return;
   e.preventDefault();
+  pressed = { x: e.offsetX, y: e.offsetY };
   send({ kind: e.detail >= 2 ? "dblclick" : "click", x: e.offsetX, y: e.offsetY });
+});
+// A press moved before its release is a drag (it marks text in a DOS window).
+screen.addEventListener("mouseup", e => {
+  if (e.button !== 0 || !pressed) return;
+  const from = pressed;
+  pressed = null;
+  if (Math.abs(e.offsetX - from.x) + Math.abs(e.offsetY - from.y) < 4) return;
+  send({ kind: "drag", x: from.x, y: from.y, x2: e.offsetX, y2: e.offsetY });
 });
 // The keys by the session's names for them, with Shift+, Ctrl+ and Alt+ before them.
 const keys = { Enter: "Enter", Escape: "Escape", Tab: "Tab", " ": "Space", Backspace: "Backspace",

@@ -86,9 +86,12 @@ struct DosKeys {
     uint8_t wait = 0;
     uint8_t busyTillNext = 0;
     WIRE_FIELDS(wait, busyTillNext)
+    // With the keys, a text that WinOldAp puts on the clipboard as CF_TEXT before it reads
+    // on: its window's Edit > Copy. The copy is done when the machine next asks for keys.
     struct Reply {
         std::vector<uint16_t> keys;
-        WIRE_FIELDS(keys)
+        std::string copy;
+        WIRE_FIELDS(keys, copy)
     };
 };
 struct SetClipboardViewer : HwndRequest {

@@ -102,6 +102,11 @@ std::string factText(const MenuBarFact &menu) {
     return joined(lines, "\n");
 }
 
+std::string factText(const DosMarkFact &mark) {
+    return "rows " + std::to_string(mark.top) + "-" + std::to_string(mark.bottom) + ", columns " +
+           std::to_string(mark.left) + "-" + std::to_string(mark.right);
+}
+
 std::string factText(const DosScreenFact &screen) {
     std::vector<std::string> lines;
     for (int row = 0; row < DosScreenFact::kRows; ++row) lines.push_back(screen.line(row));

@@ -25,6 +25,7 @@ std::string factText(const std::vector<int32_t> &indices);  // "0,2", or "none"
 std::string factText(const MenuBarFact &menu);
 // The screen's lines down to the last that holds something, then "cursor ROW,COL".
 std::string factText(const DosScreenFact &screen);
+std::string factText(const DosMarkFact &mark);  // "rows TOP-BOTTOM, columns LEFT-RIGHT"
 
 // A fact's value as its text, for messages (and the tests' reports).
 #define WIRE_FACT_STREAM(T)                                        \
@@ -42,6 +43,7 @@ WIRE_FACT_STREAM(TextRange)
 WIRE_FACT_STREAM(ScrollState)
 WIRE_FACT_STREAM(MenuBarFact)
 WIRE_FACT_STREAM(DosScreenFact)
+WIRE_FACT_STREAM(DosMarkFact)
 #undef WIRE_FACT_STREAM
 
 // The known facts by name, each as text: a handle (uint16_t) as 0xNNNN, other numbers in

@@ -46,6 +46,12 @@ struct DialogRect {
     WIRE_FIELDS(x, y, cx, cy)
     bool operator==(const DialogRect &) const = default;
 };
+// The rectangle of a DOS window's screen that Edit > Mark marked, rows and columns inclusive.
+struct DosMarkFact {
+    uint8_t top = 0, left = 0, bottom = 0, right = 0;
+    WIRE_FIELDS(top, left, bottom, right)
+    bool operator==(const DosMarkFact &) const = default;
+};
 // The width of a character and the height of a line of a dialog's font, in pixels.
 struct BaseUnitsFact {
     uint16_t cx = 0, cy = 0;
@@ -172,7 +178,8 @@ struct DosScreenFact {
     X(ScrollState, vscroll, "vscroll") /* a window's own bars */                                  \
     X(ScrollState, hscroll, "hscroll")                                                            \
     X(MenuBarFact, menuBar, "menu bar") /* a top-level window's */                               \
-    X(DosScreenFact, dosScreen, "screen") /* a DOS machine's window's */
+    X(DosScreenFact, dosScreen, "screen") /* a DOS machine's window's */                         \
+    X(DosMarkFact, dosMark, "mark")       /* what is marked on its screen */
 
 struct WindowFacts {
 #define WIRE_FACT_MEMBER(type, member, name) Fact<type> member;

@@ -240,7 +240,8 @@ TEST_F(DosWindowTest, ItsSystemMenuMinimizesAndRestoresButCloseIsRefusedWhileItR
     ASSERT_TRUE(w);
     std::vector<std::string> items;
     for (const auto &m : w->sysMenu) items.push_back(m.text);
-    EXPECT_EQ(items, (std::vector<std::string>{"&Restore", "&Move", "Mi&nimize", "", "&Close"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"&Restore", "&Move", "Mi&nimize", "", "&Close", "",
+                                               "Mar&k", "Cop&y", "&Paste", "&Scroll"}));
 
     wire::ErrorReply close = menu("SCRPAINT", "Close");
     EXPECT_FALSE(close.ok);
@@ -392,6 +393,55 @@ TEST_F(DosWindowTest, APromptThatWindowsStartedTakesItsLinesFromItsWindow) {
     EXPECT_EQ(lines, expected);
     enter({"exit", "<Enter"});
     EXPECT_TRUE(windowsOfClass("WinOldAp").empty()) << "the window outlived EXIT";
+}
+
+// Edit > Mark marks a rectangle of the screen (given to `win menu` after the item; alone, the
+// whole screen), drawn inverted; Copy puts the marked text on the clipboard as CF_TEXT, a CR LF
+// between rows, each without its trailing blanks, and ends the mark; Paste types the
+// clipboard's text into the box. What cannot be done is refused, saying why.
+TEST_F(DosWindowTest, ItsEditItemsMarkCopyAndPasteText) {
+    startSession();
+    ASSERT_GE(run("command"), 32);
+    waitIdle("COMMAND");
+    ASSERT_TRUE(type("COMMAND", "echo hello world\r").ok);
+    waitIdle();
+    EXPECT_EQ(menu("COMMAND", "Copy").error, "nothing is marked in 'COMMAND': choose Mark first");
+    EXPECT_EQ(menu("COMMAND", "Paste").error, "the clipboard holds no text to paste");
+    EXPECT_EQ(menu("COMMAND", "Scroll").error, "menu item '&Scroll' is grayed");
+    for (const char *bad : {"Mark 1 0 1 80", "Mark 2 0 1 4", "Mark 1 x 1 4", "Mark 1 0 1"})
+        EXPECT_EQ(menu("COMMAND", bad).error,
+                  std::string("a mark is TOP LEFT BOTTOM RIGHT, rows 0 to 24 and columns 0 to 79 "
+                              "with the top left first, not '") + (bad + 5) + "'");
+
+    // Rows 0 and 1, columns 4 to 14: the typed line's "echo hello " and the output's "o world".
+    wire::ErrorReply marked = menu("COMMAND", "Edit>Mark 0 4 1 14");
+    ASSERT_TRUE(marked.ok) << marked.error;
+    waitIdle();
+    const render_test::Picture p = shot("COMMAND");
+    EXPECT_EQ(cellColours(p, 0, 9, 0, 1), (std::set<uint8_t>{render::kLightGrey}))
+        << "a marked cell is light grey behind, its character black";
+    EXPECT_EQ(cellColours(p, 0, 20, 0, 1), (std::set<uint8_t>{render::kBlack}))
+        << "an unmarked cell is black behind";
+    wire::ErrorReply copied = menu("COMMAND", "Cop&y");
+    ASSERT_TRUE(copied.ok) << copied.error;
+    auto text = clipboardFormat(CF_TEXT);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text->bytes.begin(), text->bytes.end()), std::string("echo hello\r\no world") + '\0');
+    EXPECT_FALSE(window("COMMAND")->facts.dosMark) << "the copy ended the mark";
+
+    // Pasted at the prompt, it is typed: its line end is an Enter, and the rest waits.
+    ASSERT_TRUE(menu("COMMAND", "Paste").ok);
+    waitIdle();
+    auto screen = window("COMMAND")->facts.dosScreen;
+    ASSERT_TRUE(screen);
+    std::vector<std::string> lines;
+    for (int row = 0; row < 25; ++row) lines.push_back(screen->line(row));
+    const std::string prompt = lines[0].substr(0, lines[0].find('>') + 1);
+    EXPECT_EQ(lines[3], prompt + "echo hello");
+    EXPECT_EQ(lines[4], "hello");
+    EXPECT_EQ(lines[6], prompt + "o world");
+    ASSERT_TRUE(type("COMMAND", "\x1b" "exit\r").ok);
+    waitIdle();
 }
 
 // Outside 386 enhanced mode a DOS program runs full screen: its machine has no window.
