@@ -112,6 +112,34 @@ TEST(Desk, KeysGoToTheActiveWindowOrMoveInTheOpenMenu) {
     EXPECT_FALSE(desk.menu());
 }
 
+// A click on a window that is not active makes it so; on a DOS window that is marking, a drag
+// marks the cells from the one pressed to the one released, in either direction; elsewhere, or
+// on a DOS window that is not marking, a drag does nothing.
+TEST(Desk, AClickActivatesAndADragMarksTextInADosWindow) {
+    Scene s = desktop();
+    Element dos;
+    dos.handle = 0x2020;
+    dos.kind = Kind::Overlapped;
+    dos.style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    dos.title = "COMMAND";
+    dos.rect = {-1, 20, 642, 422};
+    dos.textCells.assign(2 * 80 * 25, 0);
+    s.windows.push_back(dos);
+    Desk desk;
+    using C = std::vector<Command>;
+    Frame f = draw(desk.show(s));
+    const Rect client = *f.rectOf(0x2020, Hit::Client);
+    const int x = client.x + 8 * 70, y = client.y + 16 * 20;  // column 70, row 20: beside Main
+    EXPECT_EQ(desk.click(s, f, x, y, false), (C{{Command::Activate, "0x2020", ""}}));
+    EXPECT_EQ(desk.drag(s, f, x, y, x + 20, y + 40), C{}) << "not marking";
+    s.windows.back().textMark = {0, 0, 80, 25};
+    f = draw(desk.show(s));
+    EXPECT_EQ(desk.drag(s, f, x + 20, y + 40, x, y), (C{{Command::Menu, "0x2020", "Mark 20 70 22 72"}}));
+    EXPECT_EQ(desk.drag(s, f, x, y, x + 500, y + 500), (C{{Command::Menu, "0x2020", "Mark 20 70 24 79"}}))
+        << "a drag past the screen's edge ends at it";
+    EXPECT_EQ(desk.drag(s, f, 150, 100, 160, 120), C{}) << "a drag in another window";
+}
+
 // A window's menu bar is its program's: a click on a bar item or a popup's item goes to it by
 // the item's positions; while the menu is worked, a click anywhere else only closes it.
 TEST(Desk, ClicksOnAMenuBarGoToItsWindowAndAClickElsewhereOnlyClosesIt) {
