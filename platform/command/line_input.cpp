@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
+#include <optional>
 
 #include "bios_keys.h"
 #include "console.h"
@@ -28,6 +29,7 @@ struct EditState {
     bool inputEnded = false;    // the terminal gave no more (it went away)
     bool sessionEnded = false;  // the session's link broke
     std::string typed;          // what a key typed into the window sends, still to be read
+    ScreenLine *mirror = nullptr;  // the line as it is edited, on the window's screen
 };
 
 namespace {
@@ -62,7 +64,7 @@ std::string terminalBytes(uint16_t key) {
 
 // Reads one character for libedit, so that Ctrl-C (a signal) ends the line being edited
 // instead of being retried, and so that the end of the watched session ends it too.
-int readChar(EditLine *, wchar_t *out) {
+int readChar(EditLine *el, wchar_t *out) {
     int fd = STDIN_FILENO;
     std::mbstate_t mb{};
     // libedit gives the terminal its own suspend and end-of-file characters again in its
@@ -73,6 +75,12 @@ int readChar(EditLine *, wchar_t *out) {
             *out = static_cast<unsigned char>(state.typed[0]);
             state.typed.erase(0, 1);
             return 1;
+        }
+        // The window shows the line as the terminal does, before the next key.
+        if (state.mirror) {
+            const LineInfo *li = el_line(el);
+            state.mirror->show(state.prompt + std::string(li->buffer, li->lastchar),
+                               state.prompt.size() + static_cast<std::size_t>(li->cursor - li->buffer));
         }
         int link = state.session ? state.session->fd() : -1;
         Waited waited = waitForInput(fd, link);
@@ -274,7 +282,15 @@ LineInput::Result LineInput::read(const std::string &prompt, std::string &line) 
     if (!editor_->unfinished.empty()) el_push(editor_->el, editor_->unfinished.c_str());
     editor_->unfinished.clear();
     int count = 0;
+    // In a window, the line is shown there as it is edited, then taken off again: the prompt
+    // and the line go on the screen as the terminal shows them once it is read.
+    static const std::vector<std::string> kNoHistory;
+    std::optional<ScreenLine> mirror;
+    if (dos::windowKeys() && prompt.find('\n') == std::string::npos) mirror.emplace(kNoHistory);
+    state.mirror = mirror ? &*mirror : nullptr;
     const char *text = el_gets(editor_->el, &count);
+    state.mirror = nullptr;
+    if (mirror) mirror->rewind();
     ConsoleKeys::renew();
     if (!text) {
         if (state.sessionEnded) {

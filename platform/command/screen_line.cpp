@@ -49,6 +49,20 @@ void ScreenLine::draw() {
     dos::screenChanged();
 }
 
+void ScreenLine::show(const std::string &text, std::size_t cursor) {
+    if (text == text_ && cursor == cursor_) return;
+    text_ = text.substr(0, kMaxLine + 80);
+    cursor_ = std::min(cursor, text_.size());
+    draw();
+}
+
+void ScreenLine::rewind() {
+    if (drawn_ == 0) return;
+    text_.clear();
+    cursor_ = 0;
+    draw();
+}
+
 ScreenLine::Outcome ScreenLine::key(uint16_t keystroke) {
     const unsigned char ch = static_cast<unsigned char>(keystroke & 0xFF);
     auto recall = [&](std::size_t which) {

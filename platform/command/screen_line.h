@@ -23,6 +23,11 @@ class ScreenLine {
     Outcome key(uint16_t keystroke);
     const std::string &text() const { return text_; }
 
+    // For a line that someone else edits (the terminal's editor): shows `text` in its place,
+    // the cursor at `cursor`; rewind() takes it off again, the cursor back where it began.
+    void show(const std::string &text, std::size_t cursor);
+    void rewind();
+
   private:
     void draw();
     void placeCursor(std::size_t at);

@@ -1,6 +1,7 @@
 // The prompt at a terminal, attached to a session in 386 enhanced mode, has a window on the
 // desktop too: it takes keys typed into that window (`win type`, as the page types) beside the
-// terminal's, into the same line editor, and the terminal shows them as it shows its own.
+// terminal's, into the same line editor; the terminal shows them as it shows its own, and the
+// window shows the line as it is edited.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -41,6 +42,10 @@ TEST_F(WindowKeys, APromptAtATerminalTakesKeysFromItsWindowToo) {
     Result typed = win({"type", "COMMAND", " two"});
     ASSERT_EQ(typed.code, 0) << typed.out;
     p.waitFor(" two");
+    // The window shows the line as it is edited, keys from both in it.
+    ASSERT_EQ(win({"wait"}).code, 0);
+    Result screen = win({"screen", "--json"});
+    EXPECT_NE(screen.out.find("\"C:\\\\>echo one two\""), std::string::npos) << screen.out;
     p.send(" three\r");
     const std::string first = p.waitFor("\n" + kPrompt);
     EXPECT_NE(first.find("\none two three"), std::string::npos) << first;
