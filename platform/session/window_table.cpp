@@ -257,6 +257,16 @@ void WindowTable::setText(Window &w, const std::string &text) {
     w.needsPaint = w.visible;
 }
 
+void WindowTable::setRect(Window &w, int32_t x, int32_t y, int32_t cx, int32_t cy, bool repaint) {
+    w.x = x;
+    w.y = y;
+    w.w = cx;
+    w.h = cy;
+    if (!repaint) return;
+    if (w.visible) invalidate(w, true);
+    if (Window *p = get(w.parent); p && p->visible) invalidate(*p, true);
+}
+
 void WindowTable::invalidate(Window &w, bool erase) {
     w.needsPaint = true;
     w.erase = w.erase || erase;

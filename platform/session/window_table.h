@@ -69,6 +69,8 @@ class WindowTable {
     bool activate(Window &w);
     void setEnabled(Window &w, bool enabled) { w.enabled = enabled; }
     void setText(Window &w, const std::string &text);
+    // MoveWindow: the window's new rectangle; with repaint, it and its parent are to be painted.
+    void setRect(Window &w, int32_t x, int32_t y, int32_t cx, int32_t cy, bool repaint);
     void invalidate(Window &w, bool erase);
     bool beginPaint(Window &w);  // validates; returns whether to erase
 

@@ -87,8 +87,24 @@ void Server::on(Client &c, uint32_t seq, const wire::WindowInfo &r) {
         out.ownerTask = w->owner;
         out.className = w->className;
         out.title = w->title;
+        out.x = w->x;
+        out.y = w->y;
+        out.w = w->w;
+        out.h = w->h;
+        out.maximized = w->maximized;
     }
     reply(c, seq, out);
+}
+
+void Server::on(Client &c, uint32_t seq, const wire::SetWindowRect &r) {
+    Window *w = window(r.hwnd);
+    if (!w) return refuse(c, seq, "MoveWindow of " + hex4(r.hwnd) + ", no such window");
+    if (r.w < 0 || r.h < 0)
+        return refuse(c, seq, "MoveWindow of " + hex4(r.hwnd) + " to a size of " +
+                                  std::to_string(r.w) + "x" + std::to_string(r.h));
+    windows_.setRect(*w, r.x, r.y, r.w, r.h, r.repaint != 0);
+    reply(c, seq, wire::BoolReply{1});
+    engine_.pump(w->owner);
 }
 
 void Server::on(Client &c, uint32_t seq, const wire::EnableWindow &r) {

@@ -38,7 +38,7 @@ void notifyParent(HWND hCtl, WORD code);
 BaseUnits controlFont(HWND hCtl);
 BaseUnits dialogFont(HWND hDlg);  // the system font's for a window that is no dialog
 
-// A window's size in pixels, as it was made (this task's windows).
+// A window's size in pixels, as it is now.
 struct Size {
     int cx = 0, cy = 0;
 };

@@ -828,22 +828,3 @@ int FAR PASCAL TranslateAccelerator(HWND hWnd, HANDLE hAccTable, LPMSG msg) {
     }
     return 0;
 }
-
-// The client area: the window less its frame, its caption and its menu bar, as Windows 3.0
-// lays a window out on a VGA display.
-void FAR PASCAL GetClientRect(HWND hWnd, LPRECT r) {
-    if (!r) return;
-    *r = {0, 0, 0, 0};
-    auto size = w16::windowSize(hWnd);
-    auto i = Task::get().call(wire::WindowInfo{{hWnd}});
-    if (!i || !i->exists) return;
-    constexpr int kCaption = 20, kSizingFrame = 4;
-    int border = (i->style & WS_THICKFRAME)              ? kSizingFrame
-                 : (i->style & (WS_BORDER | WS_CAPTION)) ? 1
-                                                         : 0;
-    int cx = size.cx - 2 * border, cy = size.cy - 2 * border;
-    if ((i->style & WS_CAPTION) == WS_CAPTION) cy -= kCaption;
-    if (!(i->style & WS_CHILD) && w16::hasMenuBar(hWnd)) cy -= w16::kMenuBarHeight;
-    r->right = static_cast<int16_t>(cx < 0 ? 0 : cx);
-    r->bottom = static_cast<int16_t>(cy < 0 ? 0 : cy);
-}

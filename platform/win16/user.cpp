@@ -15,6 +15,7 @@
 #include "display.h"
 #include "far_pointer.h"
 #include "menu_support.h"
+#include "window_pos.h"
 
 using w16::Task;
 
@@ -33,12 +34,6 @@ WNDPROC libraryProc(const std::string &exportName) {
     if (exportName == "@COMBOBOX") return w16::comboBoxProc;
     if (exportName == "@SCROLLBAR") return w16::scrollBarProc;
     return DefWindowProc;  // "@DEFWINDOWPROC"
-}
-
-// Sizes of this task's windows as they were made (nothing here moves a window once it is made).
-std::map<HWND, w16::Size> &sizes() {
-    static std::map<HWND, w16::Size> m;
-    return m;
 }
 
 // Which keys are down, as of the last key message the task took from its queue.
@@ -104,7 +99,6 @@ HWND FAR PASCAL CreateWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y
         return 0;
     }
     t.addWindow(r->hwnd, proc);
-    sizes()[r->hwnd] = {r->w, r->h};
     w16::attachMenu(r->hwnd, style, menu, r->menuName);
     if (proc(r->hwnd, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(r->hwnd);
@@ -127,7 +121,7 @@ BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
     t.call(wire::DestroyEnd{{hWnd}});
     for (HWND h : r->windows) {
         t.removeWindow(h);
-        sizes().erase(h);
+        w16::placementGone(h);
         w16::forgetScrollBars(h);
         w16::menuWindowGone(h);
         beingDestroyed().erase(h);
@@ -135,9 +129,20 @@ BOOL FAR PASCAL DestroyWindow(HWND hWnd) {
     return TRUE;
 }
 
+// A window that is maximised, minimised or restored hears of it with WM_MOVE and WM_SIZE, and a
+// top-level window hears WM_SIZE and WM_MOVE before it is first shown.
 BOOL FAR PASCAL ShowWindow(HWND hWnd, int nCmdShow) {
+    auto before = w16::placementOf(hWnd);
     auto r = Task::get().call(wire::ShowWindow{hWnd, static_cast<uint16_t>(nCmdShow)});
-    return r && r->ok;
+    if (!r) return FALSE;
+    if (before && nCmdShow != SW_HIDE) {
+        if (auto after = w16::placementOf(hWnd)) {
+            if (after->iconic != before->iconic || after->maximized != before->maximized)
+                w16::tellPlacement(hWnd, *before, *after);
+            if (!after->child) w16::tellFirstPlacement(hWnd);
+        }
+    }
+    return r->ok;
 }
 
 void FAR PASCAL UpdateWindow(HWND hWnd) {
@@ -202,8 +207,8 @@ int FAR PASCAL GetKeyState(int nVirtKey) {
 
 namespace w16 {
 Size windowSize(HWND hWnd) {
-    auto it = sizes().find(hWnd);
-    return it == sizes().end() ? Size{} : it->second;
+    auto p = placementOf(hWnd);
+    return p ? Size{p->window.cx, p->window.cy} : Size{};
 }
 }  // namespace w16
 

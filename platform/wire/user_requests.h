@@ -62,9 +62,23 @@ struct WindowInfo : HwndRequest {
         uint32_t style = 0;
         uint32_t ownerTask = 0;
         std::string className, title;
+        // The window's rectangle (a child's in its parent's client area), as it is when
+        // neither maximised nor minimised; maximized says it fills the screen instead.
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        uint8_t maximized = 0;
         WIRE_FIELDS(exists, visible, iconic, enabled, parent, id, style, ownerTask, className,
-                    title)
+                    title, x, y, w, h, maximized)
     };
+};
+
+// MoveWindow and SetWindowPos: the window's new rectangle (a child's in its parent's client
+// area); repaint marks it and its parent for painting.
+struct SetWindowRect {
+    uint16_t hwnd = 0;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    uint8_t repaint = 0;
+    WIRE_FIELDS(hwnd, x, y, w, h, repaint)
+    using Reply = BoolReply;
 };
 
 struct EnableWindow {

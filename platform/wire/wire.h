@@ -93,6 +93,7 @@ namespace wire {
     X(SetClipboardBlock, 88, kDosCall | kMayPost)                     \
     X(GlobalAllocKept, 89, kMayPost)                                  \
     X(GetClipboardFormatName, 91, 0)                                  \
+    X(SetWindowRect, 95, kScreen)                                     \
     /* DOS machines */                                                \
     X(ReleaseTimeSlice, 90, kDosCall)                                 \
     X(DosKeys, 96, 0)                                                 \

@@ -193,6 +193,9 @@ HWND FAR PASCAL CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwSt
                              HANDLE hInstance, LPSTR lpParam);
 BOOL FAR PASCAL DestroyWindow(HWND hWnd);
 BOOL FAR PASCAL ShowWindow(HWND hWnd, int nCmdShow);
+BOOL FAR PASCAL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
+BOOL FAR PASCAL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
+                             UINT wFlags);
 void FAR PASCAL UpdateWindow(HWND hWnd);
 BOOL FAR PASCAL IsWindow(HWND hWnd);
 BOOL FAR PASCAL IsWindowVisible(HWND hWnd);

@@ -123,6 +123,22 @@
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
 
+/* WM_SIZE's wParam. */
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+
+/* SetWindowPos flags, and where in the order it puts a window. */
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+#define HWND_TOP 0
+#define HWND_BOTTOM 1
+
 /* PeekMessage options. */
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001

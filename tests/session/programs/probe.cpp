@@ -295,6 +295,16 @@ LONG FAR PASCAL PROBEWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) 
                 return 0;
             }
             break;
+        case WM_MOVE:
+        case WM_SIZE:
+            /* Traced in the mode that moves windows only: the others' traces stay as they were. */
+            if (g_mode == "place")
+                trace(std::string(hWnd == g_hwnd ? "" : "child.") +
+                      (msg == WM_MOVE ? "move:" + num((short)LOWORD(lParam)) + "," +
+                                            num((short)HIWORD(lParam))
+                                      : "size" + num(wParam) + ":" + num(LOWORD(lParam)) + "x" +
+                                            num(HIWORD(lParam))));
+            break;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
@@ -552,6 +562,34 @@ static int start(HANDLE hInstance, HANDLE hPrevInstance) {
                 return 102;
         }
         put("children", num(count));
+    } else if (m == "place") {
+        /* A child, then moves and sizes of it and of the window, each step marked in the trace;
+         * the client area's size as the window ends, and at its largest. */
+        HWND child = CreateWindow("Probe", "Child", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, g_hwnd,
+                                  (HMENU)7, hInstance, nullptr);
+        RECT rc;
+        trace("|movewindow");
+        MoveWindow(g_hwnd, 30, 40, 300, 200, TRUE);
+        trace("|child");
+        MoveWindow(child, 7, 8, 60, 50, TRUE);
+        trace("|nosize");
+        SetWindowPos(g_hwnd, 0, 50, 60, 999, 999, SWP_NOSIZE | SWP_NOZORDER);
+        trace("|nomove");
+        SetWindowPos(g_hwnd, 0, 999, 999, 250, 150, SWP_NOMOVE | SWP_NOZORDER);
+        trace("|same");
+        MoveWindow(g_hwnd, 50, 60, 250, 150, TRUE);
+        trace("|maximize");
+        ShowWindow(g_hwnd, SW_SHOWMAXIMIZED);
+        GetClientRect(g_hwnd, &rc);
+        put("maxclient", num(rc.right) + "x" + num(rc.bottom));
+        trace("|restore");
+        ShowWindow(g_hwnd, SW_RESTORE);
+        trace("|minimize");
+        ShowWindow(g_hwnd, SW_SHOWMINIMIZED);
+        trace("|restore");
+        ShowWindow(g_hwnd, SW_RESTORE);
+        GetClientRect(g_hwnd, &rc);
+        put("client", num(rc.right) + "x" + num(rc.bottom));
     } else if (m == "own") {
         put("plain", num(GlobalAlloc(GMEM_MOVEABLE, 40)));
         put("shared", num(GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 40)));
