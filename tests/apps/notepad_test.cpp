@@ -119,6 +119,23 @@ TEST_F(Notepad, NotepadsAreCascadedAndTheirEditFieldsFillTheirWindows) {
     }
 }
 
+TEST_F(Notepad, TheEditFieldFollowsTheWindowMaximisedAndRestored) {
+    std::string title = open("SIZE.TXT", "some text\r\n");
+    auto rect = [](const wire::WindowSnap &w) {
+        return std::vector<int32_t>{w.x, w.y, w.w, w.h};
+    };
+    choose(title, "Ma&ximize");
+    ASSERT_TRUE(window(title));
+    EXPECT_TRUE(window(title)->maximized);
+    // The whole screen less the caption and the menu bar; the frame lies off the screen.
+    EXPECT_EQ(rect(edit(title)), (std::vector<int32_t>{0, 0, 640, 480 - 20 - 18}));
+    choose(title, "&Restore");
+    EXPECT_FALSE(window(title)->maximized);
+    EXPECT_EQ(rect(*window(title)), (std::vector<int32_t>{0, 0, 480, 360}));
+    EXPECT_EQ(rect(edit(title)), (std::vector<int32_t>{0, 0, 480 - 8, 360 - 8 - 20 - 18}));
+    EXPECT_EQ(editText(title), "some text\r\n");
+}
+
 struct Answer {
     const char *button;
     const char *title;  // of Notepad's window afterwards, "" when Notepad has ended

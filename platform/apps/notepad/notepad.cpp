@@ -296,6 +296,10 @@ LONG FAR PASCAL NOTEPADWNDPROC(HWND hWnd, UINT wMsg, WPARAM wParam, LPARAM lPara
         case WM_SETFOCUS:
             if (hwndEdit) SetFocus(hwndEdit);
             return 0;
+        case WM_SIZE:
+            /* The edit field fills the client area, whatever size it takes. */
+            if (hwndEdit) MoveWindow(hwndEdit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            return 0;
         case WM_CLOSE:
             if (QuerySave()) DestroyWindow(hWnd);
             return 0;
