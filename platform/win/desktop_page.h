@@ -102,14 +102,15 @@ const keys = { Enter: "Enter", Escape: "Escape", Tab: "Tab", " ": "Space", Backs
                ArrowDown: "Down", F4: "F4", F10: "F10" };
 // Alt pressed and released alone selects a menu bar: it is sent as it comes up.
 let altAlone = false;
-// A printable character is its own name, Shift already in it.
+// A printable character is its own name, Shift already in it; a named key keeps its Shift
+// (Shift+End selects, Shift+Del cuts, Shift+Tab goes back).
 document.addEventListener("keydown", e => {
   if (e.key === "Alt") { altAlone = true; e.preventDefault(); return; }
   altAlone = false;
   const k = keys[e.key] || (e.key.length === 1 && e.key > " " && e.key <= "~" && !e.metaKey ? e.key : "");
   if (!k) return;
   e.preventDefault();
-  const shift = e.shiftKey && k !== e.key;
+  const shift = e.shiftKey && e.key.length !== 1;
   const name = (e.ctrlKey ? "Ctrl+" : "") + (e.altKey ? "Alt+" : "") + (shift ? "Shift+" : "") + k;
   send({ kind: "key", key: name });
 });

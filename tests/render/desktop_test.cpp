@@ -594,3 +594,141 @@ TEST_F(DesktopDosTest, ADosPromptStartedFromProgramManagerRelaysToNotepadThrough
 }
 
 }  // namespace
+
+namespace {
+
+// A user's first hour on the page, from a fresh session with RELAYHUB and Program Manager: File
+// > Run... in Program Manager starts Notepad with a file, text typed into it is copied with
+// Edit > Copy while the Clipboard Viewer (started from the Main group) shows what the clipboard
+// holds and RELAYHUB starts nothing for it, and File > Save writes the file in CR LF.
+class DesktopUserTest : public testing_session::SessionTest {
+  protected:
+    void SetUp() override {
+        StartOptions o;
+        o.program = {"progman"};
+        o.winIni = "[windows]\r\nload=relayhub\r\n";
+        std::ofstream(c_.str() + "/LETTER.TXT") << "Dear reader,\r\n";
+        o.drives = {"C=" + c_.str()};
+        startSession(o);
+        waitIdle("Program Manager");
+    }
+    render::Frame screen(render::Scene *scene = nullptr) {
+        render::IconSource icons;
+        render::Scene s = render::sceneFromSnapshot(
+            snapshot(), icons, fs::path(testing_session::bin("win")).parent_path());
+        render::Frame f = render::draw(s);
+        if (scene) *scene = std::move(s);
+        return f;
+    }
+    // Where the menu entry with this text of the window with this title is on the screen.
+    std::optional<render::Rect> menuEntry(const std::string &title, const std::string &text) {
+        render::Scene s;
+        render::Frame f = screen(&s);
+        for (const render::Element &w : s.windows)
+            for (const Hit &h : f.hits)
+                if (h.part == Hit::BarItem && h.window == w.handle && w.title == title &&
+                    w.menuBar[static_cast<size_t>(h.id)].text == text)
+                    return h.rect;
+        return std::nullopt;
+    }
+    void settle(render_test::Browser &b) {
+        b.evaluate("window.desktop.settle()");
+        waitIdle();
+    }
+    void clickOn(render_test::Browser &b, const render::Rect &r, int count = 1) {
+        b.click(r.x + r.w / 2, r.y + r.h / 2, count);
+        settle(b);
+    }
+    // Chooses a menu's item with the mouse: the bar entry, then the popup's item.
+    void choose(render_test::Browser &b, const std::string &title, const std::string &bar,
+                const std::string &item) {
+        auto entry = menuEntry(title, bar);
+        ASSERT_TRUE(entry) << "no " << bar << " in " << title << "'s menu bar";
+        clickOn(b, *entry);
+        auto chosen = menuEntry(title, item);
+        ASSERT_TRUE(chosen) << "no " << item << " in " << title << "'s " << bar << " menu; the screen is\n"
+                            << testing_session::runProgram("win", {"screen", "--dir", dir_}).out;
+        clickOn(b, *chosen);
+    }
+    std::string textOf(uint16_t hwnd) {
+        std::string all;
+        for (auto &c : children(hwnd)) all += c.title + "\n";
+        return all;
+    }
+    testing_support::TempDir c_{"user-c"};  // drive C:, Windows' current directory
+};
+
+TEST_F(DesktopUserTest, RunNotepadTypeCopyAndSaveThroughThePage) {
+    auto program = render_test::Browser::find();
+    if (!program) GTEST_SKIP() << "no Chromium here: the page is not tried in a browser";
+    ASSERT_TRUE(window("RelayHub")) << "RELAYHUB runs, from WIN.INI's load=";
+    DesktopServer server(dir_);
+    render_test::Browser browser(*program, dir_ + "/browser-profile");
+    browser.open(server.address);
+    browser.evaluate("new Promise(r => { const f = () => window.desktop && window.desktop.frame() "
+                     "> 0 ? r(0) : setTimeout(f, 5); f(); })");
+    using render_test::Browser;
+
+    // The Clipboard Viewer, from the Main group: a double-click on its item.
+    auto main = window("Main");
+    ASSERT_TRUE(main);
+    std::optional<render::Rect> item;
+    render::Frame f = screen();
+    for (auto &c : children(main->hwnd))
+        if (c.title == "Clipboard Viewer") item = f.rectOf(c.hwnd, Hit::Control);
+    ASSERT_TRUE(item) << "no Clipboard Viewer item in the Main group";
+    for (int i = 0; i < 2; ++i) clickOn(browser, *item);
+    waitIdle("Clipboard");
+    ASSERT_TRUE(window("Clipboard"));
+
+    // Program Manager's File > Run...: the command line typed into its dialog. The viewer's
+    // window lies over Program Manager's menu bar: a click on Program Manager's caption brings
+    // it to the top first.
+    auto progman = window("Program Manager");
+    ASSERT_TRUE(progman);
+    const render::Rect caption = *screen().rectOf(progman->hwnd, Hit::Caption);
+    browser.click(caption.x + caption.w / 2, caption.y + caption.h / 2);
+    settle(browser);
+    ASSERT_TRUE(window("Program Manager")->active);
+    choose(browser, "Program Manager", "&File", "&Run...");
+    waitIdle("Run");
+    ASSERT_TRUE(window("Run")) << "File > Run... shows its dialog";
+    browser.type("notepad LETTER.TXT");
+    browser.press("Enter");
+    settle(browser);
+    waitIdle("Notepad - LETTER.TXT");
+    auto notepad = window("Notepad - LETTER.TXT");
+    ASSERT_TRUE(notepad) << "Run started Notepad with the file; the screen is\n"
+                         << testing_session::runProgram("win", {"screen", "--dir", dir_}).out;
+    EXPECT_NE(textOf(notepad->hwnd).find("Dear reader,"), std::string::npos);
+
+    // Typed at the end of the text, then the line selected by the keys and copied by the menu.
+    browser.keyDown("End", Browser::kCtrl);
+    browser.keyUp("End", Browser::kCtrl);
+    browser.type("Hello from the page");
+    browser.press("Home");
+    browser.keyDown("End", Browser::kShift);
+    browser.keyUp("End", Browser::kShift);
+    settle(browser);
+    const size_t tasksBefore = snapshot().tasks.size();
+    choose(browser, "Notepad - LETTER.TXT", "&Edit", "&Copy\tCtrl+Ins");
+    waitIdle();
+    auto text = clipboardFormat(1);  // CF_TEXT
+    ASSERT_TRUE(text) << "Edit > Copy put text on the clipboard";
+    auto viewer = window("Clipboard");
+    ASSERT_TRUE(viewer);
+    EXPECT_NE(textOf(viewer->hwnd).find("Hello from the page"), std::string::npos)
+        << "the Clipboard Viewer shows the copied line:\n"
+        << textOf(viewer->hwnd);
+    EXPECT_EQ(snapshot().tasks.size(), tasksBefore) << "RELAYHUB started nothing for the text";
+    EXPECT_TRUE(logged("winexec", "Hello").empty());
+
+    // File > Save writes what the field holds, in CR LF.
+    choose(browser, "Notepad - LETTER.TXT", "&File", "&Save");
+    waitIdle();
+    std::ifstream in(c_.str() + "/LETTER.TXT", std::ios::binary);
+    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, "Dear reader,\r\nHello from the page");
+}
+
+}  // namespace
