@@ -73,7 +73,8 @@ class ScreenPrinter {
     }
 
     std::string print() {
-        if (s_.windows.empty()) return "no windows\n";
+        if (o_.window == 0) fullScreenMachines();
+        if (s_.windows.empty()) return out_ + "no windows\n";
         std::vector<bool> seen(s_.windows.size(), false);
         auto show = [&](size_t i, int depth, bool enter) {
             if (enter) window(i, depth);
@@ -88,6 +89,22 @@ class ScreenPrinter {
     }
 
   private:
+    // Outside 386 enhanced mode a DOS program runs full screen, as in Windows 3.0: its machine
+    // has no window, and the screen says so, first, for each such machine that runs.
+    void fullScreenMachines() {
+        if (s_.mode == wire::Mode::Enhanced) return;
+        std::string names;
+        int count = 0;
+        for (const auto &t : s_.tasks)
+            if (t.kind == static_cast<uint16_t>(wire::ClientKind::Dos)) {
+                names += (count++ ? ", " : "") + t.module;
+            }
+        if (count == 0) return;
+        line(0, format("%d DOS program%s full screen, with no window, in %s mode: %s", count,
+                       count == 1 ? " runs" : "s run",
+                       s_.mode == wire::Mode::Standard ? "standard" : "real", names.c_str()));
+    }
+
     void line(int depth, const std::string &text) {
         out_.append(static_cast<size_t>(depth) * 4, ' ');
         out_ += text;

@@ -63,6 +63,28 @@ wire::Snapshot::Reply screen() {
     return s;
 }
 
+// Outside enhanced mode the DOS programs that run have no window, and the screen says so
+// first; in enhanced mode their windows are the listing.
+TEST(ScreenText, SaysWhichDosProgramsRunFullScreenOutsideEnhancedMode) {
+    auto s = screen();
+    s.tasks.push_back({2, 0, 2, 4343, "RELAYCMD", "/bin/relaycmd", "waiting", "S:\\RELAYCMD"});
+    s.tasks.push_back({3, 0, 2, 4344, "COMMAND", "/bin/command", "waiting", "S:\\COMMAND"});
+    EXPECT_EQ(wincmd::screenText(s).rfind(
+                  "2 DOS programs run full screen, with no window, in standard mode: RELAYCMD, "
+                  "COMMAND\n",
+                  0),
+              0u)
+        << wincmd::screenText(s);
+    s.windows.clear();
+    s.tasks.resize(2);
+    s.mode = wire::Mode::Real;
+    EXPECT_EQ(wincmd::screenText(s),
+              "1 DOS program runs full screen, with no window, in real mode: RELAYCMD\n"
+              "no windows\n");
+    s.mode = wire::Mode::Enhanced;
+    EXPECT_EQ(wincmd::screenText(s), "no windows\n");
+}
+
 TEST(WindowTree, EveryWindowOnceUnderItsParent) {
     auto s = screen();
     auto t = wincmd::buildWindowTree(s.windows);
