@@ -226,28 +226,28 @@ LONG FAR PASCAL _llseek(int hFile, LONG lOffset, int iOrigin) {
     return at < 0 || at > 0x7FFFFFFF ? -1 : static_cast<LONG>(at);
 }
 
-// DlgDirList: a path spec's directory becomes the current one, its pattern (*.* when it names
-// none) is left in the spec, the list box gets the matching files of that directory by their
+// DlgDirList: the given path's directory becomes the current one, its pattern (*.* when it
+// names none) is left in the caller's buffer, the list box gets the matching files of that directory by their
 // DOS names in lower case, with [..] and [dir] for directories and [-c-] for drives as asked,
-// and the static text the current directory. A spec that is neither a pattern nor a directory,
+// and the static text the current directory. A path that is neither a pattern nor a directory,
 // or a directory that is not there, changes nothing and gives FALSE.
-int FAR PASCAL DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStaticPath,
+int FAR PASCAL DlgDirList(HWND hDlg, LPSTR lpPath, int nIDListBox, int nIDStaticPath,
                           WORD wFiletype) {
     auto &d = w16::drives();
     if (d.list().empty()) return FALSE;
-    std::string spec = lpPathSpec ? w16::text(lpPathSpec) : "";
-    std::string dir, pattern = spec;
-    size_t cut = spec.find_last_of("\\:");
+    std::string given = lpPath ? w16::text(lpPath) : "";
+    std::string dir, pattern = given;
+    size_t cut = given.find_last_of("\\:");
     if (cut != std::string::npos) {
-        dir = spec.substr(0, cut + 1);
-        pattern = spec.substr(cut + 1);
+        dir = given.substr(0, cut + 1);
+        pattern = given.substr(cut + 1);
     }
     std::string why;
     if (!pattern.empty() && !dosfs::hasWildcards(pattern)) {
-        // No pattern: the whole spec must be a directory.
-        auto whole = d.parse(spec, &why);
+        // No pattern: the whole path must be a directory.
+        auto whole = d.parse(given, &why);
         if (!whole || !d.hostDirectory(*whole)) return FALSE;
-        dir = spec;
+        dir = given;
         pattern.clear();
     }
     if (pattern.empty()) pattern = "*.*";
@@ -257,7 +257,7 @@ int FAR PASCAL DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDSt
         d.select(path->drive);
         d.setCurrentDir(*path);
     }
-    if (lpPathSpec) std::strcpy(lpPathSpec, pattern.c_str());
+    if (lpPath) std::strcpy(lpPath, pattern.c_str());
     const dosfs::DosPath here = d.currentDir();
     if (nIDListBox) {
         SendDlgItemMessage(hDlg, nIDListBox, LB_RESETCONTENT, 0, 0L);

@@ -302,7 +302,7 @@ LONG FAR PASCAL SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT wMsg, WPARAM 
 void FAR PASCAL CheckDlgButton(HWND hDlg, int nIDButton, WORD wCheck);
 WORD FAR PASCAL IsDlgButtonChecked(HWND hDlg, int nIDButton);
 BOOL FAR PASCAL IsDialogMessage(HWND hDlg, LPMSG lpMsg);
-int FAR PASCAL DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStaticPath,
+int FAR PASCAL DlgDirList(HWND hDlg, LPSTR lpPath, int nIDListBox, int nIDStaticPath,
                           WORD wFiletype);
 BOOL FAR PASCAL DlgDirSelect(HWND hDlg, LPSTR lpString, int nIDListBox);
 
