@@ -138,7 +138,48 @@ int httpStatus(int port, const std::string &path) {
     return std::atoi(buf + 9);  // "HTTP/1.1 403"
 }
 
-class DesktopTest : public testing_session::SessionTest {
+// What the tests of the page share: the screen as the page draws it, where a menu's entry is on
+// it, and clicks that wait until the picture that shows their outcome is on the page and the
+// session is idle again.
+class PageTest : public testing_session::SessionTest {
+  protected:
+    render::Scene scene() {
+        render::IconSource icons;
+        return render::sceneFromSnapshot(snapshot(), icons,
+                                         fs::path(testing_session::bin("win")).parent_path());
+    }
+    render::Frame screen() { return render::draw(scene()); }
+    // Where the menu entry with this text of the window with this title is on the screen.
+    std::optional<render::Rect> menuEntry(const std::string &title, const std::string &text) {
+        render::Scene s = scene();
+        render::Frame f = render::draw(s);
+        for (const render::Element &w : s.windows)
+            for (const Hit &h : f.hits)
+                if (h.part == Hit::BarItem && h.window == w.handle && w.title == title &&
+                    w.menuBar[static_cast<size_t>(h.id)].text == text)
+                    return h.rect;
+        return std::nullopt;
+    }
+    void settle(render_test::Browser &b) {
+        b.evaluate("window.desktop.settle()");
+        waitIdle();
+    }
+    // Clicks the middle of r on the page, and settles.
+    void clickOn(render_test::Browser &b, const render::Rect &r) {
+        b.click(r.x + r.w / 2, r.y + r.h / 2);
+        settle(b);
+    }
+    // Waits until the page shows its first picture.
+    static void waitForPage(render_test::Browser &b) {
+        ASSERT_GE(b.evaluate("new Promise(r => { const f = () => window.desktop && "
+                             "window.desktop.frame() > 0 ? r(window.desktop.frame()) : "
+                             "setTimeout(f, 5); f(); })")
+                      .get<int>(),
+                  1);
+    }
+};
+
+class DesktopTest : public PageTest {
   protected:
     void SetUp() override {
         StartOptions o;
@@ -148,18 +189,9 @@ class DesktopTest : public testing_session::SessionTest {
     }
     // The screen as the page draws it, with the menu the page has open.
     render::Frame screen(std::optional<uint16_t> menuOf = std::nullopt) {
-        render::IconSource icons;
-        render::Scene s = render::sceneFromSnapshot(
-            snapshot(), icons, fs::path(testing_session::bin("win")).parent_path());
+        render::Scene s = scene();
         if (menuOf) s.menu = render::Scene::OpenMenu{*menuOf, -1};
         return render::draw(s);
-    }
-    // Clicks the middle of r on the page, then waits until the server has answered and the
-    // picture that shows the outcome is on the page, and the session is idle again.
-    void clickOn(render_test::Browser &b, const render::Rect &r) {
-        b.click(r.x + r.w / 2, r.y + r.h / 2);
-        b.evaluate("window.desktop.settle()");
-        waitIdle();
     }
 };
 
@@ -218,7 +250,7 @@ TEST_F(DesktopTest, TheOptionsDialogIsWorkedThroughThePageInABrowser) {
 
 // MENUTEST's menu bar worked on the page as a user would, with the mouse and with the keys;
 // what the window heard is its trace in MENUTEST.INI.
-class MenuPageTest : public testing_session::SessionTest {
+class MenuPageTest : public PageTest {
   protected:
     static constexpr const char *kMain = "Menu Test";
     void SetUp() override {
@@ -239,32 +271,7 @@ class MenuPageTest : public testing_session::SessionTest {
     }
     // Where the menu item with this text is on the screen as the page draws it.
     std::optional<render::Rect> itemOnScreen(const std::string &text) {
-        render::IconSource icons;
-        render::Scene s = render::sceneFromSnapshot(
-            snapshot(), icons, fs::path(testing_session::bin("win")).parent_path());
-        render::Frame f = render::draw(s);
-        for (const render::Element &w : s.windows)
-            for (const Hit &h : f.hits)
-                if (h.part == Hit::BarItem && h.window == w.handle && w.title == kMain &&
-                    w.menuBar[static_cast<size_t>(h.id)].text == text)
-                    return h.rect;
-        return std::nullopt;
-    }
-    // The page opened in a browser, showing the screen; nullopt when there is no browser.
-    void settle(render_test::Browser &b) {
-        b.evaluate("window.desktop.settle()");
-        waitIdle();
-    }
-    void clickOn(render_test::Browser &b, const render::Rect &r) {
-        b.click(r.x + r.w / 2, r.y + r.h / 2);
-        settle(b);
-    }
-    static void waitForPage(render_test::Browser &b) {
-        ASSERT_GE(b.evaluate("new Promise(r => { const f = () => window.desktop && "
-                             "window.desktop.frame() > 0 ? r(window.desktop.frame()) : "
-                             "setTimeout(f, 5); f(); })")
-                      .get<int>(),
-                  1);
+        return menuEntry(kMain, text);
     }
 };
 
@@ -498,7 +505,7 @@ TEST_F(DesktopTest, AScreenshotOfTheLoadedPageIsTheScreen) {
 // of its own, takes the RELAYCMD line typed on the page and shows the banner and the next
 // prompt, Notepad comes up with the file, and EXIT typed there (the DOS window made active by a
 // click on it) closes the window.
-class DesktopDosTest : public testing_session::SessionTest {
+class DesktopDosTest : public PageTest {
   protected:
     void SetUp() override {
         StartOptions o;
@@ -508,15 +515,6 @@ class DesktopDosTest : public testing_session::SessionTest {
         o.drives = {"C=" + c_.str()};
         startSession(o);
         waitIdle("Program Manager");
-    }
-    render::Frame screen() {
-        render::IconSource icons;
-        return render::draw(render::sceneFromSnapshot(
-            snapshot(), icons, fs::path(testing_session::bin("win")).parent_path()));
-    }
-    void settle(render_test::Browser &b) {
-        b.evaluate("window.desktop.settle()");
-        waitIdle();
     }
     testing_support::TempDir c_{"relay-c"};  // drive C:, where the prompt starts
 };
@@ -528,8 +526,7 @@ TEST_F(DesktopDosTest, ADosPromptStartedFromProgramManagerRelaysToNotepadThrough
     DesktopServer server(dir_);
     render_test::Browser browser(*program, dir_ + "/browser-profile");
     browser.open(server.address);
-    browser.evaluate("new Promise(r => { const f = () => window.desktop && window.desktop.frame() "
-                     "> 0 ? r(0) : setTimeout(f, 5); f(); })");
+    waitForPage(browser);
 
     // The DOS Prompt item of the Main group, clicked twice: a double-click starts it.
     auto main = window("Main");
@@ -601,7 +598,7 @@ namespace {
 // > Run... in Program Manager starts Notepad with a file, text typed into it is copied with
 // Edit > Copy while the Clipboard Viewer (started from the Main group) shows what the clipboard
 // holds and RELAYHUB starts nothing for it, and File > Save writes the file in CR LF.
-class DesktopUserTest : public testing_session::SessionTest {
+class DesktopUserTest : public PageTest {
   protected:
     void SetUp() override {
         StartOptions o;
@@ -611,33 +608,6 @@ class DesktopUserTest : public testing_session::SessionTest {
         o.drives = {"C=" + c_.str()};
         startSession(o);
         waitIdle("Program Manager");
-    }
-    render::Frame screen(render::Scene *scene = nullptr) {
-        render::IconSource icons;
-        render::Scene s = render::sceneFromSnapshot(
-            snapshot(), icons, fs::path(testing_session::bin("win")).parent_path());
-        render::Frame f = render::draw(s);
-        if (scene) *scene = std::move(s);
-        return f;
-    }
-    // Where the menu entry with this text of the window with this title is on the screen.
-    std::optional<render::Rect> menuEntry(const std::string &title, const std::string &text) {
-        render::Scene s;
-        render::Frame f = screen(&s);
-        for (const render::Element &w : s.windows)
-            for (const Hit &h : f.hits)
-                if (h.part == Hit::BarItem && h.window == w.handle && w.title == title &&
-                    w.menuBar[static_cast<size_t>(h.id)].text == text)
-                    return h.rect;
-        return std::nullopt;
-    }
-    void settle(render_test::Browser &b) {
-        b.evaluate("window.desktop.settle()");
-        waitIdle();
-    }
-    void clickOn(render_test::Browser &b, const render::Rect &r, int count = 1) {
-        b.click(r.x + r.w / 2, r.y + r.h / 2, count);
-        settle(b);
     }
     // Chooses a menu's item with the mouse: the bar entry, then the popup's item.
     void choose(render_test::Browser &b, const std::string &title, const std::string &bar,
@@ -665,8 +635,7 @@ TEST_F(DesktopUserTest, RunNotepadTypeCopyAndSaveThroughThePage) {
     DesktopServer server(dir_);
     render_test::Browser browser(*program, dir_ + "/browser-profile");
     browser.open(server.address);
-    browser.evaluate("new Promise(r => { const f = () => window.desktop && window.desktop.frame() "
-                     "> 0 ? r(0) : setTimeout(f, 5); f(); })");
+    waitForPage(browser);
     using render_test::Browser;
 
     // The Clipboard Viewer, from the Main group: a double-click on its item.
